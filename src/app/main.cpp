@@ -1,0 +1,6 @@
+#include "app/SleevixApp.h"
+
+int main(int argc, char** argv)
+{
+    return RunSleevix(argc, argv);
+}

@@ -1,0 +1,41 @@
+#include "platform/DrawContext.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <cmath>
+
+namespace {
+int MulDivRound(long long v, long long num, long long den)
+{
+    if (den == 0)
+        return 0;
+    const long double r = (long double)v * num / den;
+    const long double rounded = std::llround(r);
+    if (rounded > 2147483647.0L)
+        return 2147483647;
+    if (rounded < -2147483648.0L)
+        return -2147483647 - 1;
+    return int(rounded);
+}
+} // namespace
+
+QSize DrawContext::DPtoLP(QSize d) const
+{
+    if (MapMode() != MM_LOMETRIC)
+        return d;
+    return {MulDivRound(d.width(), 254, LogPixelsX()), MulDivRound(d.height(), 254, LogPixelsY())};
+}
+
+QSize DrawContext::LPtoDP(QSize l) const
+{
+    if (MapMode() != MM_LOMETRIC)
+        return l;
+    return {MulDivRound(l.width(), LogPixelsX(), 254), MulDivRound(l.height(), LogPixelsY(), 254)};
+}
+
+COLORREF DrawContext::ShadowColor() const
+{
+    if (qApp)
+        return FromQColor(QApplication::palette().color(QPalette::Dark));
+    return RGB(128, 128, 128);
+}
