@@ -70,3 +70,6 @@ static_assert(sizeof(LOGFONT) == LOGFONT::kSize, "LOGFONT must stay 60 bytes");
 // character has no Windows-1252 byte (those are written as '?').
 QString FromCp1252(const char* data, qsizetype len);
 bool ToCp1252(const QString& s, QByteArray& out);
+
+// Dialog results.
+enum : int { IDOK = 1, IDCANCEL = 2 };
