@@ -4,6 +4,7 @@
 #include "pictures/Picture.h"
 #include "platform/WinTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -31,21 +32,38 @@ public:
     bool OnNewDocument();
 
     // Reads the .slx format from bytes into this document. On failure returns false,
-    // sets *error to the user-visible message and leaves this document unchanged
-    // (the caller reads into a fresh document; see CSleevixDoc::ReadFile).
+    // sets *error to the user-visible message and leaves this document unchanged:
+    // the whole file is read before any field is taken, and the picture is loaded
+    // from the stored path only then. Empty input is "no change" and succeeds.
     bool Load(const QByteArray& bytes, QString* error);
+    // As Load, but the picture is not read: its path is only remembered, as after
+    // a failed load. For tools that inspect or rewrite fields. A relative picture
+    // path is resolved against baseDir when that is given.
+    bool LoadFields(const QByteArray& bytes, QString* error, const QString& baseDir = QString());
     // The .slx bytes of this document.
     QByteArray Save() const;
 
-    // File helpers used by the shell and the command line: read into a fresh
-    // document and take its fields only on success; write atomically.
+    // File helpers used by the shell and the command line: read the whole file and
+    // take its fields only on success (then the path name is set and the modified
+    // flag cleared); write atomically. A relative picture path in the file is
+    // taken relative to the file's folder.
     // Messages: "Failed to open document.", "Unexpected file format.", and for saving
     // a message naming the file.
     bool ReadFile(const QString& path, QString* error);
+    // As ReadFile without reading the picture (see LoadFields).
+    bool ReadFileFields(const QString& path, QString* error);
     bool WriteFile(const QString& path, QString* error) const;
+    // The bytes of a document file, refusing what cannot be one (not a regular
+    // file, or absurdly large) with the messages above.
+    static bool ReadFileBytes(const QString& path, QByteArray& bytes, QString* error);
 
-    // Copies every field (and reloads the picture from the other's path) from other.
+    // Copies every field from other; the picture is shared, not read again.
     void CopyFieldsFrom(const CSleevixDoc& other);
+
+    // The label size the program uses after opening this document: the preset of
+    // its type, or for "Create Your Own" the size stored with the file. False (and
+    // the current fields) when the type is outside the table.
+    bool GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const;
 
     CSleevixView* GetLabelView() const { return m_pLabelView; }
     void SetLabelView(CSleevixView* view) { m_pLabelView = view; }
@@ -86,8 +104,16 @@ public:
     // Label page then keeps m_nLabelWidth / m_nLabelHeight instead of 50 x 50 mm.
     bool m_bCustomSizeFromFile = false;
 
+    // Largest file we accept as a document; real ones are a few hundred bytes.
+    static constexpr qsizetype kMaxFileSize = 64 * 1024 * 1024;
+    // "Create Your Own" size trailer: magic, then width and height (int32 LE, 0.1 mm).
+    static constexpr char kSizeTrailerMagic[4] = {'S', 'L', 'X', 'S'};
+    static constexpr int kSizeTrailerSize = 12;
+
 private:
     void SetDefaults();
+    bool LoadImpl(const QByteArray& bytes, const QString& baseDir, bool loadPicture, QString* error);
+    bool ReadFileImpl(const QString& path, bool loadPicture, QString* error);
 
     CSleevixView* m_pLabelView = nullptr;
     QString m_strPathName;

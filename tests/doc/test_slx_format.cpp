@@ -1,0 +1,557 @@
+#include "doc/SleevixDoc.h"
+#include "helper_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const QString kUnexpected = QStringLiteral("Unexpected file format.");
+
+QByteArray Hex(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+std::int32_t Int32At(const QByteArray& b, qsizetype at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(b[at + i]);
+    return std::int32_t(v);
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The new-document file, field by field.
+const char* const kNewDocumentHex = "00"
+                                    "00000000 03000000 00000000"
+                                    // font: height 50, four zero ints, 7 zero bytes with quality 4, face name
+                                    "32000000 00000000 00000000 00000000 00000000"
+                                    "00 00 00 00 00 00 04 00"
+                                    "54696d6573204e657720526f6d616e 00 00000000000000000000000000000000"
+                                    "00000000"          // text colour
+                                    "00"                // text
+                                    "00000000 00000000" // printer resolutions
+                                    "000000000000f03f"  // zoom 1.0
+                                    "00000000 ffffff00 ffffff00"
+                                    "01000000 00000000 00000000 03000000 1e000000 01000000 01000000";
+
+TEST(SlxFormat, NewDocumentIs134KnownBytes)
+{
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const QByteArray bytes = doc.Save();
+    ASSERT_EQ(bytes.size(), 134);
+    EXPECT_EQ(bytes.toHex(' '), Hex(kNewDocumentHex).toHex(' '));
+}
+
+TEST(SlxFormat, FieldOffsetsAfterTheText)
+{
+    CSleevixDoc doc;
+    doc.m_strText = QStringLiteral("abc");
+    doc.m_logFont.lfHeight = 0x0BADF00D;
+    doc.m_nLineStyle = 0x21;
+    doc.m_nLineCount = 0x22;
+    doc.m_nTextAlign = 0x23;
+    doc.m_crText = 0x24;
+    doc.m_nPrinterDpiX = 0x11;
+    doc.m_nPrinterDpiY = 0x12;
+    doc.m_dZoom = 0.5;
+    doc.m_crFrame = 0x13;
+    doc.m_crFill = 0x14;
+    doc.m_crInner = 0x15;
+    doc.m_bSolidFill = 0x16;
+    doc.m_nLabelType = 0x17;
+    doc.m_nHatchStyle = 0x18;
+    doc.m_nImageMode = 0x19;
+    doc.m_nShadowOffset = 0x1A;
+    doc.m_nFrameWidth = 0x1B;
+    doc.m_bRoundFrame = 0x1C;
+    const QByteArray b = doc.Save();
+    // Field 1 is the one-byte empty path; field 5 starts 12 bytes after it.
+    EXPECT_EQ(Int32At(b, 1), 0x21);
+    EXPECT_EQ(Int32At(b, 5), 0x22);
+    EXPECT_EQ(Int32At(b, 9), 0x23);
+    EXPECT_EQ(Int32At(b, 13), 0x0BADF00D);
+    EXPECT_EQ(Int32At(b, 73), 0x24);
+    EXPECT_EQ(b.mid(77, 4), QByteArray("\x03" "abc"));
+    const qsizetype e7 = 81;
+    ASSERT_EQ(b.size(), e7 + 56);
+    const struct {
+        int offset;
+        std::int32_t value;
+    } ints[] = {{0, 0x11}, {4, 0x12}, {16, 0x13}, {20, 0x14}, {24, 0x15}, {28, 0x16}, {32, 0x17},
+                {36, 0x18}, {40, 0x19}, {44, 0x1A}, {48, 0x1B}, {52, 0x1C}};
+    for (const auto& c : ints)
+        EXPECT_EQ(Int32At(b, e7 + c.offset), c.value) << "offset +" << c.offset;
+    EXPECT_EQ(b.mid(e7 + 8, 8).toHex(), QByteArray("000000000000e03f"));
+}
+
+TEST(SlxFormat, Text300CharsHasThreeBytePrefix)
+{
+    CSleevixDoc doc;
+    doc.m_strText = QString(300, QLatin1Char('a'));
+    const QByteArray b = doc.Save();
+    EXPECT_EQ(b.size(), 134 + 2 + 300);
+    EXPECT_EQ(b.mid(77, 3).toHex(' '), QByteArray("ff 2c 01"));
+}
+
+TEST(SlxFormat, EveryFieldRoundTrips)
+{
+    const std::pair<const char*, std::function<void(CSleevixDoc&)>> cases[] = {
+        {"picture path", [](CSleevixDoc& d) { d.m_picture.Load(QStringLiteral("/no/such/dir/\u00E9t\u00E9.gif")); }},
+        {"long picture path", [](CSleevixDoc& d) { d.m_picture.Load(QString(400, QLatin1Char('p'))); }},
+        {"line style", [](CSleevixDoc& d) { d.m_nLineStyle = PS_DOT; }},
+        {"line count", [](CSleevixDoc& d) { d.m_nLineCount = 1; }},
+        {"text align", [](CSleevixDoc& d) { d.m_nTextAlign = DT_CENTER; }},
+        {"font height", [](CSleevixDoc& d) { d.m_logFont.lfHeight = -77; }},
+        {"font weight", [](CSleevixDoc& d) { d.m_logFont.lfWeight = FW_BOLD; }},
+        {"font flags", [](CSleevixDoc& d) { d.m_logFont.lfItalic = d.m_logFont.lfStrikeOut = 1; }},
+        {"face name", [](CSleevixDoc& d) { d.m_logFont.SetFaceName(QStringLiteral("Courier New")); }},
+        {"text colour", [](CSleevixDoc& d) { d.m_crText = RGB(255, 0, 0); }},
+        {"text", [](CSleevixDoc& d) { d.m_strText = QStringLiteral("One\r\nTwo\r\nThree"); }},
+        {"long text", [](CSleevixDoc& d) { d.m_strText = QString(70000, QLatin1Char('t')); }},
+        {"unicode text", [](CSleevixDoc& d) { d.m_strText = QStringLiteral("\u65E5\u672C\r\n\U0001F3B5"); }},
+        {"printer x", [](CSleevixDoc& d) { d.m_nPrinterDpiX = 300; }},
+        {"printer y", [](CSleevixDoc& d) { d.m_nPrinterDpiY = 600; }},
+        {"zoom", [](CSleevixDoc& d) { d.m_dZoom = 3.25; }},
+        {"frame colour", [](CSleevixDoc& d) { d.m_crFrame = RGB(0, 0, 255); }},
+        {"fill colour", [](CSleevixDoc& d) { d.m_crFill = RGB(0, 255, 0); }},
+        {"inner colour", [](CSleevixDoc& d) { d.m_crInner = RGB(9, 8, 7); }},
+        {"solid fill", [](CSleevixDoc& d) { d.m_bSolidFill = 0; }},
+        {"label type", [](CSleevixDoc& d) { d.m_nLabelType = 2; }},
+        {"hatch", [](CSleevixDoc& d) { d.m_nHatchStyle = HS_CROSS; }},
+        {"image mode", [](CSleevixDoc& d) { d.m_nImageMode = 1; }},
+        {"shadow", [](CSleevixDoc& d) { d.m_nShadowOffset = -5; }},
+        {"frame width", [](CSleevixDoc& d) { d.m_nFrameWidth = 13; }},
+        {"round frame", [](CSleevixDoc& d) { d.m_bRoundFrame = 0; }},
+        {"out of range values", [](CSleevixDoc& d) { d.m_nLabelType = 99, d.m_nLineCount = -3, d.m_bSolidFill = 7; }},
+    };
+    CSleevixDoc fresh;
+    const QByteArray defaults = fresh.Save();
+    for (const auto& [name, mutate] : cases) {
+        CSleevixDoc doc;
+        mutate(doc);
+        const QByteArray bytes = doc.Save();
+        EXPECT_NE(bytes, defaults) << name;
+        // Loaded over a document that differs in every field.
+        CSleevixDoc target;
+        FillWithNonDefaults(target);
+        QString error;
+        ASSERT_TRUE(target.Load(bytes, &error)) << name;
+        EXPECT_EQ(target.Save(), bytes) << name;
+        EXPECT_EQ(target.m_strText, doc.m_strText) << name;
+        EXPECT_EQ(target.m_picture.GetPath(), doc.m_picture.GetPath()) << name;
+    }
+}
+
+TEST(SlxFormat, CustomSizeTrailerOnlyForCreateYourOwn)
+{
+    for (int type = 0; type < 4; ++type) {
+        CSleevixDoc doc;
+        doc.m_nLabelType = type;
+        doc.m_nLabelWidth = 900;
+        doc.m_nLabelHeight = 400;
+        EXPECT_EQ(doc.Save().size(), 134) << type;
+    }
+    CSleevixDoc doc;
+    doc.m_nLabelType = kLabelTypeCustom;
+    doc.m_nLabelWidth = 900;
+    doc.m_nLabelHeight = 400;
+    const QByteArray b = doc.Save();
+    ASSERT_EQ(b.size(), 146);
+    EXPECT_EQ(b.right(12).toHex(' '), Hex("534c5853 84030000 90010000").toHex(' '));
+    // Without the trailer the file is the plain layout.
+    CSleevixDoc plain;
+    plain.m_nLabelType = kLabelTypeCustom;
+    plain.m_nLabelWidth = 1;
+    plain.m_nLabelHeight = 1;
+    EXPECT_EQ(b.left(134), plain.Save().left(134));
+
+    CSleevixDoc back;
+    ASSERT_TRUE(back.Load(b, nullptr));
+    EXPECT_TRUE(back.m_bCustomSizeFromFile);
+    EXPECT_EQ(back.m_nLabelWidth, 900);
+    EXPECT_EQ(back.m_nLabelHeight, 400);
+    std::int32_t w = 0, h = 0;
+    EXPECT_TRUE(back.GetAppliedLabelSize(w, h));
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 400);
+    EXPECT_EQ(back.Save(), b);
+}
+
+TEST(SlxFormat, InvalidTrailersAreIgnored)
+{
+    CSleevixDoc custom;
+    custom.m_nLabelType = kLabelTypeCustom;
+    const QByteArray base = custom.Save().left(134);
+    CSleevixDoc floppy;
+    const QByteArray floppyBase = floppy.Save();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"wrong magic", base + Hex("534c5854 84030000 90010000")},
+        {"short trailer", base + Hex("534c5853 84030000 9001")},
+        {"zero width", base + Hex("534c5853 00000000 90010000")},
+        {"negative height", base + Hex("534c5853 84030000 f0ffffff")},
+        {"junk", base + QByteArray("trailing junk that is no trailer")},
+        {"trailer on a floppy label", floppyBase + Hex("534c5853 84030000 90010000")},
+    };
+    for (const auto& c : cases) {
+        CSleevixDoc doc;
+        doc.m_nLabelWidth = 111;
+        doc.m_nLabelHeight = 222;
+        doc.m_bCustomSizeFromFile = true;
+        QString error;
+        ASSERT_TRUE(doc.Load(c.bytes, &error)) << c.name;
+        EXPECT_FALSE(doc.m_bCustomSizeFromFile) << c.name;
+        EXPECT_EQ(doc.m_nLabelWidth, 111) << c.name;
+        EXPECT_EQ(doc.m_nLabelHeight, 222) << c.name;
+    }
+    // A custom label without a trailer gets the preset size after opening.
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.Load(base, nullptr));
+    std::int32_t w = 0, h = 0;
+    EXPECT_TRUE(doc.GetAppliedLabelSize(w, h));
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 500);
+}
+
+TEST(SlxFormat, AppliedLabelSizeFollowsTheTypeTable)
+{
+    const struct {
+        std::int32_t type;
+        bool fromFile;
+        bool known;
+        std::int32_t w, h;
+    } cases[] = {
+        {0, false, true, 700, 500},   {1, false, true, 800, 500},    {2, false, true, 1200, 1200},
+        {3, false, true, 1500, 1200}, {4, false, true, 500, 500},    {4, true, true, 1234, 567},
+        {3, true, true, 1500, 1200},  {5, false, false, 1234, 567},  {-1, false, false, 1234, 567},
+    };
+    for (const auto& c : cases) {
+        CSleevixDoc doc;
+        doc.m_nLabelType = c.type;
+        doc.m_bCustomSizeFromFile = c.fromFile;
+        doc.m_nLabelWidth = 1234;
+        doc.m_nLabelHeight = 567;
+        std::int32_t w = 0, h = 0;
+        EXPECT_EQ(doc.GetAppliedLabelSize(w, h), c.known) << c.type;
+        EXPECT_EQ(w, c.w) << c.type;
+        EXPECT_EQ(h, c.h) << c.type;
+    }
+}
+
+TEST(SlxFormat, ReadsUtf16Strings)
+{
+    // Path "\u65E5.gif" and text "Ab\r\nc" written in the UTF-16 form.
+    QByteArray b = Hex("fffeff05 e565 2e00 6700 6900 6600");
+    b += Hex("00000000 03000000 00000000");
+    b += Hex(kNewDocumentHex).mid(13, 64);
+    b += Hex("fffeff05 4100 6200 0d00 0a00 6300");
+    b += Hex(kNewDocumentHex).mid(78);
+    CSleevixDoc doc;
+    QString error;
+    ASSERT_TRUE(doc.Load(b, &error)) << error.toStdString();
+    EXPECT_EQ(doc.m_picture.GetPath(), QStringLiteral("\u65E5.gif"));
+    EXPECT_EQ(doc.m_strText, QStringLiteral("Ab\r\nc"));
+    EXPECT_EQ(doc.m_logFont.FaceName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    // Text that fits Windows-1252 goes back to the 8-bit form; the rest stays UTF-16.
+    const QByteArray again = doc.Save();
+    EXPECT_EQ(again.left(4).toHex(' '), QByteArray("ff fe ff 05"));
+    EXPECT_NE(again.indexOf(QByteArray("\x05" "Ab\r\nc")), -1);
+}
+
+TEST(SlxFormat, FaceNameBytesAfterTheTerminatorAreKept)
+{
+    CSleevixDoc doc;
+    QByteArray b = doc.Save();
+    // "Arial", its terminator, then leftovers of a longer name.
+    const char face[32] = "Arial\0Roman leftovers";
+    b.replace(13 + 28, 32, QByteArray(face, 32));
+    CSleevixDoc back;
+    ASSERT_TRUE(back.Load(b, nullptr));
+    EXPECT_EQ(back.m_logFont.FaceName(), QStringLiteral("Arial"));
+    EXPECT_EQ(back.Save(), b);
+}
+
+// A file that uses every variable-length part: a path, a long text, the trailer.
+QByteArray RealFile()
+{
+    CSleevixDoc doc;
+    FillWithNonDefaults(doc);
+    doc.m_strText = QString(300, QLatin1Char('x'));
+    doc.m_nLabelType = kLabelTypeCustom;
+    doc.m_nLabelWidth = 640;
+    doc.m_nLabelHeight = 320;
+    return doc.Save();
+}
+
+TEST(SlxFormat, TruncatedAnywhereFailsAndChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("kept.bmp"));
+    ASSERT_TRUE(WriteTestPicture(picture, 8, 4));
+
+    const QByteArray file = RealFile();
+    const qsizetype fieldsEnd = file.size() - 12;
+
+    CSleevixDoc target;
+    target.m_picture.Load(picture);
+    ASSERT_TRUE(target.m_picture.IsLoaded());
+    target.m_strText = QStringLiteral("keep me");
+    target.m_nLabelWidth = 333;
+    const QByteArray before = target.Save();
+
+    for (qsizetype n = 1; n < fieldsEnd; ++n) {
+        QString error;
+        ASSERT_FALSE(target.Load(file.left(n), &error)) << "length " << n;
+        EXPECT_EQ(error, kUnexpected);
+        ASSERT_EQ(target.Save(), before) << "length " << n;
+        ASSERT_TRUE(target.m_picture.IsLoaded()) << "length " << n;
+        ASSERT_EQ(target.m_nLabelWidth, 333);
+    }
+    // Cut inside the trailer: the fields are complete, the size is not taken.
+    for (qsizetype n = fieldsEnd; n < file.size(); ++n) {
+        CSleevixDoc doc;
+        ASSERT_TRUE(doc.Load(file.left(n), nullptr)) << "length " << n;
+        EXPECT_FALSE(doc.m_bCustomSizeFromFile);
+        EXPECT_EQ(doc.Save(), RealFile().left(fieldsEnd) + Hex("534c5853 bc020000 f4010000"));
+    }
+}
+
+TEST(SlxFormat, LyingLengthsFail)
+{
+    const QByteArray tail = Hex(kNewDocumentHex).mid(1);
+    const QByteArray cases[] = {
+        Hex("ff ffff ffffff7f") + tail,       // 2 GB path
+        Hex("ff ffff ffffffff") + tail,       // 4 GB path
+        Hex("ff feff ff ffff ffffffff") + tail, // 4 G UTF-16 units
+        Hex("ff 2c01") + tail,                // 300 bytes, fewer left
+    };
+    for (const QByteArray& b : cases) {
+        CSleevixDoc doc;
+        const QByteArray before = doc.Save();
+        QString error;
+        EXPECT_FALSE(doc.Load(b, &error)) << b.left(12).toHex(' ').constData();
+        EXPECT_EQ(error, kUnexpected);
+        EXPECT_EQ(doc.Save(), before);
+    }
+}
+
+TEST(SlxFormat, RandomAndMutatedBytesNeverCrash)
+{
+    QRandomGenerator rng(20240611);
+    const QByteArray real = RealFile();
+    int loaded = 0, failed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray b;
+        if (i % 2 == 0) {
+            b.resize(rng.bounded(220));
+            for (auto& c : b)
+                c = char(rng.bounded(256));
+        } else {
+            b = real;
+            const int flips = 1 + rng.bounded(4);
+            for (int k = 0; k < flips; ++k)
+                b[rng.bounded(int(b.size()))] = char(rng.bounded(256));
+            if (rng.bounded(4) == 0)
+                b.truncate(rng.bounded(int(b.size())));
+        }
+        CSleevixDoc doc;
+        QString error;
+        if (!doc.Load(b, &error)) {
+            ++failed;
+            ASSERT_EQ(error, kUnexpected);
+            continue;
+        }
+        ++loaded;
+        // Whatever loads saves and loads back to the same bytes.
+        const QByteArray saved = doc.Save();
+        CSleevixDoc again;
+        ASSERT_TRUE(again.Load(saved, nullptr));
+        ASSERT_EQ(again.Save(), saved);
+    }
+    EXPECT_GT(loaded, 100);
+    EXPECT_GT(failed, 100);
+}
+
+TEST(SlxFormat, EmptyInputChangesNothing)
+{
+    CSleevixDoc doc;
+    FillWithNonDefaults(doc);
+    doc.m_bCustomSizeFromFile = true;
+    const QByteArray before = doc.Save();
+    QString error;
+    EXPECT_TRUE(doc.Load(QByteArray(), &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(doc.Save(), before);
+    EXPECT_TRUE(doc.m_bCustomSizeFromFile);
+}
+
+TEST(SlxFormat, OpeningReplacesThePictureEvenWithAnEmptyPath)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("old.bmp"));
+    ASSERT_TRUE(WriteTestPicture(picture, 4, 4));
+    CSleevixDoc doc;
+    doc.m_picture.Load(picture);
+    ASSERT_TRUE(doc.m_picture.IsLoaded());
+    ASSERT_TRUE(doc.Load(Hex(kNewDocumentHex), nullptr));
+    EXPECT_FALSE(doc.m_picture.IsLoaded());
+    EXPECT_TRUE(doc.m_picture.GetPath().isEmpty());
+}
+
+TEST(SlxFormat, MissingPictureKeepsItsPath)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.jpg"));
+    CSleevixDoc doc;
+    doc.m_picture.Load(missing);
+    doc.m_nImageMode = 0;
+    const QByteArray bytes = doc.Save();
+    const QString file = dir.filePath(QStringLiteral("label.slx"));
+    ASSERT_TRUE(WriteBytes(file, bytes));
+
+    CSleevixDoc back;
+    QString error;
+    ASSERT_TRUE(back.ReadFile(file, &error)) << error.toStdString();
+    EXPECT_FALSE(back.m_picture.IsLoaded());
+    EXPECT_EQ(back.m_picture.GetPath(), missing);
+    EXPECT_EQ(back.Save(), bytes);
+}
+
+TEST(SlxFormat, RelativePicturePathsResolveAgainstTheDocument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pics")));
+    ASSERT_TRUE(WriteTestPicture(dir.filePath(QStringLiteral("pics/a.bmp")), 6, 3));
+    const struct {
+        QString stored;
+        QString expected;
+        bool loads;
+    } cases[] = {
+        {QStringLiteral("pics/a.bmp"), QDir::cleanPath(dir.filePath(QStringLiteral("pics/a.bmp"))), true},
+        {QStringLiteral("./pics/../pics/a.bmp"), QDir::cleanPath(dir.filePath(QStringLiteral("pics/a.bmp"))), true},
+        {dir.filePath(QStringLiteral("pics/a.bmp")), dir.filePath(QStringLiteral("pics/a.bmp")), true},
+        {QStringLiteral("C:\\Labels\\back.jpg"), QStringLiteral("C:\\Labels\\back.jpg"), false},
+        {QStringLiteral("pics\\a.bmp"), QStringLiteral("pics\\a.bmp"), false},
+        {QStringLiteral("D:back.jpg"), QStringLiteral("D:back.jpg"), false},
+        {QString(), QString(), false},
+    };
+    const QString file = dir.filePath(QStringLiteral("label.slx"));
+    for (const auto& c : cases) {
+        CSleevixDoc doc;
+        doc.m_picture.m_strPath = c.stored;
+        ASSERT_TRUE(doc.WriteFile(file, nullptr));
+        CSleevixDoc back;
+        QString error;
+        ASSERT_TRUE(back.ReadFile(file, &error)) << error.toStdString();
+        EXPECT_EQ(back.m_picture.GetPath(), c.expected) << c.stored.toStdString();
+        EXPECT_EQ(back.m_picture.IsLoaded(), c.loads) << c.stored.toStdString();
+        EXPECT_EQ(back.GetPathName(), file);
+
+        // Reading fields only resolves the same way but decodes nothing.
+        CSleevixDoc fields;
+        ASSERT_TRUE(fields.ReadFileFields(file, nullptr));
+        EXPECT_EQ(fields.m_picture.GetPath(), c.expected);
+        EXPECT_FALSE(fields.m_picture.IsLoaded());
+    }
+    // From bytes there is no folder: the stored path is kept.
+    CSleevixDoc doc;
+    doc.m_picture.m_strPath = QStringLiteral("pics/a.bmp");
+    CSleevixDoc back;
+    ASSERT_TRUE(back.Load(doc.Save(), nullptr));
+    EXPECT_EQ(back.m_picture.GetPath(), QStringLiteral("pics/a.bmp"));
+}
+
+TEST(SlxFormat, ReadFileFailuresLeaveTheDocumentAlone)
+{
+    QTemporaryDir dir;
+    const QString truncated = dir.filePath(QStringLiteral("cut.slx"));
+    ASSERT_TRUE(WriteBytes(truncated, RealFile().left(100)));
+    const QString empty = dir.filePath(QStringLiteral("empty.slx"));
+    ASSERT_TRUE(WriteBytes(empty, QByteArray()));
+    const struct {
+        QString path;
+        bool ok;
+        QString message;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.slx")), false, QStringLiteral("Failed to open document.")},
+        {dir.path(), false, QStringLiteral("Failed to open document.")},
+        {QStringLiteral("/dev/zero"), false, QStringLiteral("Failed to open document.")},
+        {truncated, false, kUnexpected},
+        {empty, true, QString()},
+    };
+    for (const auto& c : cases) {
+        CSleevixDoc doc;
+        FillWithNonDefaults(doc);
+        doc.SetPathName(QStringLiteral("/previous.slx"));
+        const QByteArray before = doc.Save();
+        QString error;
+        EXPECT_EQ(doc.ReadFile(c.path, &error), c.ok) << c.path.toStdString();
+        EXPECT_EQ(error, c.message) << c.path.toStdString();
+        EXPECT_EQ(doc.Save(), before) << c.path.toStdString();
+        EXPECT_EQ(doc.GetPathName(), c.ok ? c.path : QStringLiteral("/previous.slx"));
+    }
+}
+
+TEST(SlxFormat, WriteFileWritesTheBytesOrSaysWhyNot)
+{
+    QTemporaryDir dir;
+    CSleevixDoc doc;
+    FillWithNonDefaults(doc);
+    const QString file = dir.filePath(QStringLiteral("out.slx"));
+    QString error;
+    ASSERT_TRUE(doc.WriteFile(file, &error)) << error.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), doc.Save());
+
+    const QString bad = dir.filePath(QStringLiteral("no/such/folder/out.slx"));
+    EXPECT_FALSE(doc.WriteFile(bad, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("out.slx"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST(SlxFormat, CopyFieldsFromTakesEverythingAndSharesThePicture)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.bmp"));
+    ASSERT_TRUE(WriteTestPicture(picture, 10, 5));
+    CSleevixDoc source;
+    FillWithNonDefaults(source);
+    source.m_picture.Load(picture);
+    source.m_nLabelWidth = 1111;
+    source.m_nLabelHeight = 2222;
+    source.m_bCustomSizeFromFile = true;
+
+    CSleevixDoc copy;
+    copy.SetPathName(QStringLiteral("/mine.slx"));
+    copy.CopyFieldsFrom(source);
+    EXPECT_EQ(copy.Save(), source.Save());
+    EXPECT_EQ(copy.m_nLabelWidth, 1111);
+    EXPECT_EQ(copy.m_nLabelHeight, 2222);
+    EXPECT_TRUE(copy.m_bCustomSizeFromFile);
+    EXPECT_TRUE(copy.m_picture.IsLoaded());
+    EXPECT_EQ(copy.m_picture.GetWidth(), source.m_picture.GetWidth());
+    EXPECT_EQ(copy.m_picture.Source(), source.m_picture.Source());
+    EXPECT_EQ(copy.GetPathName(), QStringLiteral("/mine.slx"));
+}
+
+} // namespace
