@@ -1,0 +1,31 @@
+#include "controls/Draw3dRect.h"
+
+#include <QPainter>
+#include <QWidget>
+
+void Draw3dRect(QPainter& p, int l, int t, int r, int b, const QColor& a, const QColor& b2)
+{
+    const int cx = r - l;
+    const int cy = b - t;
+    if (cx <= 0 || cy <= 0)
+        return;
+    // Solid fills of whole pixels: no pen width, antialiasing or cap questions.
+    if (cx > 1)
+        p.fillRect(QRect(l, t, cx - 1, 1), a);
+    if (cy > 1)
+        p.fillRect(QRect(l, t, 1, cy - 1), a);
+    p.fillRect(QRect(r - 1, t, 1, cy), b2);
+    p.fillRect(QRect(l, b - 1, cx, 1), b2);
+}
+
+void Draw3dRect(QPainter& p, const QRect& rc, const QColor& a, const QColor& b)
+{
+    Draw3dRect(p, rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height(), a, b);
+}
+
+namespace syscolor {
+QColor Face(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Window); }
+QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Light); }
+QColor Shadow(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Dark); }
+QColor ButtonText(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::ButtonText); }
+} // namespace syscolor

@@ -1,0 +1,25 @@
+#pragma once
+// The one-pixel 3-D frame every flat control draws with, and the three system
+// colours the flat looks use.
+#include <QColor>
+#include <QRect>
+
+class QPainter;
+class QWidget;
+
+// Frame of the rectangle (l, t, r, b), right and bottom exclusive: the top row
+// from l to r - 2 and the left column from t to b - 2 in a, the right column
+// x = r - 1 and the bottom row y = b - 1 in b. Nothing inside is touched.
+void Draw3dRect(QPainter& p, int l, int t, int r, int b, const QColor& crA, const QColor& crB);
+// The same on a QRect, read as (x, y, x + width, y + height).
+void Draw3dRect(QPainter& p, const QRect& rc, const QColor& a, const QColor& b);
+
+// Face (the dialog background), highlight and shadow of a widget's palette.
+// The flat looks blend into the form behind them, so the face is the window
+// colour rather than the button colour.
+namespace syscolor {
+QColor Face(const QWidget* w);
+QColor Highlight(const QWidget* w);
+QColor Shadow(const QWidget* w);
+QColor ButtonText(const QWidget* w);
+} // namespace syscolor
