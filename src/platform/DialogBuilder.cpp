@@ -226,6 +226,21 @@ DlgWidgets BuildDialog(const DlgTemplate& tpl, QWidget* parent, const QFont& fon
             gb->setTitle(item.text);
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             ConfigureLabel(item, l);
+            // A one-line label whose text is a little wider than the template
+            // allows (our fonts are not quite the template font's metrics) would
+            // wrap and lose its last word below the cut; let it run on instead.
+            const QFontMetrics fm(font);
+            if (item.kind == DlgKind::Static && !item.text.contains(QLatin1Char('\n'))
+                && rc.height() < 2 * fm.height()) {
+                l->setWordWrap(false);
+                const int need = fm.horizontalAdvance(item.text) + 1;
+                if (need > rc.width()) {
+                    if (item.style & DS_Center)
+                        rc.adjust(-(need - rc.width()) / 2, 0, (need - rc.width() + 1) / 2, 0);
+                    else
+                        rc.setWidth(need);
+                }
+            }
         } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
             cb->setEditable(false);
             if (item.style & DS_Sorted)

@@ -39,6 +39,9 @@ DlgTemplate Sample()
         {41, DlgKind::PushButton, "Hidden", QRect(140, 30, 50, 14), DS_Hidden | DS_Flat, {}},
         {42, DlgKind::Edit, "7", QRect(140, 50, 40, 12), DS_Border, {}},
         {43, DlgKind::SpinButton, "", QRect(180, 50, 9, 12), DS_None, {}},
+        {50, DlgKind::Static, "Fits", QRect(7, 70, 60, 8), DS_None, {}},
+        {51, DlgKind::Static, "A label much wider than its place", QRect(7, 80, 20, 8), DS_None, {}},
+        {52, DlgKind::Static, "A label much wider than its place", QRect(7, 90, 20, 24), DS_None, {}},
     };
     return t;
 }
@@ -61,8 +64,8 @@ TEST(DialogBuilder, PlacesItemsByTheFontsBaseUnits)
                      Round(cy * base.cy / 8.0));
     };
     EXPECT_EQ(w[1]->geometry(), px(140, 7, 50, 14));
-    EXPECT_EQ(w[10]->geometry(), px(13, 20, 38, 8));
     EXPECT_EQ(w[11]->geometry(), px(12, 30, 41, 12));
+    EXPECT_EQ(w[50]->geometry(), px(7, 70, 60, 8));
     // A drop-down list keeps its closed height; the template's height is for its list.
     const QRect list = px(60, 30, 61, 49);
     EXPECT_EQ(w[12]->geometry().topLeft(), list.topLeft());
@@ -182,6 +185,24 @@ TEST(DialogBuilder, FactoryChoosesTheClassAndTheBuilderConfiguresIt)
     EXPECT_EQ(qobject_cast<QComboBox*>(w[12])->count(), 3);
     EXPECT_EQ(qobject_cast<QComboBox*>(w[13])->itemText(0), "Alpha");
     EXPECT_EQ(w[12]->parentWidget(), &dlg);
+}
+
+TEST(DialogBuilder, OneLineLabelsRunOnInsteadOfLosingWords)
+{
+    QDialog dlg;
+    const QFont font = DialogFont();
+    const DlgWidgets w = BuildDialog(Sample(), &dlg, font);
+    const QFontMetrics fm(font);
+    const DialogBaseUnits base = BaseUnitsFor(font);
+    auto* oneLine = qobject_cast<QLabel*>(w[51]);
+    auto* tall = qobject_cast<QLabel*>(w[52]);
+    ASSERT_TRUE(oneLine && tall);
+    EXPECT_FALSE(oneLine->wordWrap());
+    EXPECT_GE(oneLine->width(), fm.horizontalAdvance(oneLine->text()));
+    EXPECT_EQ(oneLine->x(), Round(7 * base.cx / 4.0));
+    // Room for more lines: it wraps within its place like any static text.
+    EXPECT_TRUE(tall->wordWrap());
+    EXPECT_EQ(tall->width(), Round(20 * base.cx / 4.0));
 }
 
 TEST(DialogBuilder, ChildFormGetsAMinimumSize)
