@@ -37,16 +37,22 @@ constexpr FieldInfo kFields[6] = {
 };
 
 // A number typed into a field: optional spaces and minus sign, then decimal
-// digits; anything else (or nothing) counts as 0.
+// digits; anything else (or nothing) counts as 0. A number too long for an int
+// is as out of range as any other and is limited the same way.
 int FieldNumber(const QString& text)
 {
     const QString s = text.trimmed();
-    if (s.isEmpty() || s.startsWith(QLatin1Char('+')))
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(s).mid(negative ? 1 : 0);
+    if (digits.isEmpty())
         return 0;
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
     bool ok = false;
     const qlonglong v = s.toLongLong(&ok, 10);
-    if (!ok || v < INT_MIN || v > INT_MAX)
-        return 0;
+    if (!ok || v > INT_MAX || v < INT_MIN)
+        return negative ? INT_MIN : INT_MAX;
     return int(v);
 }
 

@@ -174,6 +174,9 @@ TEST_F(PickerTest, TypedValuesAreLimitedWithoutFeedback)
         // Text that is not a number counts as 0 and is rewritten.
         {RGB(0, 10, 20), IDC_GREEN, "x", "0", {0, 0, 20}, {240, 255, 20}},
         {RGB(5, 10, 20), IDC_RED, "", "0", {0, 10, 20}, {210, 255, 20}},
+        {RGB(5, 10, 20), IDC_BLUE, "2x", "0", {5, 10, 0}, {90, 255, 10}},
+        // A number too long for any integer is limited like any other.
+        {RGB(0, 0, 0), IDC_BRIGHTNESS, "99999999999999999999", "255", {255, 255, 255}, {0, 0, 255}},
         // Only the edited side is converted: green 128 stays 128 although HSB gives back 127.
         {RGB(255, 0, 0), IDC_GREEN, "128", "128", {255, 128, 0}, {30, 255, 255}},
         // And the HSB side stays as typed although the RGB it gives maps to another hue.
