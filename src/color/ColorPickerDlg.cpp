@@ -1,13 +1,12 @@
 #include "color/ColorPickerDlg.h"
 
 #include "color/ColorPictures.h"
-#include "color/UpDownCtrl.h"
+#include "platform/DialogBuilder.h"
 #include "res/Dlg133.h"
 
 #include <QEvent>
 #include <QGroupBox>
 #include <QHash>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,75 +196,30 @@ CUpDownCtrl* CColorPickerDlg::Spin(int id) const
 
 void CColorPickerDlg::BuildControls()
 {
-    const DlgTemplate& t = Dlg133();
-    setWindowTitle(t.caption);
-    setFont(Dlg133Font());
-    const DialogBaseUnits base = BaseUnitsFor(font());
-    setFixedSize(MapDialogSize(t.size, base));
-
     // Some styles shade the inside of a group box; the pictures' background is
     // the plain button face, so these frames are drawn without any fill.
     QStyle* frameStyle = QStyleFactory::create(QStringLiteral("Windows"));
     if (frameStyle)
         frameStyle->setParent(this);
+    auto factory = [frameStyle](const DlgItem& item, QWidget* parent) -> QWidget* {
+        if (item.kind != DlgKind::GroupBox)
+            return nullptr;
+        auto* g = new QGroupBox(parent);
+        if (frameStyle)
+            g->setStyle(frameStyle);
+        // Presses on the pictures inside belong to the dialog.
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return g;
+    };
+    m_controls = BuildDialog(Dlg133(), this, Dlg133Font(), factory);
 
-    QLineEdit* lastEdit = nullptr;
-    for (const DlgItem& item : t.items) {
-        QRect r = MapDialogRect(item.rect, base);
-        QWidget* w = nullptr;
-        switch (item.kind) {
-        case DlgKind::DefPushButton:
-        case DlgKind::PushButton: {
-            auto* b = new QPushButton(item.text, this);
-            if (item.kind == DlgKind::DefPushButton)
-                b->setDefault(true);
-            if (item.id == IDOK)
-                connect(b, &QPushButton::clicked, this, &QDialog::accept);
-            else if (item.id == IDCANCEL)
-                connect(b, &QPushButton::clicked, this, &QDialog::reject);
-            w = b;
-            break;
-        }
-        case DlgKind::GroupBox:
-            w = new QGroupBox(item.text, this);
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-            if (frameStyle)
-                w->setStyle(frameStyle);
-            break;
-        case DlgKind::Edit: {
-            auto* e = new QLineEdit(this);
-            const int id = item.id;
-            connect(e, &QLineEdit::textChanged, this, [this, id] { OnChangeEdit(id); });
-            lastEdit = e;
-            w = e;
-            break;
-        }
-        case DlgKind::SpinButton: {
-            auto* s = new CUpDownCtrl(this);
-            if (lastEdit) {
-                // Sits at the right end of its edit, which gives up that room.
-                QRect er = lastEdit->geometry();
-                er.setWidth(er.width() - r.width());
-                lastEdit->setGeometry(er);
-                r = QRect(er.right() + 1, er.top(), r.width(), er.height());
-                s->SetBuddy(lastEdit);
-            }
-            w = s;
-            break;
-        }
-        default: {
-            auto* l = new QLabel(item.text, this);
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            w = l;
-            break;
-        }
-        }
-        w->setGeometry(r);
-        if (item.style & DS_Hidden)
-            w->hide();
-        if (item.id >= 0)
-            m_controls.insert(item.id, w);
-    }
+    if (auto* ok = qobject_cast<QPushButton*>(Control(IDOK)))
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    if (auto* cancel = qobject_cast<QPushButton*>(Control(IDCANCEL)))
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (const FieldInfo& f : kFields)
+        if (QLineEdit* e = Edit(f.edit))
+            connect(e, &QLineEdit::textChanged, this, [this, id = f.edit] { OnChangeEdit(id); });
 
     m_canvas = new PictureCanvas(this);
     m_canvas->setGeometry(rect());

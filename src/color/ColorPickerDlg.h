@@ -6,10 +6,10 @@
 // representation just changed is converted, so a colour nobody touched comes
 // back exactly as it went in.
 #include "color/ColorModel.h"
+#include "platform/DialogTemplate.h"
 #include "platform/WinTypes.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QImage>
 #include <QSize>
 
@@ -106,5 +106,5 @@ private:
     bool m_bCapture = false; // a drag started by a press holds the mouse
 
     QWidget* m_canvas = nullptr;
-    QHash<int, QWidget*> m_controls;
+    DlgWidgets m_controls;
 };

@@ -1,5 +1,5 @@
 #include "color/ColorPickerDlg.h"
-#include "color/UpDownCtrl.h"
+#include "platform/DialogBuilder.h"
 #include "res/Dlg133.h"
 
 #include <gtest/gtest.h>
