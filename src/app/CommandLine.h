@@ -1,6 +1,18 @@
 #pragma once
-// The commands that need no window: --export, --info and --set.
+// The commands that need no window: --export, --info, --set and --help.
+#include <QStringList>
+
+class QTextStream;
+
 bool IsHeadlessCommand(int argc, char** argv);
 // Runs one of them (creating the application object on the offscreen platform when
 // no display is available); returns the process exit code.
 int RunHeadlessCommand(int argc, char** argv);
+
+// The work of RunHeadlessCommand on an argument list without the program name,
+// writing results to out and messages to err. Returns 0 on success, 1 on any
+// error (nothing is written to disk then). --export needs a QGuiApplication.
+int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// The text --help prints.
+QString CommandLineUsage();

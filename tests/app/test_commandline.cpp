@@ -1,0 +1,218 @@
+#include "app/CommandLine.h"
+#include "doc/SleevixDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Result RunCli(const QStringList& args)
+{
+    Result r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = RunCommandLine(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject Info(const QString& path)
+{
+    const Result r = RunCli({QStringLiteral("--info"), path});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    return o;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    QString File(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(CommandLine, SetOnANewDocumentWritesTheNewDocumentFile)
+{
+    const QString out = File("new.slx");
+    const Result r = RunCli({"--set", "lineCount=3", "--save", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray bytes = ReadAll(out);
+    EXPECT_EQ(bytes.size(), 134);
+    CSleevixDoc fresh;
+    fresh.OnNewDocument();
+    EXPECT_EQ(bytes, fresh.Save());
+}
+
+TEST_F(CommandLine, SetThenInfoShowsTheValues)
+{
+    const QString out = File("cd.slx");
+    const Result r = RunCli({"--set", "labelType=2", "font.height=120", "font.faceName=Arial", "text=Side A\\nSide B",
+                          "frameColor=#336699", "solidFill=false", "roundFrame=0", "zoom=1.5", "--save", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = Info(out);
+    EXPECT_EQ(o["labelType"], QJsonValue(2));
+    EXPECT_EQ(o["font"].toObject()["height"], QJsonValue(120));
+    EXPECT_EQ(o["font"].toObject()["faceName"], QJsonValue("Arial"));
+    EXPECT_EQ(o["text"], QJsonValue("Side A\nSide B"));
+    EXPECT_EQ(o["frameColor"], QJsonValue("#336699"));
+    EXPECT_EQ(o["solidFill"], QJsonValue(false));
+    EXPECT_EQ(o["roundFrame"], QJsonValue(false));
+    EXPECT_EQ(o["zoom"], QJsonValue(1.5));
+    EXPECT_EQ(o["labelWidth"], QJsonValue(1200));
+    EXPECT_EQ(o["labelHeight"], QJsonValue(1200));
+
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.ReadFile(out, nullptr));
+    EXPECT_EQ(doc.m_strText, QStringLiteral("Side A\r\nSide B"));
+}
+
+TEST_F(CommandLine, FromKeepsWhatIsNotSet)
+{
+    const QString a = File("a.slx");
+    const QString b = File("b.slx");
+    ASSERT_EQ(RunCli({"--set", "text=keep", "hatchStyle=5", "--save", a}).code, 0);
+    ASSERT_EQ(RunCli({"--from", a, "--set", "hatchStyle=2", "--save", b}).code, 0);
+    const QJsonObject o = Info(b);
+    EXPECT_EQ(o["text"], QJsonValue("keep"));
+    EXPECT_EQ(o["hatchStyle"], QJsonValue(2));
+}
+
+TEST_F(CommandLine, CustomSizeIsSavedAndShown)
+{
+    const QString out = File("custom.slx");
+    ASSERT_EQ(RunCli({"--set", "labelWidth=900", "labelHeight=400", "labelType=4", "--save", out}).code, 0);
+    QJsonObject o = Info(out);
+    EXPECT_EQ(o["labelWidth"], QJsonValue(900));
+    EXPECT_EQ(o["labelHeight"], QJsonValue(400));
+    EXPECT_EQ(ReadAll(out).size(), 146);
+
+    // Rewriting other fields keeps the size; changing the type drops it.
+    const QString again = File("again.slx");
+    ASSERT_EQ(RunCli({"--from", out, "--set", "text=x", "--save", again}).code, 0);
+    EXPECT_EQ(Info(again)["labelWidth"], QJsonValue(900));
+    ASSERT_EQ(RunCli({"--from", out, "--set", "labelType=1", "--save", again}).code, 0);
+    o = Info(again);
+    EXPECT_EQ(o["labelWidth"], QJsonValue(800));
+    EXPECT_EQ(ReadAll(again).size(), 134);
+}
+
+TEST_F(CommandLine, ErrorsNameTheProblemAndWriteNothing)
+{
+    const QString out = File("out.slx");
+    const QString existing = File("existing.slx");
+    ASSERT_EQ(RunCli({"--set", "text=old", "--save", existing}).code, 0);
+    const QByteArray existingBytes = ReadAll(existing);
+    const struct {
+        QStringList args;
+        const char* mentions;
+        const QString* target;
+    } cases[] = {
+        {{"--set", "colour=#000000", "--save", out}, "colour", &out},
+        {{"--set", "lineCount=many", "--save", out}, "lineCount", &out},
+        {{"--set", "text=new", "frameColor=blue", "--save", existing}, "frameColor", &existing},
+        {{"--set", "labelWidth=900", "--save", out}, "labelWidth", &out},
+        {{"--set", "labelType=4", "labelHeight=0", "--save", out}, "labelHeight", &out},
+        {{"--set", "justtext", "--save", out}, "justtext", &out},
+        {{"--set", "text=x"}, "--save", &out},
+        {{"--set", "text=x", "--from", File("missing.slx"), "--save", out}, "Failed to open document.", &out},
+        {{"--set", "text=x", "--save", File("no/dir/out.slx")}, "out.slx", &out},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.mentions))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(ReadAll(existing), existingBytes);
+}
+
+TEST_F(CommandLine, InfoReportsUnreadableFiles)
+{
+    const QString cut = File("cut.slx");
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(60, '\0'));
+    }
+    const struct {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {cut, "Unexpected file format."},
+        {File("missing.slx"), "Failed to open document."},
+        {m_dir.path(), "Failed to open document."},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli({"--info", c.path});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(CommandLine, UsageAndBadCombinations)
+{
+    const Result help = RunCli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("--info FILE.slx"));
+    EXPECT_TRUE(help.out.contains("font.faceName"));
+
+    const QStringList bad[] = {
+        {},
+        {"--info"},
+        {"--info", File("a.slx"), File("b.slx")},
+        {"--info", File("a.slx"), "--set", "text=x", "--save", File("b.slx")},
+        {"--export", File("out.png")},
+        {"--export", File("out.png"), File("a.slx"), "--dpi", "0"},
+        {"--export", File("out.png"), File("a.slx"), "--dpi", "many"},
+    };
+    for (const auto& args : bad) {
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+#if __has_include("view/LabelExport.h")
+TEST_F(CommandLine, ExportWritesAPictureOfTheLabel)
+{
+    const QString doc = File("floppy.slx");
+    ASSERT_EQ(RunCli({"--set", "text=Backup", "--save", doc}).code, 0);
+    const QString png = File("floppy.png");
+    const Result r = RunCli({"--export", png, doc, "--dpi", "100"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    // 70 x 50 mm at 100 dpi, plus at most a few pixels of frame pen.
+    EXPECT_NEAR(image.width(), 276, 4);
+    EXPECT_NEAR(image.height(), 197, 4);
+
+    const Result missing = RunCli({"--export", png, File("missing.slx")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("Failed to open document."));
+}
+#endif
+
+} // namespace

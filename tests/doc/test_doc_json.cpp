@@ -1,0 +1,190 @@
+#include "doc/DocJson.h"
+#include "doc/SleevixDoc.h"
+#include "helper_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace {
+
+QJsonObject Parse(const QString& json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                      << json.toStdString();
+    return doc.object();
+}
+
+TEST(DocJson, NewDocumentShowsEveryKey)
+{
+    CSleevixDoc doc;
+    const QString text = DocToJson(doc);
+    const QJsonObject o = Parse(text);
+    const QJsonObject font = o[QStringLiteral("font")].toObject();
+    for (const QString& key : DocFieldKeys()) {
+        if (key.startsWith(QStringLiteral("font.")))
+            EXPECT_TRUE(font.contains(key.mid(5))) << key.toStdString();
+        else
+            EXPECT_TRUE(o.contains(key)) << key.toStdString();
+    }
+    EXPECT_EQ(o.size(), 22); // the 20 stored fields, plus the applied size
+    EXPECT_EQ(font.size(), 14);
+    EXPECT_EQ(o[QStringLiteral("picturePath")], QJsonValue(QString()));
+    EXPECT_EQ(o[QStringLiteral("lineCount")], QJsonValue(3));
+    EXPECT_EQ(font[QStringLiteral("height")], QJsonValue(50));
+    EXPECT_EQ(font[QStringLiteral("quality")], QJsonValue(4));
+    EXPECT_EQ(font[QStringLiteral("faceName")], QJsonValue(QStringLiteral("Times New Roman")));
+    EXPECT_EQ(o[QStringLiteral("textColor")], QJsonValue(QStringLiteral("#000000")));
+    EXPECT_EQ(o[QStringLiteral("fillColor")], QJsonValue(QStringLiteral("#FFFFFF")));
+    EXPECT_EQ(o[QStringLiteral("zoom")], QJsonValue(1.0));
+    EXPECT_EQ(o[QStringLiteral("solidFill")], QJsonValue(true));
+    EXPECT_EQ(o[QStringLiteral("roundFrame")], QJsonValue(true));
+    EXPECT_EQ(o[QStringLiteral("shadowOffset")], QJsonValue(30));
+    EXPECT_EQ(o[QStringLiteral("labelWidth")], QJsonValue(700));
+    EXPECT_EQ(o[QStringLiteral("labelHeight")], QJsonValue(500));
+    // Keys come in file order, the applied size last.
+    EXPECT_LT(text.indexOf(QStringLiteral("\"picturePath\"")), text.indexOf(QStringLiteral("\"lineStyle\"")));
+    EXPECT_LT(text.indexOf(QStringLiteral("\"solidFill\"")), text.indexOf(QStringLiteral("\"labelType\"")));
+    EXPECT_LT(text.indexOf(QStringLiteral("\"roundFrame\"")), text.indexOf(QStringLiteral("\"labelWidth\"")));
+}
+
+TEST(DocJson, ValuesAreShownInTheirCommandLineForm)
+{
+    CSleevixDoc doc;
+    doc.m_crFrame = RGB(0x12, 0xAB, 0xEF);
+    doc.m_strText = QStringLiteral("Tab\there \"quoted\" back\\slash\r\nline 2\x01 \u65E5");
+    doc.m_bSolidFill = 0;
+    doc.m_dZoom = 0.1;
+    doc.m_nTextAlign = 0xFFFFFFFFu;
+    doc.m_nLabelType = kLabelTypeCustom;
+    doc.m_nLabelWidth = 1234;
+    doc.m_nLabelHeight = 56;
+    doc.m_bCustomSizeFromFile = true;
+    const QJsonObject o = Parse(DocToJson(doc));
+    EXPECT_EQ(o[QStringLiteral("frameColor")], QJsonValue(QStringLiteral("#12ABEF")));
+    EXPECT_EQ(o[QStringLiteral("text")],
+              QJsonValue(QStringLiteral("Tab\there \"quoted\" back\\slash\nline 2\x01 \u65E5")));
+    EXPECT_EQ(o[QStringLiteral("solidFill")], QJsonValue(false));
+    EXPECT_EQ(o[QStringLiteral("zoom")], QJsonValue(0.1));
+    EXPECT_EQ(o[QStringLiteral("textAlign")].toDouble(), 4294967295.0);
+    EXPECT_EQ(o[QStringLiteral("labelWidth")], QJsonValue(1234));
+    EXPECT_EQ(o[QStringLiteral("labelHeight")], QJsonValue(56));
+
+    // Without the stored custom size the program shows the preset.
+    doc.m_bCustomSizeFromFile = false;
+    EXPECT_EQ(Parse(DocToJson(doc))[QStringLiteral("labelWidth")], QJsonValue(500));
+}
+
+TEST(DocJson, NonFiniteZoomIsNull)
+{
+    CSleevixDoc doc;
+    doc.m_dZoom = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(Parse(DocToJson(doc))[QStringLiteral("zoom")].isNull());
+}
+
+TEST(DocJson, SetAcceptsEachKind)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        std::function<bool(const CSleevixDoc&)> check;
+    } cases[] = {
+        {"lineStyle", "2", [](const CSleevixDoc& d) { return d.m_nLineStyle == 2; }},
+        {"lineCount", " -1 ", [](const CSleevixDoc& d) { return d.m_nLineCount == -1; }},
+        {"textAlign", "4294967295", [](const CSleevixDoc& d) { return d.m_nTextAlign == 0xFFFFFFFFu; }},
+        {"font.height", "120", [](const CSleevixDoc& d) { return d.m_logFont.lfHeight == 120; }},
+        {"font.weight", "700", [](const CSleevixDoc& d) { return d.m_logFont.lfWeight == 700; }},
+        {"font.italic", "true", [](const CSleevixDoc& d) { return d.m_logFont.lfItalic == 1; }},
+        {"font.underline", "1", [](const CSleevixDoc& d) { return d.m_logFont.lfUnderline == 1; }},
+        {"font.charSet", "255", [](const CSleevixDoc& d) { return d.m_logFont.lfCharSet == 255; }},
+        {"font.faceName", "Courier New", [](const CSleevixDoc& d) { return d.m_logFont.FaceName() == "Courier New"; }},
+        {"textColor", "#FF8000", [](const CSleevixDoc& d) { return d.m_crText == RGB(255, 128, 0); }},
+        {"frameColor", "#0a0B0c", [](const CSleevixDoc& d) { return d.m_crFrame == RGB(10, 11, 12); }},
+        {"text", "A\\nB", [](const CSleevixDoc& d) { return d.m_strText == "A\r\nB"; }},
+        {"text", "A\nB\r\nC", [](const CSleevixDoc& d) { return d.m_strText == "A\r\nB\r\nC"; }},
+        {"text", "C:\\\\dir\\x", [](const CSleevixDoc& d) { return d.m_strText == "C:\\dir\\x"; }},
+        {"picturePath", "/no/such.jpg",
+         [](const CSleevixDoc& d) { return d.m_picture.GetPath() == "/no/such.jpg" && !d.m_picture.IsLoaded(); }},
+        {"zoom", "2.5", [](const CSleevixDoc& d) { return d.m_dZoom == 2.5; }},
+        {"solidFill", "false", [](const CSleevixDoc& d) { return d.m_bSolidFill == 0; }},
+        {"roundFrame", "0", [](const CSleevixDoc& d) { return d.m_bRoundFrame == 0; }},
+        {"labelType", "3",
+         [](const CSleevixDoc& d) { return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200; }},
+        {"labelWidth", "900",
+         [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
+        {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.m_nPrinterDpiY == INT32_MIN; }},
+    };
+    for (const auto& c : cases) {
+        CSleevixDoc doc;
+        QString error;
+        ASSERT_TRUE(SetDocField(doc, QString::fromLatin1(c.key), QString::fromLatin1(c.value), &error))
+            << c.key << "=" << c.value << ": " << error.toStdString();
+        EXPECT_TRUE(c.check(doc)) << c.key << "=" << c.value;
+    }
+}
+
+TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
+{
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"colour", "#000000"},       {"font", "12"},           {"m_nLineCount", "1"},
+        {"lineCount", "three"},      {"lineCount", ""},        {"lineCount", "2147483648"},
+        {"textAlign", "-1"},         {"font.italic", "yes"},   {"font.quality", "256"},
+        {"textColor", "red"},        {"textColor", "#12345"},  {"fillColor", "#GG0000"},
+        {"zoom", "fast"},            {"zoom", "inf"},          {"solidFill", "2"},
+        {"roundFrame", "TRUE!"},     {"labelWidth", "0"},      {"labelHeight", "-5"},
+        {"font.faceName", "\u65E5"}, {"font.faceName", "A name that is much too long for the font record"},
+    };
+    for (const auto& c : cases) {
+        CSleevixDoc doc;
+        FillWithNonDefaults(doc);
+        const QByteArray before = doc.Save();
+        QString error;
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_FALSE(SetDocField(doc, key, QString::fromUtf8(c.value), &error)) << c.key << "=" << c.value;
+        EXPECT_TRUE(error.contains(key)) << error.toStdString();
+        EXPECT_EQ(doc.Save(), before) << c.key;
+    }
+}
+
+// Whatever --info shows can be given back to --set and gives the same document.
+TEST(DocJson, InfoValuesSetBackToTheSameDocument)
+{
+    CSleevixDoc doc;
+    FillWithNonDefaults(doc);
+    doc.m_strText = QStringLiteral("Line \"one\"\r\nback\\slash\r\n\u00E9\u20AC");
+    doc.m_nLabelType = kLabelTypeCustom;
+    doc.m_nLabelWidth = 777;
+    doc.m_nLabelHeight = 333;
+    doc.m_bCustomSizeFromFile = true;
+    const QJsonObject o = Parse(DocToJson(doc));
+
+    CSleevixDoc copy;
+    for (const QString& key : DocFieldKeys()) {
+        const QJsonValue v = key.startsWith(QStringLiteral("font.")) ? o[QStringLiteral("font")].toObject()[key.mid(5)]
+                                                                      : o[key];
+        QString text;
+        if (v.isBool())
+            text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        else if (v.isDouble())
+            text = QString::number(v.toDouble(), 'g', 17);
+        else
+            text = v.toString();
+        if (key == QStringLiteral("text"))
+            text.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+        QString error;
+        ASSERT_TRUE(SetDocField(copy, key, text, &error)) << key.toStdString() << ": " << error.toStdString();
+    }
+    EXPECT_EQ(copy.Save(), doc.Save());
+}
+
+} // namespace
