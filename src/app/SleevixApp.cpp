@@ -1,13 +1,430 @@
 #include "app/SleevixApp.h"
 
 #include "app/CommandLine.h"
+#include "app/InstanceChannel.h"
+#include "app/MainFrame.h"
+#include "app/ShellDialogs.h"
+#include "doc/SleevixDoc.h"
+#include "res/Artwork.h"
+#include "res/Commands.h"
+#include "view/PrintLabel.h"
+#include "view/SleevixView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#if __has_include("app/AboutDlg.h")
+#include "app/AboutDlg.h"
+#define SLEEVIX_HAVE_ABOUT 1
+#endif
+#if __has_include("pages/FramePropFrm.h")
+#include "pages/FramePropFrm.h"
+#define SLEEVIX_HAVE_LABEL_PAGE 1
+#endif
+#if __has_include("pages/FillPropertiesFrm.h")
+#include "pages/FillPropertiesFrm.h"
+#define SLEEVIX_HAVE_FILL_PAGE 1
+#endif
+#if __has_include("pages/BackImageFrm.h")
+#include "pages/BackImageFrm.h"
+#define SLEEVIX_HAVE_IMAGE_PAGE 1
+#endif
+#if __has_include("pages/LabelTextFrm.h")
+#include "pages/LabelTextFrm.h"
+#define SLEEVIX_HAVE_TEXT_PAGE 1
+#endif
+#if __has_include("pages/FramePropertiesDlg.h")
+#include "pages/FramePropertiesDlg.h"
+#define SLEEVIX_HAVE_FRAME_DIALOG 1
+#endif
+
+void ApplyLabelTypeSize(CSleevixDoc& doc)
+{
+    std::int32_t width = doc.m_nLabelWidth;
+    std::int32_t height = doc.m_nLabelHeight;
+    if (!doc.GetAppliedLabelSize(width, height))
+        return;
+    doc.m_nLabelWidth = width;
+    doc.m_nLabelHeight = height;
+    if (doc.m_nLabelType >= 0 && doc.m_nLabelType <= kLabelTypeCustom && kLabelTypes[doc.m_nLabelType].resetsLineCount)
+        doc.m_nLineCount = 0;
+}
+
+CSleevixApp::CSleevixApp() : m_pDocument(std::make_unique<CSleevixDoc>()), m_recentFiles(kRecentFileCount)
+{
+    m_recentFiles.ReadList();
+}
+
+CSleevixApp::~CSleevixApp()
+{
+    // The window (and with it the label view) goes before the document.
+    m_pMainFrame.reset();
+}
+
+bool CSleevixApp::InitInstance(const ShellCommand& command)
+{
+    if (command.kind == ShellCommand::FileOpen) {
+        // A document named on the command line is opened directly, never set up as
+        // a new one first; if it can't be read, start-up ends with the message.
+        const QString path = QFileInfo(command.file).absoluteFilePath();
+        QString error;
+        if (!m_pDocument->ReadFile(path, &error)) {
+            shell::MessageBox(nullptr, error, shell::MsgKind::Error);
+            return false;
+        }
+        CreateMainFrame();
+        m_recentFiles.Add(path);
+        m_recentFiles.WriteList();
+        AfterLoad();
+        return true;
+    }
+    m_pDocument->OnNewDocument();
+    CreateMainFrame();
+    m_pMainFrame->InitialUpdateAll();
+    m_pMainFrame->UpdateTitle();
+    return true;
+}
+
+void CSleevixApp::CreateMainFrame()
+{
+    m_pMainFrame = std::make_unique<CMainFrame>(m_pDocument.get());
+    CMainFrame* frame = m_pMainFrame.get();
+    connect(frame->Action(ID_FILE_NEW), &QAction::triggered, this, &CSleevixApp::OnFileNew);
+    connect(frame->Action(ID_FILE_OPEN), &QAction::triggered, this, &CSleevixApp::OnFileOpen);
+    connect(frame->Action(ID_FILE_SAVE), &QAction::triggered, this, &CSleevixApp::OnFileSave);
+    connect(frame->Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &CSleevixApp::OnFileSaveAs);
+    connect(frame->Action(ID_FILE_PRINT_SETUP), &QAction::triggered, this, &CSleevixApp::OnFilePrintSetup);
+    connect(frame->Action(ID_APP_EXIT), &QAction::triggered, this, &CSleevixApp::OnAppExit);
+    connect(frame->Action(ID_APP_ABOUT), &QAction::triggered, this, &CSleevixApp::OnAppAbout);
+    connect(frame->Action(ID_HELP_CONTENTS), &QAction::triggered, this, &CSleevixApp::OnHelp);
+    connect(frame, &CMainFrame::recentFileChosen, this, &CSleevixApp::OnFileMruFile);
+    frame->SetCloseGuard([this] { return SaveModified(); });
+    CreatePages();
+    UpdateRecentMenu();
+}
+
+void CSleevixApp::CreatePages()
+{
+    // The property pages, in tab order; each is a view of the one document.
+    [[maybe_unused]] CMainFrame* frame = m_pMainFrame.get();
+    [[maybe_unused]] CSleevixDoc* doc = m_pDocument.get();
+#ifdef SLEEVIX_HAVE_LABEL_PAGE
+    frame->SetPage(0, new CFramePropFrm(doc));
+#endif
+#ifdef SLEEVIX_HAVE_FILL_PAGE
+    frame->SetPage(1, new CFillPropertiesFrm(doc));
+#endif
+#ifdef SLEEVIX_HAVE_IMAGE_PAGE
+    frame->SetPage(2, new CBackImageFrm(doc));
+#endif
+#ifdef SLEEVIX_HAVE_TEXT_PAGE
+    frame->SetPage(3, new CLabelTextFrm(doc));
+#endif
+#ifdef SLEEVIX_HAVE_FRAME_DIALOG
+    CSleevixView::SetFramePropertiesRunner([](FrameProperties& v, bool enableRound, QWidget* parent) {
+        CFramePropertiesDlg dlg(parent);
+        dlg.m_bEnableRound = enableRound;
+        dlg.m_nLineCount = v.nLineCount;
+        dlg.m_bRoundFrame = v.bRoundFrame;
+        dlg.m_nLineStyle = v.nLineStyle;
+        dlg.m_nFrameWidth = v.nFrameWidth;
+        if (dlg.DoModal() == IDCANCEL)
+            return false;
+        v.nLineCount = dlg.m_nLineCount;
+        v.bRoundFrame = dlg.m_bRoundFrame;
+        v.nLineStyle = dlg.m_nLineStyle;
+        v.nFrameWidth = dlg.m_nFrameWidth;
+        return true;
+    });
+#endif
+}
+
+void CSleevixApp::AfterLoad()
+{
+    ApplyLabelTypeSize(*m_pDocument);
+    m_pMainFrame->InitialUpdateAll();
+    m_pMainFrame->UpdateTitle();
+    UpdateRecentMenu();
+}
+
+void CSleevixApp::UpdateRecentMenu()
+{
+    if (!m_pMainFrame)
+        return;
+    QStringList texts;
+    for (int i = 0; i < m_recentFiles.Files().size(); ++i)
+        texts.append(m_recentFiles.MenuText(i));
+    m_pMainFrame->SetRecentFiles(texts);
+}
+
+bool CSleevixApp::SaveModified()
+{
+    if (!m_pDocument->IsModified())
+        return true;
+    const QString text = QString::fromLatin1(shelltext::kSaveChangesFormat).arg(m_pDocument->GetTitle());
+    switch (shell::MessageBox(m_pMainFrame.get(), text, shell::MsgKind::SaveChanges)) {
+    case shell::Answer::Save:
+        return DoSave(m_pDocument->GetPathName());
+    case shell::Answer::DontSave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CSleevixApp::DoSave(const QString& path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        QString suggested = m_pDocument->GetPathName();
+        if (suggested.isEmpty()) {
+            const QString dir = m_recentFiles.Files().isEmpty() ? QDir::homePath()
+                                                                : QFileInfo(m_recentFiles.Files().first()).absolutePath();
+            suggested = QDir(dir).filePath(m_pDocument->GetTitle() + QLatin1String(shelltext::kDefaultExtension));
+        }
+        target = shell::GetSaveFileName(m_pMainFrame.get(), suggested);
+        if (target.isEmpty())
+            return false;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += QLatin1String(shelltext::kDefaultExtension);
+    }
+    target = QFileInfo(target).absoluteFilePath();
+    QString error;
+    if (!m_pDocument->WriteFile(target, &error)) {
+        shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
+        return false;
+    }
+    m_pDocument->SetPathName(target);
+    m_pDocument->SetModifiedFlag(false);
+    m_recentFiles.Add(target);
+    m_recentFiles.WriteList();
+    UpdateRecentMenu();
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateTitle();
+    return true;
+}
+
+bool CSleevixApp::OnFileNew()
+{
+    if (!SaveModified())
+        return false;
+    m_pDocument->OnNewDocument();
+    m_pMainFrame->InitialUpdateAll();
+    m_pMainFrame->UpdateTitle();
+    return true;
+}
+
+bool CSleevixApp::OnFileOpen()
+{
+    QString dir = QFileInfo(m_pDocument->GetPathName()).absolutePath();
+    if (m_pDocument->GetPathName().isEmpty())
+        dir = m_recentFiles.Files().isEmpty() ? QDir::homePath() : QFileInfo(m_recentFiles.Files().first()).absolutePath();
+    const QString path = shell::GetOpenFileName(m_pMainFrame.get(), dir);
+    if (path.isEmpty())
+        return false;
+    return OpenDocumentFile(path);
+}
+
+bool CSleevixApp::OpenDocumentFile(const QString& path)
+{
+    if (!SaveModified())
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString error;
+    // Read into the document only on success: a failed open keeps the current label.
+    if (!m_pDocument->ReadFile(absolute, &error)) {
+        shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
+        return false;
+    }
+    if (m_pMainFrame && m_pMainFrame->GetLabelView()->IsPreviewActive())
+        m_pMainFrame->GetLabelView()->ClosePreview();
+    m_recentFiles.Add(absolute);
+    m_recentFiles.WriteList();
+    AfterLoad();
+    return true;
+}
+
+bool CSleevixApp::OnFileSave()
+{
+    return DoSave(m_pDocument->GetPathName());
+}
+
+bool CSleevixApp::OnFileSaveAs()
+{
+    return DoSave(QString());
+}
+
+void CSleevixApp::OnFileMruFile(int index)
+{
+    if (index < 0 || index >= m_recentFiles.Files().size())
+        return;
+    const QString path = m_recentFiles.Files().at(index);
+    if (!SaveModified())
+        return;
+    QString error;
+    if (!m_pDocument->ReadFile(path, &error)) {
+        // A file that can no longer be read leaves the list.
+        shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
+        m_recentFiles.Remove(index);
+        m_recentFiles.WriteList();
+        UpdateRecentMenu();
+        return;
+    }
+    m_recentFiles.Add(path);
+    m_recentFiles.WriteList();
+    AfterLoad();
+}
+
+void CSleevixApp::OnFilePrintSetup()
+{
+    m_pMainFrame->GetLabelView()->OnFilePrintSetup();
+}
+
+void CSleevixApp::OnAppExit()
+{
+    m_pMainFrame->close();
+}
+
+void CSleevixApp::OnAppAbout()
+{
+#ifdef SLEEVIX_HAVE_ABOUT
+    CAboutDlg dlg;
+    dlg.DoModal();
+#endif
+}
+
+void CSleevixApp::OnHelp()
+{
+    shell::MessageBox(m_pMainFrame.get(), QLatin1String(shelltext::kHelpNotAvailable), shell::MsgKind::Information);
+}
+
+void CSleevixApp::ListenForOtherInstances(const QString& name)
+{
+    if (!m_pChannel) {
+        m_pChannel = new CInstanceChannel(this);
+        connect(m_pChannel, &CInstanceChannel::openRequested, this, &CSleevixApp::OpenFromOtherInstance);
+    }
+    m_pChannel->Listen(name);
+}
+
+void CSleevixApp::OpenFromOtherInstance(const QString& path)
+{
+    if (!m_pMainFrame)
+        return;
+    // Never swap the document under an open dialog: wait until it is closed.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(300, this, [this, path] { OpenFromOtherInstance(path); });
+        return;
+    }
+    m_pMainFrame->setWindowState((m_pMainFrame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_pMainFrame->raise();
+    m_pMainFrame->activateWindow();
+    OpenDocumentFile(path);
+}
+
+// ---- entry point ----------------------------------------------------------------
+
+namespace {
+
+void PrintError(const QString& message)
+{
+    std::fprintf(stderr, "sleevix: %s\n", message.toLocal8Bit().constData());
+}
+
+bool IsPrintSwitch(const char* a)
+{
+    return !std::strcmp(a, "--print") || !std::strcmp(a, "--print-to") || !strcasecmp(a, "/p") ||
+           !strcasecmp(a, "/pt");
+}
+
+} // namespace
+
+int RunPrintCommand(const ShellCommand& command)
+{
+    CSleevixDoc doc;
+    QString error;
+    if (!doc.ReadFile(QFileInfo(command.file).absoluteFilePath(), &error)) {
+        PrintError(error);
+        return 1;
+    }
+    ApplyLabelTypeSize(doc);
+    QPrinterInfo info;
+    if (command.kind == ShellCommand::FilePrintTo) {
+        info = QPrinterInfo::printerInfo(command.printer);
+        if (info.isNull()) {
+            PrintError(QStringLiteral("Printer \"%1\" was not found.").arg(command.printer));
+            return 1;
+        }
+    } else {
+        info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            PrintError(QStringLiteral("No printer is installed."));
+            return 1;
+        }
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(doc.GetTitle());
+    if (!PrintLabel(doc, printer, &error)) {
+        PrintError(error);
+        return 1;
+    }
+    return 0;
+}
 
 int RunSleevix(int argc, char** argv)
 {
     if (IsHeadlessCommand(argc, argv))
         return RunHeadlessCommand(argc, argv);
-    std::fprintf(stderr, "sleevix: the desktop window is not built yet\n");
-    return 1;
+
+    bool printing = false;
+    for (int i = 1; i < argc; ++i)
+        printing = printing || IsPrintSwitch(argv[i]);
+    // Printing needs no window: without a display it runs on the offscreen platform.
+    if (printing && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(shelltext::kAppName));
+    QApplication::setDesktopFileName(QStringLiteral("sleevix"));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    const ShellCommand command = ParseShellCommand(QApplication::arguments().mid(1));
+    switch (command.kind) {
+    case ShellCommand::Invalid:
+        PrintError(command.error);
+        std::fprintf(stderr, "usage: sleevix [FILE.slx]\n"
+                             "       sleevix --print FILE.slx\n"
+                             "       sleevix --print-to PRINTER FILE.slx\n");
+        return 2;
+    case ShellCommand::FilePrint:
+    case ShellCommand::FilePrintTo:
+        return RunPrintCommand(command);
+    case ShellCommand::FileOpen:
+        // A program already running takes the file; no second window.
+        if (CInstanceChannel::SendToRunning(CInstanceChannel::DefaultName(), command.file))
+            return 0;
+        break;
+    case ShellCommand::FileNew:
+        break;
+    }
+
+    CSleevixApp sleevix;
+    if (!sleevix.InitInstance(command))
+        return 1;
+    sleevix.ListenForOtherInstances(CInstanceChannel::DefaultName());
+    // Without a window manager to maximise it, the window still fills the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        sleevix.GetMainFrame()->setGeometry(screen->availableGeometry());
+    sleevix.GetMainFrame()->showMaximized();
+    return app.exec();
 }

@@ -1,4 +1,76 @@
 #pragma once
+// The application object: one document, the main frame with its pages and label
+// view, the File and Help commands, the recent-file list, and start-up.
+#include "app/RecentFileList.h"
+#include "app/ShellCommand.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class CInstanceChannel;
+class CMainFrame;
+class CSleevixDoc;
+
+class CSleevixApp : public QObject {
+    Q_OBJECT
+public:
+    CSleevixApp();
+    ~CSleevixApp() override;
+
+    // Builds the window for command (FileNew or FileOpen). A file that can't be
+    // opened is reported and start-up fails (false, no window left).
+    bool InitInstance(const ShellCommand& command);
+
+    CSleevixDoc& GetDocument() { return *m_pDocument; }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    CRecentFileList& RecentFiles() { return m_recentFiles; }
+
+    // File and Help commands.
+    bool OnFileNew();
+    bool OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnFileMruFile(int index);
+    void OnFilePrintSetup();
+    void OnAppExit();
+    void OnAppAbout();
+    void OnHelp();
+
+    // Opens path in place of the current document (asking to save first);
+    // false when it could not be opened, leaving the current one as it was.
+    bool OpenDocumentFile(const QString& path);
+    // Asks "Save changes to <name>?" when the document is modified; false when
+    // the user cancels or saving fails.
+    bool SaveModified();
+    // Saves to path (an empty path asks for one); reports failure.
+    bool DoSave(const QString& path);
+
+    // Accepts files handed over by later starts.
+    void ListenForOtherInstances(const QString& name);
+
+private:
+    void CreateMainFrame();
+    void CreatePages();
+    void AfterLoad();
+    void UpdateRecentMenu();
+    void OpenFromOtherInstance(const QString& path);
+
+    std::unique_ptr<CSleevixDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    CRecentFileList m_recentFiles;
+    CInstanceChannel* m_pChannel = nullptr;
+};
+
+// Gives the document the size of its label type, as the program does after
+// opening a file (and for types other than the floppy, no inner lines).
+void ApplyLabelTypeSize(CSleevixDoc& doc);
+
+// Prints command's file (FilePrint or FilePrintTo) without a window; errors go
+// to stderr. Returns the process exit code.
+int RunPrintCommand(const ShellCommand& command);
+
 // Entry point: the headless commands (--export, --info, --set) run without a
-// window; everything else starts the desktop program.
+// window; --print / --print-to print without a window; everything else starts
+// the desktop program (or hands its file to the one already running).
 int RunSleevix(int argc, char** argv);

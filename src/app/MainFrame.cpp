@@ -1,0 +1,392 @@
+#include "app/MainFrame.h"
+
+#include "app/HiColorToolBar.h"
+#include "app/LockKeys.h"
+#include "doc/SleevixDoc.h"
+#include "res/Artwork.h"
+#include "res/Commands.h"
+#include "view/FormView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <cmath>
+
+#if __has_include("controls/FlatComboBox.h")
+#include "controls/FlatComboBox.h"
+using ZoomComboClass = CFlatComboBox;
+#else
+using ZoomComboClass = QComboBox;
+#endif
+
+namespace {
+
+constexpr COLORREF kMaskGreen = RGB(0, 255, 0);
+constexpr int kZoomComboWidth = 50;
+constexpr int kZoomComboDropHeight = 170;
+constexpr int kPageBarWidth = 285;
+
+} // namespace
+
+CMainFrame::CMainFrame(CSleevixDoc* doc, QWidget* parent) : QMainWindow(parent), m_pDocument(doc)
+{
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(ProgramIcon());
+    setDockOptions(QMainWindow::AnimatedDocks);
+
+    m_pCentral = new QStackedWidget(this);
+    m_pView = new CSleevixView(doc, m_pCentral);
+    m_pView->SetHost(this);
+    m_pCentral->addWidget(m_pView);
+    setCentralWidget(m_pCentral);
+
+    CreateActions();
+    CreateMenu();
+    CreateToolBar();
+    CreateZoomBar();
+    CreateStatusBar();
+    CreatePageBar();
+    UpdateTitle();
+
+    qApp->installEventFilter(this);
+    UpdateIndicators();
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    return m_actions.value(id, nullptr);
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const MenuPopupDef& popup : MainMenu()) {
+        for (const MenuItemDef& item : popup.items) {
+            if (item.id == 0 || item.id == ID_FILE_MRU_FILE1)
+                continue;
+            const QString full = QString::fromLatin1(item.text);
+            const int tab = full.indexOf(QLatin1Char('\t'));
+            auto* action = new QAction(tab < 0 ? full : full.left(tab), this);
+            if (tab >= 0)
+                action->setShortcut(QKeySequence::fromString(full.mid(tab + 1), QKeySequence::PortableText));
+            action->setCheckable(item.checkable);
+            m_actions.insert(item.id, action);
+        }
+    }
+    // Toolbar-only commands.
+    for (int id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL}) {
+        auto* action = new QAction(CommandToolTip(id), this);
+        m_actions.insert(id, action);
+    }
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        it.value()->setStatusTip(CommandPrompt(it.key()));
+        it.value()->setToolTip(CommandToolTip(it.key()));
+        it.value()->setObjectName(QStringLiteral("command%1").arg(it.key()));
+    }
+
+    // The label view's commands go straight to its handlers, so they work
+    // whatever has the focus.
+    CSleevixView* view = m_pView;
+    connect(Action(ID_ZOOM_IN), &QAction::triggered, view, &CSleevixView::OnZoomIn);
+    connect(Action(ID_ZOOM_OUT), &QAction::triggered, view, &CSleevixView::OnZoomOut);
+    connect(Action(ID_ZOOM_ACTUAL), &QAction::triggered, view, &CSleevixView::OnActualSize);
+    connect(Action(ID_VIEW_REFRESH), &QAction::triggered, view, &CSleevixView::OnRefresh);
+    connect(Action(ID_FILE_PRINT), &QAction::triggered, view, &CSleevixView::OnFilePrint);
+    connect(Action(ID_FILE_PRINT_PREVIEW), &QAction::triggered, view, &CSleevixView::OnFilePrintPreview);
+
+    Action(ID_VIEW_TOOLBAR)->setChecked(true);
+    Action(ID_VIEW_STATUS_BAR)->setChecked(true);
+    connect(Action(ID_VIEW_TOOLBAR), &QAction::toggled, this, [this](bool on) { m_wndToolBar->setVisible(on); });
+    connect(Action(ID_VIEW_STATUS_BAR), &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+}
+
+void CMainFrame::CreateMenu()
+{
+    for (const MenuPopupDef& popup : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(popup.title));
+        if (popup.items.front().id == ID_FILE_NEW)
+            m_pFileMenu = menu;
+        bool afterRecent = false;
+        for (const MenuItemDef& item : popup.items) {
+            if (item.id == 0) {
+                QAction* sep = menu->addSeparator();
+                if (afterRecent) {
+                    m_pRecentAnchor = sep;
+                    afterRecent = false;
+                }
+                continue;
+            }
+            if (item.id == ID_FILE_MRU_FILE1) {
+                afterRecent = true;
+                continue;
+            }
+            menu->addAction(Action(item.id));
+        }
+    }
+    SetRecentFiles({});
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& menuTexts)
+{
+    for (QAction* a : std::as_const(m_recentActions)) {
+        m_pFileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentActions.clear();
+    if (menuTexts.isEmpty()) {
+        // The place of the list shows greyed when there is nothing in it.
+        auto* placeholder = new QAction(QLatin1String(shelltext::kRecentFilePlaceholder), this);
+        placeholder->setEnabled(false);
+        m_pFileMenu->insertAction(m_pRecentAnchor, placeholder);
+        m_recentActions.append(placeholder);
+        return;
+    }
+    for (int i = 0; i < menuTexts.size() && i < kRecentFileCount; ++i) {
+        auto* action = new QAction(menuTexts.at(i), this);
+        action->setStatusTip(CommandPrompt(ID_FILE_MRU_FILE1 + i));
+        action->setObjectName(QStringLiteral("command%1").arg(ID_FILE_MRU_FILE1 + i));
+        connect(action, &QAction::triggered, this, [this, i] { emit recentFileChosen(i); });
+        m_pFileMenu->insertAction(m_pRecentAnchor, action);
+        m_recentActions.append(action);
+    }
+}
+
+bool CMainFrame::CreateToolBar()
+{
+    m_wndToolBar = new CHiColorToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("mainToolBar"));
+    m_wndToolBar->setWindowTitle(QStringLiteral("Toolbar"));
+    if (!m_wndToolBar->LoadToolBar(ToolBarButtons(IDR_MAINFRAME), [this](int id) { return Action(id); }))
+        return false;
+    m_wndToolBar->SetImageSize(32, 32);
+    m_wndToolBar->m_crMaskNormal = kMaskGreen;
+    m_wndToolBar->m_crMaskHot = kMaskGreen;
+    m_wndToolBar->m_crMaskDisabled = kMaskGreen;
+    m_wndToolBar->LoadHiColorImages(IDB_MAINBAR, 0, IDB_MAINBAR, false);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    return true;
+}
+
+bool CMainFrame::CreateZoomBar()
+{
+    m_wndZoomBar = new CHiColorToolBar(this);
+    m_wndZoomBar->setObjectName(QStringLiteral("zoomToolBar"));
+    m_wndZoomBar->setWindowTitle(QStringLiteral("Zoom"));
+    if (!m_wndZoomBar->LoadToolBar(ToolBarButtons(IDR_ZOOMBAR), [this](int id) { return Action(id); }))
+        return false;
+    m_wndZoomBar->SetImageSize(32, 20);
+    m_wndZoomBar->m_crMaskNormal = kMaskGreen;
+    m_wndZoomBar->m_crMaskHot = kMaskGreen;
+    m_wndZoomBar->m_crMaskDisabled = kMaskGreen;
+    m_wndZoomBar->LoadHiColorImages(IDB_ZOOMBAR, 0, IDB_ZOOMBAR, false);
+
+    auto* combo = new ZoomComboClass(m_wndZoomBar);
+    m_wndZoomCombo = combo;
+    combo->setObjectName(QStringLiteral("zoomCombo"));
+    combo->setEditable(false);
+    for (int v = 25; v <= 1000; v += 25)
+        combo->addItem(QString::asprintf("%i", v));
+    combo->setCurrentIndex(3);
+    // An 11-point face, sized for the screen the box is on.
+    m_fontZoomCombo = QFont(QStringLiteral("MS Sans Serif"));
+    m_fontZoomCombo.setStyleHint(QFont::SansSerif);
+    m_fontZoomCombo.setItalic(false);
+    m_fontZoomCombo.setPixelSize(int(std::lround(11.0 * combo->logicalDpiY() / 72.0)));
+    combo->setFont(m_fontZoomCombo);
+    combo->setFixedWidth(std::max(kZoomComboWidth, combo->sizeHint().width()));
+    combo->setMaxVisibleItems(std::max(1, kZoomComboDropHeight / std::max(1, combo->fontMetrics().height() + 2)));
+    combo->setStatusTip(CommandPrompt(IDC_ZOOM_COMBO));
+    combo->setToolTip(CommandToolTip(IDC_ZOOM_COMBO));
+    combo->setFocusPolicy(Qt::ClickFocus);
+    m_wndZoomBar->SetButtonWidget(ID_ZOOM_COMBO_PLACE, combo);
+    connect(combo, &QComboBox::activated, m_pView, &CSleevixView::OnSelchangeZoomCombo);
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_wndZoomBar);
+    return true;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    m_pMessagePane = new QLabel(QLatin1String(shelltext::kReady), bar);
+    m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
+    bar->addWidget(m_pMessagePane, 1);
+    const char* names[] = {"CAP", "NUM", "SCRL"};
+    const int ids[] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    for (int i = 0; i < 3; ++i) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("indicator%1").arg(ids[i]));
+        pane->setProperty("indicatorText", QString::fromLatin1(names[i]));
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 12);
+        bar->addPermanentWidget(pane);
+        m_indicators.append(pane);
+    }
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    bool state[3] = {false, false, false};
+    QueryLockKeys(&state[0], &state[1], &state[2]);
+    for (int i = 0; i < m_indicators.size() && i < 3; ++i) {
+        // An indicator shows its name while its key is locked and stays blank otherwise.
+        m_indicators[i]->setText(state[i] ? m_indicators[i]->property("indicatorText").toString() : QString());
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            QTimer::singleShot(30, this, &CMainFrame::UpdateIndicators);
+        break;
+    }
+    case QEvent::ApplicationActivate:
+        QTimer::singleShot(0, this, &CMainFrame::UpdateIndicators);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::CreatePageBar()
+{
+    m_wndPageBar = new QDockWidget(this);
+    m_wndPageBar->setObjectName(QStringLiteral("pageBar"));
+    // No caption: the tabs are the bar's head. It stays docked on the left.
+    m_wndPageBar->setTitleBarWidget(new QWidget(m_wndPageBar));
+    m_wndPageBar->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_wndPageBar->setAllowedAreas(Qt::LeftDockWidgetArea);
+
+    m_pPageTabs = new QTabWidget(m_wndPageBar);
+    m_pPageTabs->setObjectName(QStringLiteral("pageTabs"));
+    m_pPageTabs->setTabPosition(QTabWidget::North);
+    m_pPageTabs->setIconSize(QSize(16, 16));
+    const QList<QPixmap> icons = BuildImageList(LoadBitmapResource(IDB_PAGE_TABS), QSize(16, 16), kMaskGreen);
+    for (int i = 0; i < 4; ++i) {
+        auto* placeholder = new QWidget(m_pPageTabs);
+        const QIcon icon = i < icons.size() ? QIcon(icons.at(i)) : QIcon();
+        m_pPageTabs->addTab(placeholder, icon, QLatin1String(shelltext::kPageTitles[i]));
+    }
+    m_pPageTabs->setCurrentIndex(0);
+    m_wndPageBar->setWidget(m_pPageTabs);
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndPageBar);
+    resizeDocks({m_wndPageBar}, {kPageBarWidth}, Qt::Horizontal);
+}
+
+void CMainFrame::SetPage(int index, CFormView* page)
+{
+    if (!page || index < 0 || index >= m_pPageTabs->count())
+        return;
+    QWidget* old = m_pPageTabs->widget(index);
+    const QIcon icon = m_pPageTabs->tabIcon(index);
+    const QString text = m_pPageTabs->tabText(index);
+    const int current = m_pPageTabs->currentIndex();
+    m_pPageTabs->removeTab(index);
+    m_pPageTabs->insertTab(index, page, icon, text);
+    m_pPageTabs->setCurrentIndex(current);
+    delete old;
+}
+
+CFormView* CMainFrame::GetPage(int index) const
+{
+    return qobject_cast<CFormView*>(m_pPageTabs->widget(index));
+}
+
+void CMainFrame::InitialUpdateAll()
+{
+    // The pages first: the Label page gives the document its label size, which
+    // the view's scroll range then follows.
+    for (int i = 0; i < m_pPageTabs->count(); ++i) {
+        if (CFormView* page = GetPage(i))
+            page->OnInitialUpdate();
+    }
+    m_pView->OnInitialUpdate();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(shelltext::kAppName), m_pDocument->GetTitle()));
+}
+
+void CMainFrame::ShowPageBar(bool show)
+{
+    m_wndPageBar->setVisible(show);
+}
+
+void CMainFrame::BeginPreview(QWidget* preview)
+{
+    if (m_bInPreview)
+        return;
+    m_bInPreview = true;
+    m_previewSaved.toolBar = !m_wndToolBar->isHidden();
+    m_previewSaved.zoomBar = !m_wndZoomBar->isHidden();
+    m_previewSaved.statusBar = !statusBar()->isHidden();
+    m_previewSaved.menuBar = !menuBar()->isHidden();
+    // The preview brings its own buttons; the bars and the menu step aside.
+    m_wndToolBar->hide();
+    m_wndZoomBar->hide();
+    statusBar()->hide();
+    menuBar()->hide();
+    m_pCentral->addWidget(preview);
+    m_pCentral->setCurrentWidget(preview);
+    preview->setFocus();
+}
+
+void CMainFrame::EndPreview(QWidget* preview)
+{
+    if (!m_bInPreview)
+        return;
+    m_bInPreview = false;
+    m_pCentral->setCurrentWidget(m_pView);
+    m_pCentral->removeWidget(preview);
+    m_wndToolBar->setVisible(m_previewSaved.toolBar);
+    m_wndZoomBar->setVisible(m_previewSaved.zoomBar);
+    statusBar()->setVisible(m_previewSaved.statusBar);
+    menuBar()->setVisible(m_previewSaved.menuBar);
+    Action(ID_VIEW_TOOLBAR)->setChecked(m_previewSaved.toolBar);
+    Action(ID_VIEW_STATUS_BAR)->setChecked(m_previewSaved.statusBar);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_bShownOnce) {
+        // The dock layout takes sizes only once it has room: give the page bar its
+        // default width when the window first appears.
+        m_bShownOnce = true;
+        resizeDocks({m_wndPageBar}, {kPageBarWidth}, Qt::Horizontal);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
+    if (m_pView->IsPreviewActive())
+        m_pView->ClosePreview();
+    event->accept();
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The main window: menu, the main and zoom toolbars stacked at the top with the
+// zoom list inside the second, the status bar with its key indicators, the
+// property-page bar docked on the left and the label view in the rest.
+#include "view/SleevixView.h"
+
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class CHiColorToolBar;
+class CFormView;
+class CSleevixDoc;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+
+class CMainFrame : public QMainWindow, public CViewHost {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CSleevixDoc* doc, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The action of a command id (menu items, toolbar buttons), null when none.
+    QAction* Action(int id) const;
+    CSleevixView* GetLabelView() const { return m_pView; }
+    QComboBox* GetZoomCombo() override { return m_wndZoomCombo; }
+    CHiColorToolBar* GetToolBar() const { return m_wndToolBar; }
+    CHiColorToolBar* GetZoomBar() const { return m_wndZoomBar; }
+    QDockWidget* GetPageBar() const { return m_wndPageBar; }
+    QTabWidget* GetPageTabs() const { return m_pPageTabs; }
+    QMenu* GetFileMenu() const { return m_pFileMenu; }
+    // The status bar panes after the message pane: "CAP", "NUM", "SCRL".
+    QList<QLabel*> IndicatorPanes() const { return m_indicators; }
+    // The message pane's idle text.
+    QLabel* MessagePane() const { return m_pMessagePane; }
+
+    // Puts page into tab index (0 "Label", 1 "Fill", 2 "Image", 3 "Text") in place
+    // of what is there; the frame owns it from then on.
+    void SetPage(int index, CFormView* page);
+    CFormView* GetPage(int index) const;
+    // Every page's initial update, then the label view's (after New and Open).
+    void InitialUpdateAll();
+
+    // Shows the title "Sleevix - <document name>".
+    void UpdateTitle();
+    // Rebuilds the recent-file entries of the File menu from files.
+    void SetRecentFiles(const QStringList& menuTexts);
+
+    // CViewHost
+    void ShowPageBar(bool show) override;
+    void BeginPreview(QWidget* preview) override;
+    void EndPreview(QWidget* preview) override;
+
+    // Called before the window closes; returning false keeps it open.
+    void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // The key-indicator panes show the lock keys' state now.
+    void UpdateIndicators();
+
+signals:
+    // The user chose entry index of the recent-file list in the File menu.
+    void recentFileChosen(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenu();
+    bool CreateToolBar();
+    bool CreateZoomBar();
+    void CreateStatusBar();
+    void CreatePageBar();
+
+    CSleevixDoc* m_pDocument;
+    QHash<int, QAction*> m_actions;
+
+    QComboBox* m_wndZoomCombo = nullptr;
+    QFont m_fontZoomCombo;
+    CHiColorToolBar* m_wndToolBar = nullptr;
+    CHiColorToolBar* m_wndZoomBar = nullptr;
+    QDockWidget* m_wndPageBar = nullptr;
+    QTabWidget* m_pPageTabs = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QList<QLabel*> m_indicators;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentAnchor = nullptr; // the separator after the recent files
+    QList<QAction*> m_recentActions;
+
+    QStackedWidget* m_pCentral = nullptr;
+    CSleevixView* m_pView = nullptr;
+
+    // Bar visibility saved while the preview is shown.
+    struct BarState {
+        bool toolBar = true;
+        bool zoomBar = true;
+        bool statusBar = true;
+        bool menuBar = true;
+    } m_previewSaved;
+    bool m_bInPreview = false;
+    bool m_bShownOnce = false;
+
+    std::function<bool()> m_closeGuard;
+};

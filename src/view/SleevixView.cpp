@@ -1,0 +1,408 @@
+#include "view/SleevixView.h"
+
+#include "doc/SleevixDoc.h"
+#include "view/PrintLabel.h"
+#include "view/PrintPreview.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+#if __has_include("view/LabelRenderer.h")
+#include "platform/PainterDC.h"
+#include "view/LabelRenderer.h"
+#define SLEEVIX_HAVE_RENDERER 1
+#endif
+#if __has_include("view/ColorCommands.h")
+#include "view/ColorCommands.h"
+#define SLEEVIX_HAVE_COLOR_COMMANDS 1
+#endif
+
+namespace {
+
+// Screen drawing happens at 96 logical pixels per inch: one 0.1 mm unit is
+// 96 / 254 pixels, as the metric mapping does on a standard display.
+constexpr int kScreenDpi = 96;
+// Room around the scrolled label for its drop shadow and a little air.
+constexpr int kScrollMargin = 24;
+
+double EffectiveZoom(double z)
+{
+    return (std::isfinite(z) && z > 0.0) ? z : 1.0;
+}
+
+int Truncate32(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+int UnitsToPixels(int units)
+{
+    return int(std::lround(double(units) * kScreenDpi / 254.0));
+}
+
+CSleevixView::ColorPicker& ColorPickerHook()
+{
+    static CSleevixView::ColorPicker hook;
+    return hook;
+}
+
+CSleevixView::FramePropertiesRunner& FramePropertiesHook()
+{
+    static CSleevixView::FramePropertiesRunner hook;
+    return hook;
+}
+
+CSleevixView::PrintDialogRunner& PrintDialogHook()
+{
+    static CSleevixView::PrintDialogRunner hook;
+    return hook;
+}
+
+} // namespace
+
+CSleevixView::CSleevixView(CSleevixDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDocument(doc)
+{
+    setFrameShape(QFrame::NoFrame);
+    setObjectName(QStringLiteral("labelView"));
+    // Clicking into the view takes the focus away from the pages, like any view.
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
+    horizontalScrollBar()->setSingleStep(16);
+    verticalScrollBar()->setSingleStep(16);
+    if (m_pDocument)
+        m_pDocument->SetLabelView(this);
+    UpdateScrollBars();
+}
+
+CSleevixView::~CSleevixView()
+{
+    if (m_pPreview)
+        delete m_pPreview.data();
+    if (m_pDocument && m_pDocument->GetLabelView() == this)
+        m_pDocument->SetLabelView(nullptr);
+}
+
+void CSleevixView::OnInitialUpdate()
+{
+    // The zoom list and the scroll range follow the document's zoom.
+    if (m_pHost) {
+        if (QComboBox* combo = m_pHost->GetZoomCombo())
+            combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
+    }
+    SetScrollSizes(ScrollSizeFor(*m_pDocument));
+    int dpiX = 0;
+    int dpiY = 0;
+    if (QueryDefaultPrinterDpi(&dpiX, &dpiY)) {
+        m_pDocument->m_nPrinterDpiX = dpiX;
+        m_pDocument->m_nPrinterDpiY = dpiY;
+    }
+    Invalidate();
+}
+
+// ---- zoom and refresh ------------------------------------------------------
+
+void CSleevixView::OnZoomIn()
+{
+    double& z = m_pDocument->m_dZoom;
+    if (z < 10.0)
+        z += 0.25;
+    ZoomTail();
+}
+
+void CSleevixView::OnZoomOut()
+{
+    double& z = m_pDocument->m_dZoom;
+    if (z > 0.25)
+        z -= 0.25;
+    ZoomTail();
+}
+
+void CSleevixView::OnActualSize()
+{
+    m_pDocument->m_dZoom = 1.0;
+    ZoomTail();
+}
+
+void CSleevixView::OnSelchangeZoomCombo(int index)
+{
+    if (index < 0)
+        return;
+    m_pDocument->m_dZoom = (index + 1) * 0.25;
+    SetScrollSizes(ScrollSizeFor(*m_pDocument));
+    Invalidate();
+}
+
+void CSleevixView::OnRefresh()
+{
+    Invalidate();
+}
+
+void CSleevixView::ZoomTail()
+{
+    if (m_pHost) {
+        if (QComboBox* combo = m_pHost->GetZoomCombo())
+            combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
+    }
+    SetScrollSizes(ScrollSizeFor(*m_pDocument));
+    Invalidate();
+}
+
+int CSleevixView::ZoomComboIndex(double zoom)
+{
+    const double v = zoom * 4.0 - 1.0;
+    if (!std::isfinite(v) || v < 0.0 || v >= 40.0)
+        return -1;
+    return int(v);
+}
+
+QSize CSleevixView::ScrollSizeFor(const CSleevixDoc& doc)
+{
+    const double z = EffectiveZoom(doc.m_dZoom);
+    return {Truncate32(double(doc.m_nLabelWidth) * z), Truncate32(double(doc.m_nLabelHeight) * z)};
+}
+
+// ---- scrolling ---------------------------------------------------------------
+
+void CSleevixView::SetScrollSizes(QSize total)
+{
+    m_sizeTotal = total;
+    UpdateScrollBars();
+}
+
+QSize CSleevixView::ContentPixels() const
+{
+    // Labels wider than a window are scrolled; smaller ones stay centred.
+    const QSize view = viewport()->size();
+    const int w = std::max(0, std::min(UnitsToPixels(std::abs(m_sizeTotal.width())), 1 << 24)) + 2 * kScrollMargin;
+    const int h = std::max(0, std::min(UnitsToPixels(std::abs(m_sizeTotal.height())), 1 << 24)) + 2 * kScrollMargin;
+    return {std::max(w, view.width()), std::max(h, view.height())};
+}
+
+void CSleevixView::UpdateScrollBars()
+{
+    const QSize view = viewport()->size();
+    const QSize content = ContentPixels();
+    horizontalScrollBar()->setRange(0, content.width() - view.width());
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, content.height() - view.height());
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+void CSleevixView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CSleevixView::scrollContentsBy(int, int)
+{
+    // The whole label is drawn again at its new place.
+    viewport()->update();
+}
+
+void CSleevixView::Invalidate()
+{
+    const QSize wanted = ScrollSizeFor(*m_pDocument);
+    if (wanted != m_sizeTotal)
+        SetScrollSizes(wanted);
+    viewport()->update();
+}
+
+void CSleevixView::paintEvent(QPaintEvent*)
+{
+    // An editor that changed the label size repaints without telling us: let the
+    // scroll range catch up after this paint.
+    if (ScrollSizeFor(*m_pDocument) != m_sizeTotal) {
+        QTimer::singleShot(0, this, [this] {
+            if (ScrollSizeFor(*m_pDocument) != m_sizeTotal)
+                SetScrollSizes(ScrollSizeFor(*m_pDocument));
+        });
+    }
+    QPainter painter(viewport());
+    const QSize content = ContentPixels();
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+#ifdef SLEEVIX_HAVE_RENDERER
+    PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
+    LabelRenderer::DrawLabel(*m_pDocument, dc, content);
+#else
+    const double z = EffectiveZoom(m_pDocument->m_dZoom);
+    const QSizeF label(m_pDocument->m_nLabelWidth * z * kScreenDpi / 254.0,
+                       m_pDocument->m_nLabelHeight * z * kScreenDpi / 254.0);
+    painter.setPen(ToQColor(m_pDocument->m_crFrame));
+    painter.setBrush(ToQColor(m_pDocument->m_crFill));
+    painter.drawRect(QRectF(QPointF(content.width() / 2 - label.width() / 2, content.height() / 2 - label.height() / 2),
+                            label));
+#endif
+}
+
+// ---- colours and frame properties ----------------------------------------------
+
+void CSleevixView::SetColorPicker(ColorPicker picker)
+{
+    ColorPickerHook() = std::move(picker);
+}
+
+void CSleevixView::SetFramePropertiesRunner(FramePropertiesRunner runner)
+{
+    FramePropertiesHook() = std::move(runner);
+}
+
+void CSleevixView::SetPrintDialogRunner(PrintDialogRunner runner)
+{
+    PrintDialogHook() = std::move(runner);
+}
+
+void CSleevixView::DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow)
+{
+    COLORREF colour = m_pDocument->*field;
+    bool picked = false;
+    if (ColorPickerHook()) {
+        picked = ColorPickerHook()(colour, this);
+    } else {
+#ifdef SLEEVIX_HAVE_COLOR_COMMANDS
+        picked = ::RunColorCommand(colour, this);
+#endif
+    }
+    if (!picked)
+        return;
+    m_pDocument->*field = RGB(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    m_pDocument->SetModifiedFlag();
+    Invalidate();
+    if (repaintNow)
+        viewport()->repaint();
+}
+
+void CSleevixView::OnFrameColor()
+{
+    DoColorCommand(&CSleevixDoc::m_crFrame, false);
+}
+
+void CSleevixView::OnFillColor()
+{
+    DoColorCommand(&CSleevixDoc::m_crFill, true);
+}
+
+void CSleevixView::OnInnerColor()
+{
+    DoColorCommand(&CSleevixDoc::m_crInner, false);
+}
+
+void CSleevixView::OnFrameProperties()
+{
+    if (!FramePropertiesHook())
+        return;
+    FrameProperties values;
+    values.nLineCount = m_pDocument->m_nLineCount;
+    values.bRoundFrame = m_pDocument->m_bRoundFrame;
+    values.nLineStyle = m_pDocument->m_nLineStyle;
+    values.nFrameWidth = m_pDocument->m_nFrameWidth;
+    if (!FramePropertiesHook()(values, !m_pDocument->m_bWin9x, this))
+        return;
+    const bool changed = values.nLineCount != m_pDocument->m_nLineCount ||
+                         values.bRoundFrame != m_pDocument->m_bRoundFrame ||
+                         values.nLineStyle != m_pDocument->m_nLineStyle ||
+                         values.nFrameWidth != m_pDocument->m_nFrameWidth;
+    m_pDocument->m_nLineCount = values.nLineCount;
+    m_pDocument->m_bRoundFrame = values.bRoundFrame;
+    m_pDocument->m_nLineStyle = values.nLineStyle;
+    m_pDocument->m_nFrameWidth = values.nFrameWidth;
+    if (changed)
+        m_pDocument->SetModifiedFlag();
+    Invalidate();
+}
+
+// ---- printing ------------------------------------------------------------------
+
+QPrinter& CSleevixView::Printer()
+{
+    if (!m_pPrinter) {
+        const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (!def.isNull())
+            m_pPrinter = std::make_unique<QPrinter>(def, QPrinter::HighResolution);
+        else
+            m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *m_pPrinter;
+}
+
+void CSleevixView::OnFilePrint()
+{
+    QPrinter& printer = Printer();
+    bool accepted = false;
+    if (PrintDialogHook()) {
+        accepted = PrintDialogHook()(printer, this);
+    } else {
+        QPrintDialog dialog(&printer, window());
+        // One page, nothing to select.
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (accepted) {
+        QString error;
+        if (!PrintLabel(*m_pDocument, printer, &error))
+            QMessageBox::warning(window(), QStringLiteral("Sleevix"), error);
+    }
+    Invalidate();
+}
+
+bool CSleevixView::OnFilePrintDirect(QPrinter& printer, QString* error)
+{
+    const bool ok = PrintLabel(*m_pDocument, printer, error);
+    Invalidate();
+    return ok;
+}
+
+void CSleevixView::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(&Printer(), window());
+    dialog.exec();
+}
+
+void CSleevixView::OnFilePrintPreview()
+{
+    if (m_pPreview || !m_pHost)
+        return;
+    m_pHost->ShowPageBar(false);
+    m_pPreview = new CPrintPreviewPane(*m_pDocument, Printer());
+    connect(m_pPreview, &CPrintPreviewPane::closeRequested, this, [this] { ClosePreview(); });
+    connect(m_pPreview, &CPrintPreviewPane::printRequested, this, [this] {
+        // Printing from the preview closes it first, then prints with the dialog.
+        ClosePreview();
+        OnFilePrint();
+    });
+    m_pHost->BeginPreview(m_pPreview);
+}
+
+void CSleevixView::ClosePreview()
+{
+    if (!m_pPreview)
+        return;
+    CPrintPreviewPane* pane = m_pPreview;
+    m_pPreview = nullptr;
+    if (m_pHost) {
+        m_pHost->EndPreview(pane);
+        m_pHost->ShowPageBar(true);
+    }
+    pane->deleteLater();
+    Invalidate();
+    emit previewClosed();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The label view: draws the document's label centred in the window at the
+// document's zoom, scrolls when the zoomed label is larger than the window, and
+// carries the zoom, refresh, colour, frame-properties and printing commands.
+#include "platform/WinTypes.h"
+#include "view/PrintPreview.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+class CSleevixDoc;
+class QComboBox;
+class QPrinter;
+
+// What the view needs from the window that holds it (the main frame).
+class CViewHost {
+public:
+    virtual ~CViewHost() = default;
+    // The zoom list whose selection follows the zoom; may be null.
+    virtual QComboBox* GetZoomCombo() = 0;
+    // Shows or hides the property-page bar at once.
+    virtual void ShowPageBar(bool show) = 0;
+    // Shows preview in place of the label view (hiding the toolbars and the status
+    // bar), and puts the label view back.
+    virtual void BeginPreview(QWidget* preview) = 0;
+    virtual void EndPreview(QWidget* preview) = 0;
+};
+
+// The four values the Frame properties dialog edits.
+struct FrameProperties {
+    std::int32_t nLineCount = 3;
+    std::int32_t bRoundFrame = 1;
+    std::int32_t nLineStyle = PS_SOLID;
+    std::int32_t nFrameWidth = 1;
+};
+
+class CSleevixView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CSleevixView(CSleevixDoc* doc, QWidget* parent = nullptr);
+    ~CSleevixView() override;
+
+    CSleevixDoc* GetDocument() const { return m_pDocument; }
+    void SetHost(CViewHost* host) { m_pHost = host; }
+    CViewHost* GetHost() const { return m_pHost; }
+
+    // After every New and Open: the scroll range and the zoom list follow the
+    // document's zoom and label size, and the default printer's resolution is
+    // recorded in the document.
+    void OnInitialUpdate();
+
+    // Zoom and refresh.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnActualSize();
+    void OnSelchangeZoomCombo(int index);
+    void OnRefresh();
+
+    // Colours picked in the colour picker; each marks the document modified.
+    void OnFrameColor();
+    void OnFillColor();
+    void OnInnerColor();
+    // The Frame properties dialog on the document's four frame settings.
+    void OnFrameProperties();
+
+    // Printing.
+    void OnFilePrint();        // with the print dialog
+    void OnFilePrintPreview(); // in place of the view
+    void OnFilePrintSetup();   // paper and orientation
+    // Prints one page on printer without a dialog; false with a message on failure.
+    bool OnFilePrintDirect(QPrinter& printer, QString* error);
+    bool IsPreviewActive() const { return m_pPreview != nullptr; }
+    CPrintPreviewPane* GetPreviewPane() const { return m_pPreview; }
+    void ClosePreview();
+    // The printer that printing, preview and Print Setup share.
+    QPrinter& Printer();
+
+    // Redraws the whole label (after any edit); the scroll range follows the label.
+    void Invalidate();
+
+    // Scroll size in 0.1 mm: (T(width * z), T(height * z)).
+    QSize GetTotalSize() const { return m_sizeTotal; }
+    void SetScrollSizes(QSize total);
+    // The combo item for zoom z (T(z * 4 - 1)), or -1 when outside the list.
+    static int ZoomComboIndex(double zoom);
+    // The logical scroll size for the document's label at its zoom.
+    static QSize ScrollSizeFor(const CSleevixDoc& doc);
+
+    // Replaceable dialogs, so that tests (and the pages helper) can supply them.
+    // The colour picker: edits colour, returns true on OK.
+    using ColorPicker = std::function<bool(COLORREF& colour, QWidget* parent)>;
+    static void SetColorPicker(ColorPicker picker);
+    // The Frame properties dialog: edits values, returns false on Cancel.
+    using FramePropertiesRunner = std::function<bool(FrameProperties& values, bool enableRound, QWidget* parent)>;
+    static void SetFramePropertiesRunner(FramePropertiesRunner runner);
+    // The print dialog: returns true when the user chose to print.
+    using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    static void SetPrintDialogRunner(PrintDialogRunner runner);
+
+signals:
+    void previewClosed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void ZoomTail();
+    void DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow);
+    void UpdateScrollBars();
+    QSize ContentPixels() const;
+    void OnEndPreview();
+
+    CSleevixDoc* m_pDocument;
+    CViewHost* m_pHost = nullptr;
+    QSize m_sizeTotal{700, 500};
+    QPointer<CPrintPreviewPane> m_pPreview;
+    std::unique_ptr<QPrinter> m_pPrinter;
+};
