@@ -1,21 +1,40 @@
 #pragma once
-// Format detection and decoding behind CPicture::Load.
+// Format detection and decoding behind CPicture::Load. Files are recognised by
+// their content (BMP, JPEG, GIF, WMF), never by their name, and are treated as
+// untrusted: damaged, truncated or absurdly large ones fail within bounded time
+// and memory. Safe to call from several threads at once.
 #include "platform/DrawContext.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
+enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Wmf };
+
 struct LoadedPicture {
     std::shared_ptr<const PictureSource> source;
-    std::int32_t hmWidth = 0;  // HIMETRIC (0.01 mm)
+    std::int32_t hmWidth = 0;  // HIMETRIC (0.01 mm), as the file states it
     std::int32_t hmHeight = 0;
+    PictureFormat format = PictureFormat::Unknown;
+    QSize decodedSize;         // pixels actually decoded (raster formats)
 };
-
-// Reads the picture at path. False for a missing, unreadable, unsupported,
-// damaged or absurdly large file; never throws.
-bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out);
 
 // Largest pixel count we agree to decode (about 100 megapixels).
 constexpr std::int64_t kMaxPicturePixels = 100'000'000;
+// Largest picture file we read at all.
+constexpr std::int64_t kMaxPictureFileBytes = 256ll * 1024 * 1024;
+
+// The format data starts with, by its signature.
+PictureFormat SniffPictureFormat(const QByteArray& data);
+
+// Reads the picture at path. False for a missing, unreadable, unsupported,
+// damaged or absurdly large file; never throws. decodeHint, when valid, lets a
+// JPEG decode shrink to the smallest size that still covers it (aspect kept); the
+// reported HIMETRIC size is always the file's.
+bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out);
+
+// The same from bytes in memory. maxPixels caps the raster size decoded.
+bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& out,
+                     std::int64_t maxPixels = kMaxPicturePixels);

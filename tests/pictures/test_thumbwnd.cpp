@@ -19,11 +19,23 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with the thread sanitizer: its own worker threads synchronise
+// through futexes the sanitizer cannot see, so the memory calls made from inside
+// Qt are left out. Every access made by our code is still checked.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 namespace {
 
 const QString kScanDir = QStringLiteral(SLEEVIX_TEST_DATA "/thumbs/scan");
 const QString kMiscDir = QStringLiteral(SLEEVIX_TEST_DATA "/thumbs/misc");
-constexpr int kGuardMs = 60000; // only a guard against a hang, never a speed check
+// Only a guard against a hang, never a speed check (sanitizer builds on a busy
+// machine are very slow).
+constexpr int kGuardMs = 240000;
 
 void WritePicture(const QString& path, int w, int h, QColor color)
 {
@@ -218,7 +230,7 @@ TEST_F(ThumbWnd, PendingCellsShowCross)
     std::atomic<bool> reached{false};
     m_wnd->SetLoadObserver([&](int) {
         reached = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
         while (!release && !m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -421,7 +433,7 @@ TEST_F(ThumbWnd, FolderChangeStopsOldLoaderAfterCurrentItem)
         if (path.contains("/old") && i == k) {
             reached = true;
             // Hold item k until the window asks the loader to stop.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
             while (!m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -459,7 +471,7 @@ TEST_F(ThumbWnd, DestroyedWhileLoading)
         lastSeen = i;
         if (i == 2) {
             reached = true;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
             while (!wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -471,4 +483,26 @@ TEST_F(ThumbWnd, DestroyedWhileLoading)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(lastSeen.load(), 2);
+}
+
+TEST_F(ThumbWnd, PaintingAndScrollingWhileLoading)
+{
+    for (int i = 0; i < 40; ++i)
+        WritePicture(Path(QString("m%1.bmp").arg(i)), 200, 150, QColor(i * 6, 0, 255 - i * 6));
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    for (int step = 0; finished.isEmpty() && std::chrono::steady_clock::now() < deadline; ++step) {
+        bar->triggerAction(step % 4 < 2 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        Screen();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(finished.count(), 1);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
+        const int n = m_wnd->GetItemPath(i).section('/', -1).mid(1).section('.', 0, 0).toInt();
+        EXPECT_TRUE(Near(m_wnd->GetSlotImage(i).pixel(40, 30), QColor(n * 6, 0, 255 - n * 6), 8)) << i;
+    }
 }

@@ -1,0 +1,172 @@
+#pragma once
+// Numbers of the Windows Metafile format: record functions and the GDI
+// constants its records carry. All values are little-endian in the file.
+#include <cstdint>
+
+namespace wmf {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
+constexpr int kPlaceableHeaderSize = 22;
+constexpr int kMetaHeaderSize = 18;
+constexpr int kRecordHeaderSize = 6; // size in 16-bit words (u32) + function (u16)
+
+enum Function : std::uint16_t {
+    META_EOF = 0x0000,
+    META_REALIZEPALETTE = 0x0035,
+    META_SETPALENTRIES = 0x0037,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETROP2 = 0x0104,
+    META_SETRELABS = 0x0105,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_SETSTRETCHBLTMODE = 0x0107,
+    META_SETTEXTCHAREXTRA = 0x0108,
+    META_RESTOREDC = 0x0127,
+    META_RESIZEPALETTE = 0x0139,
+    META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_SETLAYOUT = 0x0149,
+    META_INVERTREGION = 0x012A,
+    META_PAINTREGION = 0x012B,
+    META_SELECTCLIPREGION = 0x012C,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DELETEOBJECT = 0x01F0,
+    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_SAVEDC = 0x001E,
+    META_SETBKCOLOR = 0x0201,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETTEXTJUSTIFICATION = 0x020A,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E,
+    META_OFFSETWINDOWORG = 0x020F,
+    META_OFFSETVIEWPORTORG = 0x0211,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_OFFSETCLIPRGN = 0x0220,
+    META_FILLREGION = 0x0228,
+    META_SETMAPPERFLAGS = 0x0231,
+    META_SELECTPALETTE = 0x0234,
+    META_CREATEPALETTE = 0x00F7,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_SCALEWINDOWEXT = 0x0410,
+    META_SCALEVIEWPORTEXT = 0x0412,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ELLIPSE = 0x0418,
+    META_FLOODFILL = 0x0419,
+    META_FRAMEREGION = 0x0429,
+    META_ANIMATEPALETTE = 0x0436,
+    META_RECTANGLE = 0x041B,
+    META_SETPIXEL = 0x041F,
+    META_TEXTOUT = 0x0521,
+    META_POLYPOLYGON = 0x0538,
+    META_EXTFLOODFILL = 0x0548,
+    META_ROUNDRECT = 0x061C,
+    META_PATBLT = 0x061D,
+    META_ESCAPE = 0x0626,
+    META_CREATEREGION = 0x06FF,
+    META_ARC = 0x0817,
+    META_PIE = 0x081A,
+    META_CHORD = 0x0830,
+    META_BITBLT = 0x0922,
+    META_DIBBITBLT = 0x0940,
+    META_EXTTEXTOUT = 0x0A32,
+    META_STRETCHBLT = 0x0B23,
+    META_DIBSTRETCHBLT = 0x0B41,
+    META_SETDIBTODEV = 0x0D33,
+    META_STRETCHDIB = 0x0F43,
+};
+
+// Mapping modes.
+enum : int {
+    WMF_MM_TEXT = 1,
+    WMF_MM_LOMETRIC = 2,
+    WMF_MM_HIMETRIC = 3,
+    WMF_MM_LOENGLISH = 4,
+    WMF_MM_HIENGLISH = 5,
+    WMF_MM_TWIPS = 6,
+    WMF_MM_ISOTROPIC = 7,
+    WMF_MM_ANISOTROPIC = 8,
+};
+
+// Brush styles.
+enum : int { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERN = 5, BS_DIBPATTERNPT = 6 };
+
+// Pen style bits beyond the dash style (low nibble).
+enum : int {
+    PS_STYLE_MASK = 0x000F,
+    PS_INSIDEFRAME = 6,
+    PS_ENDCAP_MASK = 0x0F00,
+    PS_ENDCAP_SQUARE = 0x0100,
+    PS_ENDCAP_FLAT = 0x0200,
+    PS_JOIN_MASK = 0xF000,
+    PS_JOIN_BEVEL = 0x1000,
+    PS_JOIN_MITER = 0x2000,
+};
+
+// Text alignment.
+enum : int {
+    TA_UPDATECP = 0x0001,
+    TA_RIGHT = 0x0002,
+    TA_CENTER = 0x0006,
+    TA_HMASK = 0x0006,
+    TA_BOTTOM = 0x0008,
+    TA_BASELINE = 0x0018,
+    TA_VMASK = 0x0018,
+};
+
+// ExtTextOut options.
+enum : int { ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004 };
+
+// Polygon fill modes.
+enum : int { ALTERNATE = 1, WINDING = 2 };
+
+// Binary raster operations (pen / brush against the destination).
+enum : int {
+    R2_BLACK = 1,
+    R2_NOTMERGEPEN = 2,
+    R2_MASKNOTPEN = 3,
+    R2_NOTCOPYPEN = 4,
+    R2_MASKPENNOT = 5,
+    R2_NOT = 6,
+    R2_XORPEN = 7,
+    R2_NOTMASKPEN = 8,
+    R2_MASKPEN = 9,
+    R2_NOTXORPEN = 10,
+    R2_NOP = 11,
+    R2_MERGENOTPEN = 12,
+    R2_COPYPEN = 13,
+    R2_MERGEPENNOT = 14,
+    R2_MERGEPEN = 15,
+    R2_WHITE = 16,
+};
+
+// Ternary raster operations used by blits (the high word is what identifies them).
+enum : std::uint32_t {
+    ROP_SRCCOPY = 0x00CC0020,
+    ROP_SRCPAINT = 0x00EE0086,
+    ROP_SRCAND = 0x008800C6,
+    ROP_SRCINVERT = 0x00660046,
+    ROP_SRCERASE = 0x00440328,
+    ROP_NOTSRCCOPY = 0x00330008,
+    ROP_NOTSRCERASE = 0x001100A6,
+    ROP_MERGECOPY = 0x00C000CA,
+    ROP_MERGEPAINT = 0x00BB0226,
+    ROP_PATCOPY = 0x00F00021,
+    ROP_PATPAINT = 0x00FB0A09,
+    ROP_PATINVERT = 0x005A0049,
+    ROP_DSTINVERT = 0x00550009,
+    ROP_BLACKNESS = 0x00000042,
+    ROP_WHITENESS = 0x00FF0062,
+};
+
+// DIB colour table kinds.
+enum : int { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
+
+} // namespace wmf
