@@ -1,0 +1,158 @@
+#include "view/PrintLabel.h"
+#include "view/PrintPreview.h"
+
+#include "doc/SleevixDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// A CD back cover filled red, shown zoomed on screen: print ignores the zoom.
+void MakeRedBackCover(CSleevixDoc& doc)
+{
+    doc.m_nLabelType = 3;
+    doc.m_nLabelWidth = 1500;
+    doc.m_nLabelHeight = 1200;
+    doc.m_nLineCount = 0;
+    doc.m_crFill = RGB(255, 0, 0);
+    doc.m_crFrame = RGB(255, 0, 0);
+    doc.m_dZoom = 3.0;
+}
+
+// Bounding box of the pixels for which pick is true.
+template <class Pick>
+QRect BoundingBox(const QImage& img, Pick pick)
+{
+    int l = img.width(), t = img.height(), r = -1, b = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (pick(img.pixel(x, y))) {
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = std::max(b, y);
+            }
+        }
+    }
+    return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+bool NotWhite(QRgb c)
+{
+    return qRed(c) < 245 || qGreen(c) < 245 || qBlue(c) < 245;
+}
+
+bool Red(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+TEST(PrintedLabel, TrueSizeCentredWithoutShadow)
+{
+    CSleevixDoc doc;
+    MakeRedBackCover(doc);
+    const int dpi = 150;
+    QImage page(1240, 1754, QImage::Format_RGB32); // A4 at 150 dpi
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        DrawPrintedLabel(doc, painter, dpi, dpi, page.size());
+    }
+    // Everything drawn, shadow included if there were one.
+    const QRect drawn = BoundingBox(page, NotWhite);
+    const double mm = dpi / 25.4;
+    EXPECT_NEAR(drawn.width(), 150 * mm, 2.5);
+    EXPECT_NEAR(drawn.height(), 120 * mm, 2.5);
+    EXPECT_NEAR(drawn.center().x(), page.width() / 2.0, 2.0);
+    EXPECT_NEAR(drawn.center().y(), page.height() / 2.0, 2.0);
+    EXPECT_TRUE(Red(page.pixel(page.width() / 2, page.height() / 2)));
+}
+
+QString PdfOf(CSleevixDoc& doc, const QString& path, QPrinter& printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QString error;
+    EXPECT_TRUE(PrintLabel(doc, printer, &error)) << error.toStdString();
+    return error;
+}
+
+TEST(PrintedLabel, PdfHasOnePageWithTheLabelAtTrueSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CSleevixDoc doc;
+    MakeRedBackCover(doc);
+    const QString pdf = dir.filePath("label.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    PdfOf(doc, pdf, printer);
+
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    // Page objects, not the page tree (/Pages).
+    const auto pages = QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")).globalMatch(QString::fromLatin1(bytes));
+    int count = 0;
+    for (auto it = pages; it.hasNext(); it.next())
+        ++count;
+    EXPECT_EQ(count, 1);
+
+    // Where a PDF renderer is installed, look at the page itself: at 72 dpi one
+    // pixel is one point.
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty())
+        GTEST_SKIP() << "ghostscript not installed: page count checked, rendering not";
+    const QString png = dir.filePath("page.png");
+    QProcess proc;
+    proc.start(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-sOutputFile=" + png, pdf});
+    ASSERT_TRUE(proc.waitForFinished(60000));
+    ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    const QRect red = BoundingBox(img, Red);
+    const double mm = 72 / 25.4;
+    EXPECT_NEAR(red.width(), 150 * mm, 2.5);
+    EXPECT_NEAR(red.height(), 120 * mm, 2.5);
+    // Centred on the printable area.
+    const QRectF printable = printer.pageRect(QPrinter::Point);
+    EXPECT_NEAR(red.center().x(), printable.center().x(), 2.0);
+    EXPECT_NEAR(red.center().y(), printable.center().y(), 2.0);
+}
+
+TEST(PrintedLabel, UnwritableOutputIsReported)
+{
+    CSleevixDoc doc;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = QDir::temp().filePath("no-such-folder-sleevix/label.pdf");
+    printer.setOutputFileName(path);
+    QString error;
+    EXPECT_FALSE(PrintLabel(doc, printer, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+}
+
+TEST(PrintPreview, ShowsExactlyOnePage)
+{
+    CSleevixDoc doc;
+    MakeRedBackCover(doc);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    CPrintPreviewPane pane(doc, printer);
+    pane.resize(800, 600);
+    pane.show();
+    EXPECT_EQ(pane.PageCount(), 1);
+}
+
+} // namespace
