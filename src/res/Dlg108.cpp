@@ -30,7 +30,7 @@ const DlgTemplate& Dlg108()
             {-1, DlgKind::GroupBox, QStringLiteral("Advanced"), QRect(7, 144, 133, 60), DS_None, {}},
             {IDC_FRAME_COLOR, DlgKind::PushButton, QStringLiteral("Frame And Lines Color"), QRect(13, 154, 121, 21),
              DS_None, {}},
-            {IDC_ROUND_FRAME, DlgKind::CheckBox, QStringLiteral("Rounded frame:\nAvailable in Windows NT/2000"),
+            {IDC_ROUND_FRAME, DlgKind::CheckBox, QStringLiteral("Rounded frame:"),
              QRect(14, 181, 118, 20), DS_TextLeft | DS_TextTop | DS_Multiline | DS_Flat, {}},
         },
     };

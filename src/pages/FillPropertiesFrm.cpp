@@ -1,0 +1,103 @@
+#include "pages/FillPropertiesFrm.h"
+
+#include "controls/FlatComboBox.h"
+#include "controls/FlatControls.h"
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/DocEdit.h"
+#include "platform/DataExchange.h"
+#include "res/Dlg110.h"
+#include "res/PageIcons.h"
+#include "view/SleevixView.h"
+
+namespace {
+constexpr int kHatchStyles = 6;
+}
+
+CFillPropertiesFrm::CFillPropertiesFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
+{
+    const DlgWidgets w =
+        BuildDialog(Dlg110(), this, DialogFont(), FlatControlFactory({IDC_FILL_COLOR, IDC_INNER_COLOR}));
+    m_cboFillStyle = qobject_cast<CFlatComboBox*>(w.value(IDC_FILL_STYLE));
+    m_cboHatch = qobject_cast<CFlatComboBox*>(w.value(IDC_HATCH_STYLE));
+    m_btnFillColor = qobject_cast<CHoverButton*>(w.value(IDC_FILL_COLOR));
+    m_btnInnerColor = qobject_cast<CHoverButton*>(w.value(IDC_INNER_COLOR));
+    Q_ASSERT(m_cboFillStyle && m_cboHatch && m_btnFillColor && m_btnInnerColor);
+
+    connect(m_cboFillStyle, &QComboBox::activated, this, [this] { OnSelchangeFillStyle(); });
+    connect(m_cboHatch, &QComboBox::activated, this, [this] { OnSelchangeHatch(); });
+    connect(m_btnFillColor, &QAbstractButton::clicked, this, [this] { OnFillColor(); });
+    connect(m_btnInnerColor, &QAbstractButton::clicked, this, [this] { OnInnerColor(); });
+}
+
+CSleevixView* CFillPropertiesFrm::LabelView() const
+{
+    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
+}
+
+bool CFillPropertiesFrm::UpdateData(bool bSaveAndValidate)
+{
+    ddx::Exchange dx(bSaveAndValidate);
+    dx.ListIndex(m_cboFillStyle, m_nFillStyleIndex);
+    dx.ListIndex(m_cboHatch, m_nHatchIndex);
+    return dx.Ok();
+}
+
+void CFillPropertiesFrm::OnInitialUpdate()
+{
+    const CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    UpdateData(false);
+    m_nFillStyleIndex = doc->m_bSolidFill ? 0 : 1;
+    // A pattern outside the list (a damaged file) selects nothing.
+    m_nHatchIndex = doc->m_nHatchStyle >= 0 && doc->m_nHatchStyle < kHatchStyles ? doc->m_nHatchStyle : -1;
+    m_cboHatch->setEnabled(m_nFillStyleIndex != 0);
+    UpdateData(false);
+    m_btnInnerColor->SetIcons(PageIcon(IDI_INNER_COLOR));
+    m_btnFillColor->SetIcons(PageIcon(IDI_FILL_COLOR));
+}
+
+// Without a label view the choice is still kept in the document; only the
+// redraw is skipped.
+void CFillPropertiesFrm::OnSelchangeFillStyle()
+{
+    CSleevixDoc* doc = GetDocument();
+    DocEdit edit(doc);
+    UpdateData(true);
+    m_cboHatch->setEnabled(m_nFillStyleIndex != 0);
+    if (m_nFillStyleIndex >= 0)
+        doc->m_bSolidFill = m_nFillStyleIndex == 0 ? 1 : 0;
+    edit.Commit();
+    if (CSleevixView* view = LabelView())
+        view->Invalidate();
+}
+
+void CFillPropertiesFrm::OnSelchangeHatch()
+{
+    CSleevixDoc* doc = GetDocument();
+    DocEdit edit(doc);
+    UpdateData(true);
+    if (m_nHatchIndex >= 0 && m_nHatchIndex < kHatchStyles)
+        doc->m_nHatchStyle = m_nHatchIndex;
+    edit.Commit();
+    if (CSleevixView* view = LabelView())
+        view->Invalidate();
+}
+
+void CFillPropertiesFrm::OnFillColor()
+{
+    // The view's colour command picks, stores, marks modified and repaints.
+    if (CSleevixView* view = LabelView()) {
+        view->OnFillColor();
+        view->Invalidate();
+    }
+}
+
+void CFillPropertiesFrm::OnInnerColor()
+{
+    if (CSleevixView* view = LabelView()) {
+        view->OnInnerColor();
+        view->Invalidate();
+    }
+}

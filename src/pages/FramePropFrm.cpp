@@ -1,0 +1,278 @@
+#include "pages/FramePropFrm.h"
+
+#include "controls/FlatComboBox.h"
+#include "controls/FlatControls.h"
+#include "controls/FlatEdit.h"
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/DocEdit.h"
+#include "platform/DataExchange.h"
+#include "res/Dlg108.h"
+#include "res/PageIcons.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QSignalBlocker>
+#include <limits>
+
+namespace {
+// Frame-width list entry i stands for m_nFrameWidth = i + 1.
+constexpr int kFrameWidths = 4;
+constexpr int kLineCounts = 5;
+constexpr int kLineStyles = 4;
+
+int IndexIn(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
+
+// A typed size is stored in tenths of a millimetre; refuse what would not fit.
+bool TenthsFit(int mm)
+{
+    const long long tenths = 10LL * mm;
+    return tenths >= std::numeric_limits<std::int32_t>::min() && tenths <= std::numeric_limits<std::int32_t>::max();
+}
+} // namespace
+
+CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
+{
+    const DlgWidgets w = BuildDialog(Dlg108(), this, DialogFont(),
+                                     FlatControlFactory({IDC_FRAME_COLOR}, {IDC_LABEL_WIDTH, IDC_LABEL_HEIGHT}));
+    m_cboLineStyle = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_STYLE));
+    m_cboFrameWidth = qobject_cast<CFlatComboBox*>(w.value(IDC_FRAME_WIDTH));
+    m_cboLineCount = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_COUNT));
+    m_editWidth = qobject_cast<CFlatEdit*>(w.value(IDC_LABEL_WIDTH));
+    m_editHeight = qobject_cast<CFlatEdit*>(w.value(IDC_LABEL_HEIGHT));
+    m_cboLabelType = qobject_cast<CFlatComboBox*>(w.value(IDC_LABEL_TYPE));
+    m_chkRoundFrame = qobject_cast<QAbstractButton*>(w.value(IDC_ROUND_FRAME));
+    m_btnFrameColor = qobject_cast<CHoverButton*>(w.value(IDC_FRAME_COLOR));
+    Q_ASSERT(m_cboLineStyle && m_cboFrameWidth && m_cboLineCount && m_editWidth && m_editHeight && m_cboLabelType &&
+             m_chkRoundFrame && m_btnFrameColor);
+
+    // The size edits draw only their flat frame.
+    m_editWidth->SetBars(false, false);
+    m_editHeight->SetBars(false, false);
+
+    // Lists react to the user's choices only (activated), the edits to every text
+    // change, which the data exchange silences while it fills them.
+    connect(m_cboLabelType, &QComboBox::activated, this, [this] { OnSelchangeLabelType(); });
+    connect(m_cboFrameWidth, &QComboBox::activated, this, [this] { OnSelchangeFrameWidth(); });
+    connect(m_cboLineCount, &QComboBox::activated, this, [this] { OnSelchangeLineCount(); });
+    connect(m_cboLineStyle, &QComboBox::activated, this, [this] { OnSelchangeLineStyle(); });
+    connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
+    connect(m_editHeight, &QLineEdit::textChanged, this, [this] {
+        if (!ddx::InExchange())
+            OnChangeHeight();
+    });
+    connect(m_editWidth, &QLineEdit::textChanged, this, [this] {
+        if (!ddx::InExchange())
+            OnChangeWidth();
+    });
+    connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
+}
+
+CSleevixView* CFramePropFrm::LabelView() const
+{
+    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
+}
+
+bool CFramePropFrm::ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm)
+{
+    const int before = mm;
+    dx.Int(edit, mm);
+    if (!dx.Ok())
+        return false;
+    if (dx.IsSaving() && !TenthsFit(mm)) {
+        mm = before;
+        ddx::ShowWarning(edit, QString::fromLatin1(ddx::kEnterInteger));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+bool CFramePropFrm::UpdateData(bool bSaveAndValidate)
+{
+    ddx::Exchange dx(bSaveAndValidate);
+    m_failedField = Field::None;
+    dx.ListIndex(m_cboFrameWidth, m_nFrameWidthIndex);
+    dx.ListIndex(m_cboLineCount, m_nLineCountIndex);
+    dx.ListIndex(m_cboLineStyle, m_nLineStyleIndex);
+    // Height before width: a bad height leaves the width unread.
+    if (!ExchangeSize(dx, m_editHeight, m_nHeightMm)) {
+        m_failedField = Field::Height;
+        return false;
+    }
+    if (!ExchangeSize(dx, m_editWidth, m_nWidthMm)) {
+        m_failedField = Field::Width;
+        return false;
+    }
+    return true;
+}
+
+void CFramePropFrm::ApplyLabelType(bool bInitial)
+{
+    CSleevixDoc* doc = GetDocument();
+    const int index = m_cboLabelType->currentIndex();
+    if (index >= 0 && index < int(std::size(kLabelTypes))) {
+        doc->m_nLabelType = index;
+        const LabelTypeInfo& type = kLabelTypes[index];
+        // A size of one's own read back from the file is kept when the document
+        // is opened; choosing the type in the list starts again from the preset.
+        const bool keepSize = bInitial && index == kLabelTypeCustom && doc->m_bCustomSizeFromFile;
+        if (!keepSize) {
+            doc->m_nLabelWidth = type.width;
+            doc->m_nLabelHeight = type.height;
+        }
+        if (type.resetsLineCount) {
+            doc->m_nLineCount = 0;
+            m_nLineCountIndex = 0;
+        }
+    }
+    // With no valid type (a damaged file) nothing is preset; the edits show the
+    // size the document has.
+    m_nWidthMm = doc->m_nLabelWidth / 10;
+    m_nHeightMm = doc->m_nLabelHeight / 10;
+    UpdateData(false);
+    const bool custom = index >= kLabelTypeCustom;
+    m_editWidth->setEnabled(custom);
+    m_editHeight->setEnabled(custom);
+    if (CSleevixView* view = LabelView())
+        view->Invalidate();
+}
+
+void CFramePropFrm::OnSelchangeLabelType()
+{
+    if (!LabelView())
+        return;
+    DocEdit edit(GetDocument());
+    ApplyLabelType(false);
+    edit.Commit();
+}
+
+void CFramePropFrm::LoadFrameMembers()
+{
+    const CSleevixDoc* doc = GetDocument();
+    m_nFrameWidthIndex = IndexIn((long long)doc->m_nFrameWidth - 1, kFrameWidths);
+    m_nLineCountIndex = IndexIn(doc->m_nLineCount, kLineCounts);
+    m_nLineStyleIndex = IndexIn(doc->m_nLineStyle, kLineStyles);
+}
+
+void CFramePropFrm::OnInitialUpdate()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    UpdateData(false);
+
+    if (!m_bIconsSet) {
+        m_btnFrameColor->SetIcons(PageIcon(IDI_PALETTE_HOT), PageIcon(IDI_PALETTE));
+        m_bIconsSet = true;
+    }
+
+    // Applying the type on load is not an edit: the document stays unmodified.
+    {
+        const QSignalBlocker block(m_cboLabelType);
+        m_cboLabelType->setCurrentIndex(IndexIn(doc->m_nLabelType, m_cboLabelType->count()));
+    }
+    ApplyLabelType(true);
+
+    SyncFrameControls();
+
+    m_editWidth->SetBars(false, false);
+    m_editHeight->SetBars(false, false);
+}
+
+void CFramePropFrm::SyncFrameControls()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    LoadFrameMembers();
+    UpdateData(false);
+    // There is no platform without rounded frames, but a document may still say so.
+    m_chkRoundFrame->setEnabled(!doc->m_bWin9x);
+    const QSignalBlocker block(m_chkRoundFrame);
+    m_chkRoundFrame->setChecked(doc->m_bRoundFrame != 0);
+}
+
+void CFramePropFrm::OnSelchangeFrameWidth()
+{
+    CSleevixView* view = LabelView();
+    if (!view)
+        return;
+    DocEdit edit(GetDocument());
+    UpdateData(true);
+    if (m_nFrameWidthIndex >= 0 && m_nFrameWidthIndex < kFrameWidths)
+        GetDocument()->m_nFrameWidth = m_nFrameWidthIndex + 1;
+    edit.Commit();
+    view->Invalidate();
+}
+
+void CFramePropFrm::OnSelchangeLineCount()
+{
+    CSleevixView* view = LabelView();
+    if (!view)
+        return;
+    DocEdit edit(GetDocument());
+    UpdateData(true);
+    if (m_nLineCountIndex >= 0)
+        GetDocument()->m_nLineCount = m_nLineCountIndex;
+    edit.Commit();
+    view->Invalidate();
+}
+
+void CFramePropFrm::OnSelchangeLineStyle()
+{
+    DocEdit edit(GetDocument());
+    UpdateData(true);
+    if (m_nLineStyleIndex >= 0 && m_nLineStyleIndex < kLineStyles)
+        GetDocument()->m_nLineStyle = m_nLineStyleIndex;
+    edit.Commit();
+    if (CSleevixView* view = LabelView())
+        view->Invalidate();
+}
+
+void CFramePropFrm::OnRoundFrame()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (doc->m_bWin9x)
+        return;
+    DocEdit edit(doc);
+    // The box has just toggled itself: it now shows what the user wants.
+    doc->m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
+    edit.Commit();
+    if (CSleevixView* view = LabelView())
+        view->Invalidate();
+}
+
+void CFramePropFrm::OnChangeHeight()
+{
+    CSleevixView* view = LabelView();
+    if (!view)
+        return;
+    DocEdit edit(GetDocument());
+    UpdateData(true);
+    if (m_failedField != Field::Height)
+        GetDocument()->m_nLabelHeight = m_nHeightMm * 10;
+    edit.Commit();
+    view->Invalidate();
+}
+
+void CFramePropFrm::OnChangeWidth()
+{
+    CSleevixView* view = LabelView();
+    if (!view)
+        return;
+    DocEdit edit(GetDocument());
+    UpdateData(true);
+    if (m_failedField == Field::None)
+        GetDocument()->m_nLabelWidth = m_nWidthMm * 10;
+    edit.Commit();
+    view->Invalidate();
+}
+
+void CFramePropFrm::OnFrameColor()
+{
+    // The view's colour command picks, stores, marks modified and redraws.
+    if (CSleevixView* view = LabelView())
+        view->OnFrameColor();
+}

@@ -1,0 +1,116 @@
+#include "pages/FramePropertiesDlg.h"
+
+#include "controls/FlatComboBox.h"
+#include "controls/FlatControls.h"
+#include "pages/FramePropFrm.h"
+#include "platform/WinTypes.h"
+#include "res/Dlg108.h"
+#include "res/Dlg132.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+int ListEntry(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
+} // namespace
+
+CFramePropertiesDlg::CFramePropertiesDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    const DlgWidgets w = BuildDialog(Dlg132(), this, DialogFont(), FlatControlFactory());
+    m_cboFrameWidth = qobject_cast<CFlatComboBox*>(w.value(IDC_FRAME_WIDTH));
+    m_cboLineStyle = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_STYLE));
+    m_chkRoundFrame = qobject_cast<QAbstractButton*>(w.value(IDC_ROUND_FRAME));
+    m_cboLineCount = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_COUNT));
+    m_btnOk = qobject_cast<QPushButton*>(w.value(IDOK));
+    m_btnCancel = qobject_cast<QPushButton*>(w.value(IDCANCEL));
+    Q_ASSERT(m_cboFrameWidth && m_cboLineStyle && m_chkRoundFrame && m_cboLineCount && m_btnOk && m_btnCancel);
+
+    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cboFrameWidth, &QComboBox::activated, this, [this] { OnSelchangeFrameWidth(); });
+    connect(m_cboLineCount, &QComboBox::activated, this, [this] { OnSelchangeLineCount(); });
+    connect(m_cboLineStyle, &QComboBox::activated, this, [this] { OnSelchangeLineStyle(); });
+    connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
+}
+
+void CFramePropertiesDlg::OnInitDialog()
+{
+    // A value outside a list selects nothing and goes back unchanged unless the
+    // user picks an entry.
+    const QSignalBlocker b1(m_cboFrameWidth), b2(m_cboLineCount), b3(m_cboLineStyle), b4(m_chkRoundFrame);
+    m_cboFrameWidth->setCurrentIndex(ListEntry((long long)m_nFrameWidth - 1, m_cboFrameWidth->count()));
+    m_cboLineCount->setCurrentIndex(ListEntry(m_nLineCount, m_cboLineCount->count()));
+    m_cboLineStyle->setCurrentIndex(ListEntry(m_nLineStyle, m_cboLineStyle->count()));
+    m_chkRoundFrame->setChecked(m_bRoundFrame != 0);
+    m_chkRoundFrame->setEnabled(m_bEnableRound != 0);
+    m_btnOk->setFocus(Qt::OtherFocusReason);
+}
+
+int CFramePropertiesDlg::DoModal()
+{
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CFramePropertiesDlg::OnSelchangeFrameWidth()
+{
+    const int i = m_cboFrameWidth->currentIndex();
+    if (i >= 0)
+        m_nFrameWidth = i + 1;
+}
+
+void CFramePropertiesDlg::OnSelchangeLineCount()
+{
+    const int i = m_cboLineCount->currentIndex();
+    if (i >= 0)
+        m_nLineCount = i;
+}
+
+void CFramePropertiesDlg::OnSelchangeLineStyle()
+{
+    const int i = m_cboLineStyle->currentIndex();
+    if (i >= 0 && i <= 3)
+        m_nLineStyle = i;
+}
+
+void CFramePropertiesDlg::OnRoundFrame()
+{
+    m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
+}
+
+bool RunFramePropertiesDialog(FrameProperties& values, bool enableRound, QWidget* parent)
+{
+    CFramePropertiesDlg dlg(parent);
+    dlg.m_nLineCount = values.nLineCount;
+    dlg.m_bRoundFrame = values.bRoundFrame;
+    dlg.m_nLineStyle = values.nLineStyle;
+    dlg.m_nFrameWidth = values.nFrameWidth;
+    dlg.m_bEnableRound = enableRound ? 1 : 0;
+    if (dlg.DoModal() == IDCANCEL)
+        return false;
+    values.nLineCount = dlg.m_nLineCount;
+    values.bRoundFrame = dlg.m_bRoundFrame;
+    values.nLineStyle = dlg.m_nLineStyle;
+    values.nFrameWidth = dlg.m_nFrameWidth;
+    return true;
+}
+
+void InstallFramePropertiesRunner(CFramePropFrm* labelPage)
+{
+    QPointer<CFramePropFrm> page(labelPage);
+    CSleevixView::SetFramePropertiesRunner([page](FrameProperties& values, bool enableRound, QWidget* parent) {
+        const bool ok = RunFramePropertiesDialog(values, enableRound, parent);
+        // The view stores the values after we return; show them on the page then.
+        if (ok && page)
+            QTimer::singleShot(0, page, [page] {
+                if (page)
+                    page->SyncFrameControls();
+            });
+        return ok;
+    });
+}

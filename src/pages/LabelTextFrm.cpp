@@ -1,0 +1,226 @@
+#include "pages/LabelTextFrm.h"
+
+#include "color/ColorPickerDlg.h"
+#include "controls/FlatComboBox.h"
+#include "controls/FlatControls.h"
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/DocEdit.h"
+#include "platform/DataExchange.h"
+#include "platform/FontResolver.h"
+#include "res/Dlg114.h"
+#include "res/PageIcons.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+
+int FindFaceIndex(const QStringList& entries, const QString& face)
+{
+    if (face.isEmpty())
+        return -1;
+    const int n = int(entries.size());
+    for (int i = 0; i < n; ++i)
+        if (entries[i].compare(face, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int k = 1; k <= n; ++k) {
+        const int i = k % n;
+        if (entries[i].startsWith(face, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
+{
+    const DlgWidgets w = BuildDialog(Dlg114(), this, DialogFont(), FlatControlFactory({IDC_TEXT_COLOR}));
+    m_btnTextColor = qobject_cast<CHoverButton*>(w.value(IDC_TEXT_COLOR));
+    m_editText = qobject_cast<QPlainTextEdit*>(w.value(IDC_LABEL_TEXT));
+    m_cboFontSize = qobject_cast<CFlatComboBox*>(w.value(IDC_FONT_SIZE));
+    m_cboFontName = qobject_cast<CFlatComboBox*>(w.value(IDC_FONT_NAME));
+    m_chkBold = qobject_cast<QAbstractButton*>(w.value(IDC_BOLD));
+    m_chkItalic = qobject_cast<QAbstractButton*>(w.value(IDC_ITALIC));
+    m_chkUnderline = qobject_cast<QAbstractButton*>(w.value(IDC_UNDERLINE));
+    m_chkStrikeOut = qobject_cast<QAbstractButton*>(w.value(IDC_STRIKEOUT));
+    m_radAlign[0] = qobject_cast<QAbstractButton*>(w.value(IDC_ALIGN_LEFT));
+    m_radAlign[1] = qobject_cast<QAbstractButton*>(w.value(IDC_ALIGN_CENTER));
+    m_radAlign[2] = qobject_cast<QAbstractButton*>(w.value(IDC_ALIGN_RIGHT));
+    Q_ASSERT(m_btnTextColor && m_editText && m_cboFontSize && m_cboFontName && m_chkBold && m_chkItalic &&
+             m_chkUnderline && m_chkStrikeOut && m_radAlign[0] && m_radAlign[1] && m_radAlign[2]);
+
+    // Enter in the text box starts a new line of the label, Tab leaves the box.
+    m_editText->setTabChangesFocus(true);
+
+    connect(m_editText, &QPlainTextEdit::textChanged, this, [this] {
+        if (!ddx::InExchange())
+            OnApplyText();
+    });
+    if (auto* apply = qobject_cast<QAbstractButton*>(w.value(IDC_APPLY_TEXT)))
+        connect(apply, &QAbstractButton::clicked, this, [this] { OnApplyText(); });
+    connect(m_chkBold, &QAbstractButton::clicked, this, [this] { OnBold(); });
+    connect(m_chkItalic, &QAbstractButton::clicked, this, [this] { OnItalic(); });
+    connect(m_chkUnderline, &QAbstractButton::clicked, this, [this] { OnUnderline(); });
+    connect(m_chkStrikeOut, &QAbstractButton::clicked, this, [this] { OnStrikeOut(); });
+    connect(m_radAlign[0], &QAbstractButton::clicked, this, [this] { OnAlignLeft(); });
+    connect(m_radAlign[1], &QAbstractButton::clicked, this, [this] { OnAlignCenter(); });
+    connect(m_radAlign[2], &QAbstractButton::clicked, this, [this] { OnAlignRight(); });
+    connect(m_cboFontName, &QComboBox::activated, this, [this] { OnSelchangeFontName(); });
+    connect(m_cboFontSize, &QComboBox::activated, this, [this] { OnSelchangeFontSize(); });
+    connect(m_btnTextColor, &QAbstractButton::clicked, this, [this] { OnTextColor(); });
+}
+
+QStringList CLabelTextFrm::AvailableFontFamilies() const
+{
+    QStringList families = QFontDatabase::families();
+    // Documents usually name these faces; offer them too when they are drawn
+    // with an installed metric twin, so that such a document shows its font.
+    for (const char* common : {"Times New Roman", "Arial", "Courier New"}) {
+        const QString face = QString::fromLatin1(common);
+        if (families.contains(face, Qt::CaseInsensitive))
+            continue;
+        const QString twin = FontResolver::ResolveFamily(face);
+        if (twin.compare(face, Qt::CaseInsensitive) != 0 && families.contains(twin, Qt::CaseInsensitive))
+            families << face;
+    }
+    return families;
+}
+
+CSleevixView* CLabelTextFrm::LabelView() const
+{
+    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
+}
+
+bool CLabelTextFrm::UpdateData(bool bSaveAndValidate)
+{
+    ddx::Exchange dx(bSaveAndValidate);
+    dx.Text(m_editText, m_strLabelText);
+    dx.Check(m_chkBold, m_bBold);
+    dx.Check(m_chkItalic, m_bItalic);
+    dx.Check(m_chkStrikeOut, m_bStrikeOut);
+    dx.Check(m_chkUnderline, m_bUnderline);
+    dx.ListIndex(m_cboFontName, m_nFontIndex);
+    dx.ListIndex(m_cboFontSize, m_nSizeIndex);
+    dx.Radio({m_radAlign[0], m_radAlign[1], m_radAlign[2]}, m_nAlignIndex);
+    return dx.Ok();
+}
+
+void CLabelTextFrm::OnInitialUpdate()
+{
+    const CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    UpdateData(false);
+
+    if (m_bFirstUpdate) {
+        m_bFirstUpdate = false;
+        m_cboFontName->addItems(AvailableFontFamilies());
+        for (int mm = kMinSizeMm; mm <= kMaxSizeMm; ++mm)
+            m_cboFontSize->addItem(QString::asprintf("%i mm", mm));
+        m_btnTextColor->SetIcons(PageIcon(IDI_PALETTE_HOT));
+        m_btnTextColor->SetIconAlign(2);
+    }
+
+    QStringList entries;
+    entries.reserve(m_cboFontName->count());
+    for (int i = 0; i < m_cboFontName->count(); ++i)
+        entries << m_cboFontName->itemText(i);
+    const LOGFONT& lf = doc->m_logFont;
+    m_nFontIndex = FindFaceIndex(entries, lf.FaceName());
+
+    // Heights between the entries show the entry below; outside them nothing.
+    const long long sizeIndex = ((long long)lf.lfHeight - kMinSizeMm * 10) / 10;
+    m_nSizeIndex = sizeIndex >= 0 && sizeIndex < m_cboFontSize->count() ? int(sizeIndex) : -1;
+
+    m_strLabelText = doc->m_strText;
+    m_nAlignIndex = doc->m_nTextAlign <= 2 ? int(doc->m_nTextAlign) : -1;
+    m_bBold = lf.lfWeight == FW_BOLD ? 1 : 0;
+    m_bItalic = lf.lfItalic;
+    m_bStrikeOut = lf.lfStrikeOut;
+    m_bUnderline = lf.lfUnderline;
+    UpdateData(false);
+}
+
+template <typename F>
+void CLabelTextFrm::Apply(F change)
+{
+    CSleevixView* view = LabelView();
+    if (!view)
+        return;
+    CSleevixDoc* doc = GetDocument();
+    DocEdit edit(doc);
+    UpdateData(true);
+    change(*doc);
+    doc->m_strText = m_strLabelText;
+    edit.Commit();
+    view->Invalidate();
+}
+
+void CLabelTextFrm::OnApplyText()
+{
+    Apply([](CSleevixDoc&) {});
+}
+
+void CLabelTextFrm::OnBold()
+{
+    Apply([this](CSleevixDoc& d) { d.m_logFont.lfWeight = m_bBold ? FW_BOLD : FW_DONTCARE; });
+}
+
+void CLabelTextFrm::OnItalic()
+{
+    Apply([this](CSleevixDoc& d) { d.m_logFont.lfItalic = std::uint8_t(m_bItalic); });
+}
+
+void CLabelTextFrm::OnUnderline()
+{
+    Apply([this](CSleevixDoc& d) { d.m_logFont.lfUnderline = std::uint8_t(m_bUnderline); });
+}
+
+void CLabelTextFrm::OnStrikeOut()
+{
+    Apply([this](CSleevixDoc& d) { d.m_logFont.lfStrikeOut = std::uint8_t(m_bStrikeOut); });
+}
+
+void CLabelTextFrm::OnAlignLeft()
+{
+    Apply([](CSleevixDoc& d) { d.m_nTextAlign = DT_LEFT; });
+}
+
+void CLabelTextFrm::OnAlignCenter()
+{
+    Apply([](CSleevixDoc& d) { d.m_nTextAlign = DT_CENTER; });
+}
+
+void CLabelTextFrm::OnAlignRight()
+{
+    Apply([](CSleevixDoc& d) { d.m_nTextAlign = DT_RIGHT; });
+}
+
+void CLabelTextFrm::OnSelchangeFontName()
+{
+    Apply([this](CSleevixDoc& d) {
+        if (m_nFontIndex >= 0 && m_nFontIndex < m_cboFontName->count())
+            d.m_logFont.SetFaceName(m_cboFontName->itemText(m_nFontIndex));
+    });
+}
+
+void CLabelTextFrm::OnSelchangeFontSize()
+{
+    Apply([this](CSleevixDoc& d) {
+        if (m_nSizeIndex >= 0)
+            d.m_logFont.lfHeight = (m_nSizeIndex + kMinSizeMm) * 10;
+    });
+}
+
+void CLabelTextFrm::OnTextColor()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!LabelView())
+        return;
+    // Owned by the main window so that it stays above it.
+    CColorPickerDlg dlg(doc->m_crText, window());
+    if (dlg.DoModal() != IDOK)
+        return;
+    const COLORREF picked = RGB(dlg.m_rgb.red & 0xFF, dlg.m_rgb.green & 0xFF, dlg.m_rgb.blue & 0xFF);
+    Apply([picked](CSleevixDoc& d) { d.m_crText = picked; });
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The "Text" page: the label's text, its font, height, styles, colour and
+// justification. Every keystroke in the text box updates the label.
+#include "view/FormView.h"
+
+#include <QString>
+#include <QStringList>
+
+class CFlatComboBox;
+class CHoverButton;
+class CSleevixView;
+class QAbstractButton;
+class QPlainTextEdit;
+
+// The font list entry for a document's face name: the entry equal to it
+// (ignoring case); failing that the first entry that begins with it (ignoring
+// case), looking from the second entry on and the first entry last; -1 when
+// none does or the name is empty.
+int FindFaceIndex(const QStringList& entries, const QString& face);
+
+class CLabelTextFrm : public CFormView {
+    Q_OBJECT
+public:
+    explicit CLabelTextFrm(CSleevixDoc* doc, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+    bool UpdateData(bool bSaveAndValidate = true);
+
+    void OnApplyText();
+    void OnBold();
+    void OnItalic();
+    void OnUnderline();
+    void OnStrikeOut();
+    void OnAlignLeft();
+    void OnAlignCenter();
+    void OnAlignRight();
+    void OnSelchangeFontName();
+    void OnSelchangeFontSize();
+    void OnTextColor();
+
+    CHoverButton* m_btnTextColor = nullptr;
+    QPlainTextEdit* m_editText = nullptr;
+    CFlatComboBox* m_cboFontSize = nullptr;
+    CFlatComboBox* m_cboFontName = nullptr;
+    QAbstractButton* m_chkBold = nullptr;
+    QAbstractButton* m_chkItalic = nullptr;
+    QAbstractButton* m_chkUnderline = nullptr;
+    QAbstractButton* m_chkStrikeOut = nullptr;
+    QAbstractButton* m_radAlign[3] = {};
+    QString m_strLabelText;
+    int m_bBold = 0;
+    int m_bItalic = 0;
+    int m_bStrikeOut = 0;
+    int m_bUnderline = 0;
+    int m_nFontIndex = -1;
+    int m_nSizeIndex = -1;
+    int m_nAlignIndex = -1;
+    bool m_bFirstUpdate = true;
+
+    // Sizes offered, in whole millimetres.
+    static constexpr int kMinSizeMm = 3;
+    static constexpr int kMaxSizeMm = 45;
+
+protected:
+    // The typefaces offered in the font list (unsorted; the list sorts them).
+    virtual QStringList AvailableFontFamilies() const;
+
+private:
+    CSleevixView* LabelView() const;
+    // Reads the controls back, lets `change` write the document, stores the text
+    // and redraws; nothing at all without a label view.
+    template <typename F>
+    void Apply(F change);
+};

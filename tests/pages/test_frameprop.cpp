@@ -1,0 +1,304 @@
+// The Label page driven through its real controls.
+#include "helper_pages.h"
+
+#include "controls/FlatComboBox.h"
+#include "controls/FlatEdit.h"
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/FramePropFrm.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class LabelPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.OnNewDocument();
+        view = std::make_unique<CSleevixView>(&doc);
+        page = std::make_unique<CFramePropFrm>(&doc);
+        page->resize(285, 400);
+        page->show();
+        page->OnInitialUpdate();
+    }
+    void TearDown() override { CSleevixView::SetColorPicker({}); }
+
+    // Reloads the page as after File Open of a document with these fields.
+    void Reopen(const std::function<void(CSleevixDoc&)>& set)
+    {
+        CSleevixDoc saved;
+        set(saved);
+        QString error;
+        ASSERT_TRUE(doc.Load(saved.Save(), &error)) << error.toStdString();
+        page->OnInitialUpdate();
+    }
+
+    // A warning never opens a real message box here; tests look at the texts.
+    MessageCapture capture;
+    CSleevixDoc doc;
+    std::unique_ptr<CSleevixView> view;
+    std::unique_ptr<CFramePropFrm> page;
+};
+
+TEST_F(LabelPageTest, NewDocumentShowsFloppyWithFixedSize)
+{
+    EXPECT_EQ(page->m_cboLabelType->currentText(), "Floppy Disk");
+    EXPECT_EQ(page->m_editWidth->text(), "70");
+    EXPECT_EQ(page->m_editHeight->text(), "50");
+    EXPECT_FALSE(page->m_editWidth->isEnabled());
+    EXPECT_FALSE(page->m_editHeight->isEnabled());
+    EXPECT_EQ(doc.m_nLabelWidth, 700);
+    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_EQ(page->m_cboFrameWidth->currentText(), "1 pt - Light");
+    EXPECT_EQ(page->m_cboLineCount->currentText(), "Three");
+    EXPECT_EQ(page->m_cboLineStyle->currentText(), "Solid");
+    EXPECT_TRUE(page->m_chkRoundFrame->isEnabled());
+    EXPECT_TRUE(page->m_chkRoundFrame->isChecked());
+    EXPECT_FALSE(page->m_editWidth->m_bLeftBars || page->m_editWidth->m_bRightBar);
+    EXPECT_FALSE(page->m_btnFrameColor->m_hIconHot.isNull());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(LabelPageTest, CreateYourOwnEnablesSizeFromFiftyByFifty)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    EXPECT_EQ(doc.m_nLabelType, 4);
+    EXPECT_TRUE(page->m_editWidth->isEnabled());
+    EXPECT_TRUE(page->m_editHeight->isEnabled());
+    EXPECT_EQ(page->m_editWidth->text(), "50");
+    EXPECT_EQ(page->m_editHeight->text(), "50");
+    EXPECT_EQ(doc.m_nLabelWidth, 500);
+    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_EQ(page->m_cboLineCount->currentText(), "None");
+    EXPECT_TRUE(doc.IsModified());
+
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Floppy Disk"));
+    EXPECT_FALSE(page->m_editWidth->isEnabled());
+    EXPECT_EQ(page->m_editWidth->text(), "70");
+    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_EQ(page->m_cboLineCount->currentText(), "None");
+}
+
+TEST_F(LabelPageTest, PresetsOfEveryType)
+{
+    struct Case { int index; int width, height; int lines; };
+    // The floppy keeps the line count it had (three here is set before each pick).
+    const Case cases[] = {{1, 800, 500, 0}, {2, 1200, 1200, 0}, {3, 1500, 1200, 0}, {0, 700, 500, 3}};
+    for (const Case& c : cases) {
+        doc.m_nLineCount = 3;
+        ASSERT_TRUE(ChooseItem(page->m_cboLabelType, c.index));
+        EXPECT_EQ(doc.m_nLabelType, c.index);
+        EXPECT_EQ(doc.m_nLabelWidth, c.width) << c.index;
+        EXPECT_EQ(doc.m_nLabelHeight, c.height) << c.index;
+        EXPECT_EQ(doc.m_nLineCount, c.lines) << c.index;
+        EXPECT_EQ(page->m_editWidth->text().toInt() * 10, c.width);
+        EXPECT_EQ(page->m_editHeight->text().toInt() * 10, c.height);
+    }
+}
+
+TEST_F(LabelPageTest, TypingWidthUpdatesOnEveryKeystroke)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    page->m_editWidth->setFocus();
+    page->m_editWidth->selectAll();
+    std::vector<int> widths;
+    for (char c : {'1', '2', '3'}) {
+        QTest::keyClick(page->m_editWidth, c);
+        widths.push_back(doc.m_nLabelWidth);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{10, 120, 1230}));
+    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_TRUE(capture.messages.isEmpty());
+}
+
+TEST_F(LabelPageTest, NonNumberOrOversizedSizeIsRefusedAndSizeKept)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    page->m_editWidth->setFocus();
+    page->m_editWidth->selectAll();
+    QTest::keyClicks(page->m_editWidth, "12");
+    ASSERT_EQ(doc.m_nLabelWidth, 120);
+    ASSERT_TRUE(capture.messages.isEmpty());
+
+    QTest::keyClick(page->m_editWidth, 'x');
+    EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
+    EXPECT_EQ(doc.m_nLabelWidth, 120);
+    EXPECT_EQ(page->m_editWidth->selectedText(), "12x");
+
+    // 214748364 mm is the largest whose tenths fit in 32 bits.
+    capture.messages.clear();
+    page->m_editWidth->selectAll();
+    QTest::keyClicks(page->m_editWidth, "214748364");
+    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
+    QTest::keyClick(page->m_editWidth, Qt::Key_End);
+    QTest::keyClick(page->m_editWidth, '0');
+    EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
+    EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
+}
+
+TEST_F(LabelPageTest, BadHeightStopsTheWidthFromBeingRead)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    page->m_editHeight->setFocus();
+    page->m_editHeight->selectAll();
+    QTest::keyClick(page->m_editHeight, Qt::Key_Backspace); // empty is not a number
+    EXPECT_EQ(capture.messages.size(), 1);
+    EXPECT_EQ(doc.m_nLabelHeight, 500);
+
+    page->m_editWidth->setFocus();
+    page->m_editWidth->selectAll();
+    QTest::keyClick(page->m_editWidth, '8');
+    EXPECT_EQ(capture.messages.size(), 2);
+    EXPECT_EQ(doc.m_nLabelWidth, 500);
+    EXPECT_EQ(page->focusWidget(), page->m_editHeight); // the offending field takes the focus
+}
+
+TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CSleevixDoc&)> set;
+        const char* type;
+        const char* width;
+        const char* height;
+        bool editable;
+        const char* lines;
+        int docWidth, docHeight, docLines;
+    };
+    const Case cases[] = {
+        {"CD back cover with two lines", [](CSleevixDoc& d) { d.m_nLabelType = 3; d.m_nLineCount = 2; },
+         "CD Back Cover", "150", "120", false, "None", 1500, 1200, 0},
+        {"floppy keeps its lines", [](CSleevixDoc& d) { d.m_nLabelType = 0; d.m_nLineCount = 2; },
+         "Floppy Disk", "70", "50", false, "Two", 700, 500, 2},
+        {"own size survives the file",
+         [](CSleevixDoc& d) { d.m_nLabelType = 4; d.m_nLabelWidth = 900; d.m_nLabelHeight = 400; },
+         "Create Your Own", "90", "40", true, "None", 900, 400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reopen(c.set);
+        EXPECT_EQ(page->m_cboLabelType->currentText(), c.type);
+        EXPECT_EQ(page->m_editWidth->text(), c.width);
+        EXPECT_EQ(page->m_editHeight->text(), c.height);
+        EXPECT_EQ(page->m_editWidth->isEnabled(), c.editable);
+        EXPECT_EQ(page->m_cboLineCount->currentText(), c.lines);
+        EXPECT_EQ(doc.m_nLabelWidth, c.docWidth);
+        EXPECT_EQ(doc.m_nLabelHeight, c.docHeight);
+        EXPECT_EQ(doc.m_nLineCount, c.docLines);
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+TEST_F(LabelPageTest, ValuesOutsideTheListsSelectNothing)
+{
+    doc.m_nLabelType = 9;
+    doc.m_nLabelWidth = 1234;
+    doc.m_nLabelHeight = 560;
+    doc.m_nFrameWidth = std::numeric_limits<std::int32_t>::min();
+    doc.m_nLineCount = 17;
+    doc.m_nLineStyle = -3;
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboLabelType->currentIndex(), -1);
+    EXPECT_EQ(page->m_cboFrameWidth->currentIndex(), -1);
+    EXPECT_EQ(page->m_cboLineCount->currentIndex(), -1);
+    EXPECT_EQ(page->m_cboLineStyle->currentIndex(), -1);
+    EXPECT_FALSE(page->m_editWidth->isEnabled());
+    EXPECT_EQ(page->m_editWidth->text(), "123");
+    EXPECT_EQ(page->m_editHeight->text(), "56");
+    // Nothing is rewritten behind the user's back.
+    EXPECT_EQ(doc.m_nLabelType, 9);
+    EXPECT_EQ(doc.m_nLabelWidth, 1234);
+    EXPECT_EQ(doc.m_nLineCount, 17);
+
+    for (int width : {0, 5, 12}) {
+        doc.m_nFrameWidth = width;
+        page->OnInitialUpdate();
+        EXPECT_EQ(page->m_cboFrameWidth->currentIndex(), -1) << width;
+    }
+}
+
+TEST_F(LabelPageTest, FrameListsStoreTheirValuesAndShowThemAgain)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboFrameWidth, "3 pt - Semi-bold"));
+    ASSERT_TRUE(ChooseText(page->m_cboLineCount, "Four"));
+    ASSERT_TRUE(ChooseText(page->m_cboLineStyle, "Dotted"));
+    EXPECT_EQ(doc.m_nFrameWidth, 3);
+    EXPECT_EQ(doc.m_nLineCount, 4);
+    EXPECT_EQ(doc.m_nLineStyle, PS_DOT);
+    EXPECT_TRUE(doc.IsModified());
+
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboFrameWidth->currentText(), "3 pt - Semi-bold");
+    EXPECT_EQ(page->m_cboLineCount->currentText(), "Four");
+    EXPECT_EQ(page->m_cboLineStyle->currentText(), "Dotted");
+}
+
+TEST_F(LabelPageTest, ChoosingTheShownEntryIsNoChange)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboFrameWidth, "1 pt - Light"));
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Floppy Disk"));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(LabelPageTest, RoundedFrameBoxFollowsTheClick)
+{
+    doc.m_bRoundFrame = 0;
+    page->OnInitialUpdate();
+    EXPECT_FALSE(page->m_chkRoundFrame->isChecked());
+    QTest::mouseClick(page->m_chkRoundFrame, Qt::LeftButton);
+    EXPECT_TRUE(page->m_chkRoundFrame->isChecked());
+    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    QTest::mouseClick(page->m_chkRoundFrame, Qt::LeftButton);
+    EXPECT_EQ(doc.m_bRoundFrame, 0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(LabelPageTest, PlatformWithoutRoundedFramesDisablesTheBox)
+{
+    doc.m_bWin9x = true;
+    doc.m_bRoundFrame = 1;
+    page->OnInitialUpdate();
+    EXPECT_FALSE(page->m_chkRoundFrame->isEnabled());
+    EXPECT_TRUE(page->m_chkRoundFrame->isChecked());
+    page->OnRoundFrame();
+    EXPECT_EQ(doc.m_bRoundFrame, 1);
+}
+
+TEST_F(LabelPageTest, FrameColorButtonRunsTheViewsColourCommand)
+{
+    int calls = 0;
+    CSleevixView::SetColorPicker([&](COLORREF& c, QWidget*) {
+        ++calls;
+        c = RGB(255, 0, 0);
+        return true;
+    });
+    QTest::mouseClick(page->m_btnFrameColor, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(doc.m_crFrame, 0x0000FFu);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(LabelPageWithoutView, HandlersThatNeedTheViewDoNothing)
+{
+    CSleevixDoc doc;
+    CFramePropFrm page(&doc);
+    page.show();
+    page.OnInitialUpdate();
+    ASSERT_TRUE(ChooseText(page.m_cboLabelType, "CD Front Cover"));
+    ASSERT_TRUE(ChooseText(page.m_cboFrameWidth, "4 pt - Bold"));
+    ASSERT_TRUE(ChooseText(page.m_cboLineCount, "One"));
+    EXPECT_EQ(doc.m_nLabelType, 0);
+    EXPECT_EQ(doc.m_nFrameWidth, 1);
+    EXPECT_EQ(doc.m_nLineCount, 3);
+    QTest::mouseClick(page.m_btnFrameColor, Qt::LeftButton);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+} // namespace
