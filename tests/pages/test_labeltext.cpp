@@ -1,0 +1,271 @@
+// The Text page driven through its real controls.
+#include "helper_pages.h"
+
+#include "color/ColorPickerDlg.h"
+#include "controls/FlatComboBox.h"
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/LabelTextFrm.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The page with a fixed list of typefaces, so that the tests don't depend on
+// the fonts installed.
+class TestTextPage : public CLabelTextFrm {
+public:
+    TestTextPage(CSleevixDoc* doc, QStringList fonts) : CLabelTextFrm(doc), m_fonts(std::move(fonts)) {}
+
+protected:
+    QStringList AvailableFontFamilies() const override { return m_fonts; }
+
+private:
+    QStringList m_fonts;
+};
+
+const QStringList kFonts = {"Times New Roman", "arial Black", "Courier New", "Arial", "DejaVu Sans"};
+
+class TextPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.OnNewDocument();
+        view = std::make_unique<CSleevixView>(&doc);
+        page = std::make_unique<TestTextPage>(&doc, kFonts);
+        page->show();
+        page->OnInitialUpdate();
+    }
+
+    MessageCapture capture;
+    CSleevixDoc doc;
+    std::unique_ptr<CSleevixView> view;
+    std::unique_ptr<TestTextPage> page;
+};
+
+TEST_F(TextPageTest, NewDocumentShowsItsFontSizeAndLeftJustification)
+{
+    EXPECT_EQ(page->m_cboFontName->currentText(), "Times New Roman");
+    EXPECT_EQ(page->m_cboFontSize->currentText(), "5 mm");
+    EXPECT_FALSE(page->m_chkBold->isChecked());
+    EXPECT_FALSE(page->m_chkItalic->isChecked());
+    EXPECT_FALSE(page->m_chkUnderline->isChecked());
+    EXPECT_FALSE(page->m_chkStrikeOut->isChecked());
+    EXPECT_TRUE(page->m_radAlign[0]->isChecked());
+    EXPECT_TRUE(page->m_editText->toPlainText().isEmpty());
+    EXPECT_EQ(page->m_btnTextColor->IconAlign(), 2);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(TextPageTest, ListsAreSortedAndSizesRunFromThreeToFortyFive)
+{
+    QStringList fonts;
+    for (int i = 0; i < page->m_cboFontName->count(); ++i)
+        fonts << page->m_cboFontName->itemText(i);
+    EXPECT_EQ(fonts, (QStringList{"Arial", "arial Black", "Courier New", "DejaVu Sans", "Times New Roman"}));
+    ASSERT_EQ(page->m_cboFontSize->count(), 43);
+    EXPECT_EQ(page->m_cboFontSize->itemText(0), "3 mm");
+    EXPECT_EQ(page->m_cboFontSize->itemText(42), "45 mm");
+    // A second initial update does not fill them again.
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboFontName->count(), 5);
+    EXPECT_EQ(page->m_cboFontSize->count(), 43);
+}
+
+TEST_F(TextPageTest, TypingUpdatesTheTextOnEveryKeystroke)
+{
+    page->m_editText->setFocus();
+    std::vector<QString> texts;
+    QTest::keyClick(page->m_editText, 'A');
+    texts.push_back(doc.m_strText);
+    QTest::keyClick(page->m_editText, 'B');
+    texts.push_back(doc.m_strText);
+    QTest::keyClick(page->m_editText, Qt::Key_Return);
+    QTest::keyClick(page->m_editText, 'C');
+    texts.push_back(doc.m_strText);
+    EXPECT_EQ(texts, (std::vector<QString>{"A", "AB", "AB\r\nC"}));
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.m_strText = QStringLiteral("one\r\ntwo");
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_editText->toPlainText(), "one\ntwo");
+    EXPECT_EQ(doc.m_strText, "one\r\ntwo");
+}
+
+TEST_F(TextPageTest, SizeEntriesStoreTenthsOfAMillimetre)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboFontSize, "12 mm"));
+    EXPECT_EQ(doc.m_logFont.lfHeight, 120);
+    ASSERT_TRUE(ChooseText(page->m_cboFontSize, "3 mm"));
+    EXPECT_EQ(doc.m_logFont.lfHeight, 30);
+    ASSERT_TRUE(ChooseText(page->m_cboFontSize, "45 mm"));
+    EXPECT_EQ(doc.m_logFont.lfHeight, 450);
+}
+
+TEST_F(TextPageTest, StoredHeightsShowTheEntryBelowOrNone)
+{
+    struct Case { int height; int index; };
+    const Case cases[] = {{30, 0},  {35, 0},  {120, 9},   {450, 42},   {459, 42},
+                          {460, -1}, {21, 0}, {20, -1}, {-50, -1}, {std::numeric_limits<std::int32_t>::min(), -1}};
+    for (const Case& c : cases) {
+        doc.m_logFont.lfHeight = c.height;
+        page->OnInitialUpdate();
+        EXPECT_EQ(page->m_cboFontSize->currentIndex(), c.index) << c.height;
+        EXPECT_EQ(doc.m_logFont.lfHeight, c.height);
+    }
+}
+
+TEST_F(TextPageTest, BoldIsSevenHundredOrZero)
+{
+    QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
+    EXPECT_TRUE(page->m_chkBold->isChecked());
+    EXPECT_EQ(doc.m_logFont.lfWeight, 700);
+    QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
+    EXPECT_EQ(doc.m_logFont.lfWeight, 0);
+
+    for (int weight : {400, 800}) {
+        doc.m_logFont.lfWeight = weight;
+        page->OnInitialUpdate();
+        EXPECT_FALSE(page->m_chkBold->isChecked()) << weight;
+    }
+    doc.m_logFont.lfWeight = 700;
+    page->OnInitialUpdate();
+    EXPECT_TRUE(page->m_chkBold->isChecked());
+}
+
+TEST_F(TextPageTest, StyleButtonsSetTheirFontBytes)
+{
+    QTest::mouseClick(page->m_chkItalic, Qt::LeftButton);
+    QTest::mouseClick(page->m_chkUnderline, Qt::LeftButton);
+    QTest::mouseClick(page->m_chkStrikeOut, Qt::LeftButton);
+    EXPECT_EQ(doc.m_logFont.lfItalic, 1);
+    EXPECT_EQ(doc.m_logFont.lfUnderline, 1);
+    EXPECT_EQ(doc.m_logFont.lfStrikeOut, 1);
+    QTest::mouseClick(page->m_chkUnderline, Qt::LeftButton);
+    EXPECT_EQ(doc.m_logFont.lfUnderline, 0);
+    EXPECT_EQ(doc.m_logFont.lfItalic, 1);
+}
+
+TEST_F(TextPageTest, JustificationButtons)
+{
+    QTest::mouseClick(page->m_radAlign[2], Qt::LeftButton);
+    EXPECT_EQ(doc.m_nTextAlign, 2u);
+    EXPECT_FALSE(page->m_radAlign[0]->isChecked());
+    QTest::mouseClick(page->m_radAlign[1], Qt::LeftButton);
+    EXPECT_EQ(doc.m_nTextAlign, 1u);
+    EXPECT_TRUE(page->m_radAlign[1]->isChecked());
+    EXPECT_FALSE(page->m_radAlign[2]->isChecked());
+
+    doc.m_nTextAlign = 7;
+    page->OnInitialUpdate();
+    for (QAbstractButton* b : page->m_radAlign)
+        EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(TextPageTest, ChoosingAFontStoresItsFaceName)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboFontName, "arial Black"));
+    EXPECT_EQ(doc.m_logFont.FaceName(), "arial Black");
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboFontName->currentText(), "arial Black");
+}
+
+TEST_F(TextPageTest, ExactFaceNameWinsOverALongerNameStartingWithIt)
+{
+    // "Arial" is the first entry, "arial Black" the second.
+    doc.m_logFont.SetFaceName("ARIAL");
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboFontName->currentText(), "Arial");
+    doc.m_logFont.SetFaceName("Wingdings");
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboFontName->currentIndex(), -1);
+    EXPECT_EQ(doc.m_logFont.FaceName(), "Wingdings");
+}
+
+TEST(FindFaceIndex, ExactThenPrefixFromTheSecondEntry)
+{
+    const QStringList list = {"Arial", "Arial Black", "Arial Narrow", "Courier"};
+    struct Case { const char* face; int index; };
+    const Case cases[] = {
+        {"Arial", 0},        {"arial black", 1}, {"Arial N", 2}, {"Ari", 1}, // prefix search skips the first
+        {"Cour", 3},         {"courier", 3},     {"Times", -1},  {"", -1},
+        {"Arial Blackest", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFaceIndex(list, QString::fromLatin1(c.face)), c.index) << c.face;
+    // The first entry is searched last.
+    EXPECT_EQ(FindFaceIndex({"Courier", "Arial"}, "Cou"), 0);
+    EXPECT_EQ(FindFaceIndex({}, "Arial"), -1);
+}
+
+TEST_F(TextPageTest, TextColourComesFromThePicker)
+{
+    doc.m_crText = RGB(10, 20, 30);
+    COLORREF offered = 0;
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<CColorPickerDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        offered = RGB(dlg->m_rgb.red, dlg->m_rgb.green, dlg->m_rgb.blue);
+        dlg->m_rgb = RGBColor{0x12, 0x34, 0x56};
+        dlg->accept();
+    });
+    QTest::mouseClick(page->m_btnTextColor, Qt::LeftButton);
+    EXPECT_EQ(offered, RGB(10, 20, 30));
+    EXPECT_EQ(doc.m_crText, 0x563412u);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(TextPageTest, CancelledPickerChangesNothing)
+{
+    doc.m_crText = RGB(10, 20, 30);
+    OnNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    QTest::mouseClick(page->m_btnTextColor, Qt::LeftButton);
+    EXPECT_EQ(doc.m_crText, RGB(10, 20, 30));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(TextPageWithoutView, NothingIsStored)
+{
+    CSleevixDoc doc;
+    TestTextPage page(&doc, kFonts);
+    page.show();
+    page.OnInitialUpdate();
+    page.m_editText->setFocus();
+    QTest::keyClicks(page.m_editText, "AB");
+    QTest::mouseClick(page.m_chkBold, Qt::LeftButton);
+    ASSERT_TRUE(ChooseText(page.m_cboFontSize, "12 mm"));
+    EXPECT_TRUE(doc.m_strText.isEmpty());
+    EXPECT_EQ(doc.m_logFont.lfWeight, 0);
+    EXPECT_EQ(doc.m_logFont.lfHeight, 50);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(TextPageFonts, OffersTheInstalledFamiliesAndTheCommonFacesTheyStandFor)
+{
+    CSleevixDoc doc;
+    CLabelTextFrm page(&doc);
+    page.OnInitialUpdate();
+    QStringList shown;
+    for (int i = 0; i < page.m_cboFontName->count(); ++i)
+        shown << page.m_cboFontName->itemText(i);
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& f : installed)
+        EXPECT_TRUE(shown.contains(f)) << f.toStdString();
+    QStringList sorted = shown;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(shown, sorted);
+    if (installed.contains("Liberation Serif") && !installed.contains("Times New Roman")) {
+        EXPECT_EQ(page.m_cboFontName->currentText(), "Times New Roman");
+        EXPECT_EQ(shown.size(), installed.size() + (installed.contains("Liberation Sans") ? 1 : 0) +
+                                    (installed.contains("Liberation Mono") ? 1 : 0) + 1);
+    }
+}
+
+} // namespace
