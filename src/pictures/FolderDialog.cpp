@@ -53,6 +53,9 @@ int CFolderDialog::DoModal()
     m_pStatusLine = status;
     QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
                      [this](const QString& path) { OnSelChanged(path); });
+    // Entering a folder makes it what "Choose" returns when nothing is selected.
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                     [this](const QString& path) { OnSelChanged(path); });
     OnInitialized();
 
     const int accepted = dialog.exec();
