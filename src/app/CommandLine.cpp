@@ -240,8 +240,23 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     return RunExport(outPath, docPath, dpi.value_or(300), err);
 }
 
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+
+// The offscreen platform complains about a missing runtime folder, which means
+// nothing to a command that opens no window; keep stderr for real messages.
+void HeadlessMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
 int RunHeadlessCommand(int argc, char** argv)
 {
+    g_previousHandler = qInstallMessageHandler(HeadlessMessageHandler);
     // These commands never open a window; without a display they still need a
     // platform for fonts and painting.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
