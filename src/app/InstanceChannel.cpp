@@ -39,18 +39,15 @@ QString CInstanceChannel::DefaultName()
 
 bool CInstanceChannel::Listen(const QString& name)
 {
-    if (m_pServer->listen(name))
-        return true;
-    if (m_pServer->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Someone answers on this name: a live instance.
+    // Ask first: listening with access options replaces whatever socket file is
+    // there, which would steal the name from a live instance.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500)) {
         probe.abort();
         return false;
     }
-    // Nobody does: the socket file was left behind.
+    // Nobody answers: a socket file left behind (or none at all).
     QLocalServer::removeServer(name);
     return m_pServer->listen(name);
 }

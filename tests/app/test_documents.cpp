@@ -1,0 +1,347 @@
+#include "app/InstanceChannel.h"
+#include "app/MainFrame.h"
+#include "app/ShellDialogs.h"
+#include "app/SleevixApp.h"
+
+#include "doc/SleevixDoc.h"
+#include "res/Commands.h"
+#include "view/SleevixView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+namespace {
+
+struct TempSettings : ::testing::Environment {
+    QTemporaryDir dir;
+    void SetUp() override { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+};
+[[maybe_unused]] ::testing::Environment* const kSettings = ::testing::AddGlobalTestEnvironment(new TempSettings);
+
+QSettings Settings()
+{
+    return QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix"));
+}
+
+struct Message {
+    QString text;
+    shell::MsgKind kind;
+};
+
+struct DocFixture : ::testing::Test {
+    DocFixture()
+    {
+        QSettings s(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix"));
+        s.clear();
+        s.sync();
+        shell::DialogHooks hooks;
+        hooks.messageBox = [this](QWidget*, const QString& text, shell::MsgKind kind) {
+            messages.push_back({text, kind});
+            return answer;
+        };
+        hooks.getSaveFileName = [this](QWidget*, const QString& suggested) {
+            suggestedPaths.append(suggested);
+            return saveAs;
+        };
+        hooks.getOpenFileName = [this](QWidget*, const QString&) { return openPath; };
+        shell::SetDialogHooks(hooks);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    ~DocFixture() override { shell::SetDialogHooks({}); }
+
+    void Start(ShellCommand command = {})
+    {
+        app = std::make_unique<CSleevixApp>();
+        ASSERT_TRUE(app->InitInstance(command));
+        frame = app->GetMainFrame();
+    }
+
+    // Writes a label file of the given type and zoom.
+    QString WriteLabel(const QString& name, int type = 0, double zoom = 1.0, int lines = 3)
+    {
+        CSleevixDoc doc;
+        doc.m_nLabelType = type;
+        doc.m_dZoom = zoom;
+        doc.m_nLineCount = lines;
+        doc.m_strText = name;
+        const QString path = dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(doc.WriteFile(path, &error)) << error.toStdString();
+        return path;
+    }
+
+    QStringList RecentMenuTexts() const
+    {
+        QStringList texts;
+        for (QAction* a : frame->GetFileMenu()->actions()) {
+            if (a->objectName().startsWith("command5761"))
+                texts << a->text();
+        }
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    std::vector<Message> messages;
+    shell::Answer answer = shell::Answer::Ok;
+    QStringList suggestedPaths;
+    QString saveAs;
+    QString openPath;
+    std::unique_ptr<CSleevixApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(DocFixture, SaveAsAppendsTheExtensionAndRetitles)
+{
+    Start();
+    app->GetDocument().m_strText = "hello";
+    app->GetDocument().SetModifiedFlag();
+    saveAs = dir.filePath("first");
+    frame->Action(ID_FILE_SAVE_AS)->trigger();
+    const QString path = dir.filePath("first.slx");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_EQ(suggestedPaths.size(), 1);
+    EXPECT_TRUE(suggestedPaths[0].endsWith("Untitled.slx")) << suggestedPaths[0].toStdString();
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - first.slx");
+    EXPECT_FALSE(app->GetDocument().IsModified());
+    EXPECT_EQ(Settings().value("Recent File List/File1").toString(), path);
+
+    // Save on a named document writes there without asking.
+    app->GetDocument().m_strText = "again";
+    frame->Action(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(suggestedPaths.size(), 1);
+    CSleevixDoc reread;
+    QString error;
+    ASSERT_TRUE(reread.ReadFile(path, &error));
+    EXPECT_EQ(reread.m_strText, "again");
+}
+
+TEST_F(DocFixture, SaveAsCancelledWritesNothing)
+{
+    Start();
+    saveAs.clear();
+    EXPECT_FALSE(app->OnFileSaveAs());
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_TRUE(Settings().value("Recent File List/File1").toString().isEmpty());
+}
+
+TEST_F(DocFixture, SaveFailureIsReported)
+{
+    Start();
+    saveAs = dir.filePath("missing-folder/label.slx");
+    EXPECT_FALSE(app->OnFileSaveAs());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, shell::MsgKind::Error);
+    EXPECT_TRUE(messages[0].text.contains("label.slx")) << messages[0].text.toStdString();
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+}
+
+TEST_F(DocFixture, FiveFilesOpenedFourListed)
+{
+    Start();
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << WriteLabel(QStringLiteral("file%1.slx").arg(i));
+    for (const QString& p : paths)
+        ASSERT_TRUE(app->OpenDocumentFile(p));
+
+    const QStringList menu = RecentMenuTexts();
+    ASSERT_EQ(menu.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(menu[i].startsWith(QStringLiteral("&%1 ").arg(i + 1))) << menu[i].toStdString();
+        EXPECT_TRUE(menu[i].endsWith(QStringLiteral("file%1.slx").arg(5 - i))) << menu[i].toStdString();
+    }
+    QSettings s = Settings();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(), paths[4 - i]);
+    EXPECT_FALSE(s.contains("Recent File List/File5"));
+
+    // The next start reads the same list; choosing an entry opens it.
+    app.reset();
+    Start();
+    ASSERT_EQ(app->RecentFiles().Files().size(), 4);
+    EXPECT_EQ(app->RecentFiles().Files().first(), paths[4]);
+    QAction* second = nullptr;
+    for (QAction* a : frame->GetFileMenu()->actions()) {
+        if (a->objectName() == QStringLiteral("command%1").arg(ID_FILE_MRU_FILE1 + 1))
+            second = a;
+    }
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    EXPECT_EQ(app->GetDocument().GetPathName(), paths[3]);
+    EXPECT_EQ(app->GetDocument().m_strText, "file4.slx");
+    EXPECT_EQ(app->RecentFiles().Files().first(), paths[3]);
+}
+
+TEST_F(DocFixture, FailedOpenKeepsTheCurrentDocument)
+{
+    Start();
+    const QString good = WriteLabel("good.slx");
+    ASSERT_TRUE(app->OpenDocumentFile(good));
+    CSleevixDoc& doc = app->GetDocument();
+    doc.m_crFill = RGB(255, 0, 0);
+    doc.m_strText = "keep me";
+
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty: the file does not exist
+        const char* message;
+    };
+    const Case cases[] = {
+        {"damaged.slx", QByteArray("\x05hello\x01\x02", 8), "Unexpected file format."},
+        {"missing.slx", QByteArray(), "Failed to open document."},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const QString path = dir.filePath(c.name);
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        EXPECT_FALSE(app->OpenDocumentFile(path)) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(doc.m_crFill, COLORREF(RGB(255, 0, 0)));
+        EXPECT_EQ(doc.m_strText, "keep me");
+        EXPECT_EQ(doc.GetPathName(), good);
+        EXPECT_EQ(frame->windowTitle(), "Sleevix - good.slx");
+        EXPECT_EQ(app->RecentFiles().Files().first(), good);
+    }
+}
+
+TEST_F(DocFixture, OpenedLabelTakesItsTypeSizeAndZoom)
+{
+    Start();
+    const QString path = WriteLabel("cd.slx", 2, 2.0, 2);
+    openPath = path;
+    frame->Action(ID_FILE_OPEN)->trigger();
+    const CSleevixDoc& doc = app->GetDocument();
+    EXPECT_EQ(doc.m_nLabelWidth, 1200);
+    EXPECT_EQ(doc.m_nLabelHeight, 1200);
+    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_EQ(doc.m_dZoom, 2.0);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), "200");
+    EXPECT_EQ(frame->GetLabelView()->GetTotalSize(), QSize(2400, 2400));
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - cd.slx");
+}
+
+struct PromptCase {
+    const char* name;
+    shell::Answer answer;
+    bool proceeds;
+    bool saved;
+};
+
+class SaveChangesPrompt : public DocFixture, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(SaveChangesPrompt, OnNew)
+{
+    const PromptCase& c = GetParam();
+    Start();
+    CSleevixDoc& doc = app->GetDocument();
+    doc.m_strText = "unsaved";
+    doc.SetModifiedFlag();
+    answer = c.answer;
+    saveAs = dir.filePath("saved.slx");
+    EXPECT_EQ(app->OnFileNew(), c.proceeds);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Save changes to Untitled?");
+    EXPECT_EQ(messages[0].kind, shell::MsgKind::SaveChanges);
+    EXPECT_EQ(doc.m_strText, c.proceeds ? "" : "unsaved");
+    EXPECT_EQ(QFileInfo::exists(saveAs), c.saved);
+}
+
+TEST_P(SaveChangesPrompt, OnExit)
+{
+    const PromptCase& c = GetParam();
+    Start();
+    frame->show();
+    app->GetDocument().SetModifiedFlag();
+    answer = c.answer;
+    saveAs = dir.filePath("saved.slx");
+    EXPECT_EQ(frame->close(), c.proceeds);
+    EXPECT_EQ(frame->isVisible(), !c.proceeds);
+    EXPECT_EQ(QFileInfo::exists(saveAs), c.saved);
+}
+
+TEST_P(SaveChangesPrompt, OnOpen)
+{
+    const PromptCase& c = GetParam();
+    Start();
+    const QString other = WriteLabel("other.slx");
+    app->GetDocument().SetModifiedFlag();
+    answer = c.answer;
+    saveAs = dir.filePath("saved.slx");
+    EXPECT_EQ(app->OpenDocumentFile(other), c.proceeds);
+    EXPECT_EQ(app->GetDocument().GetPathName() == other, c.proceeds);
+}
+
+INSTANTIATE_TEST_SUITE_P(App, SaveChangesPrompt,
+                         ::testing::Values(PromptCase{"Cancel", shell::Answer::Cancel, false, false},
+                                           PromptCase{"DontSave", shell::Answer::DontSave, true, false},
+                                           PromptCase{"Save", shell::Answer::Save, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocFixture, UnmodifiedDocumentIsNotQuestioned)
+{
+    Start();
+    EXPECT_TRUE(app->OnFileNew());
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocFixture, StartsWithTheFileNamedOnTheCommandLine)
+{
+    const QString path = WriteLabel("start.slx", 3, 0.5);
+    ShellCommand command;
+    command.kind = ShellCommand::FileOpen;
+    command.file = path;
+    Start(command);
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - start.slx");
+    EXPECT_EQ(app->GetDocument().m_nLabelType, 3);
+    EXPECT_EQ(app->GetDocument().m_nLabelWidth, 1500);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), "50");
+    EXPECT_EQ(app->RecentFiles().Files().first(), path);
+}
+
+TEST_F(DocFixture, StartUpEndsWhenTheFileCannotBeOpened)
+{
+    ShellCommand command;
+    command.kind = ShellCommand::FileOpen;
+    command.file = dir.filePath("nothing-here.slx");
+    app = std::make_unique<CSleevixApp>();
+    EXPECT_FALSE(app->InitInstance(command));
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Failed to open document.");
+}
+
+TEST_F(DocFixture, ASecondStartHandsItsFileToTheRunningProgram)
+{
+    Start();
+    const QString name = dir.filePath("instance.sock");
+    app->ListenForOtherInstances(name);
+    const QString path = WriteLabel("handed.slx", 1);
+    bool sent = false;
+    std::thread second([&] { sent = CInstanceChannel::SendToRunning(name, path, 5000); });
+    for (int i = 0; i < 500 && app->GetDocument().GetPathName() != path; ++i)
+        QTest::qWait(10);
+    second.join();
+    EXPECT_EQ(app->GetDocument().GetPathName(), path);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(app->GetDocument().m_nLabelType, 1);
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - handed.slx");
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include "app/HiColorToolBar.h"
+#include "app/MainFrame.h"
+#include "app/ShellDialogs.h"
+#include "app/SleevixApp.h"
+
+#include "doc/SleevixDoc.h"
+#include "res/Commands.h"
+#include "view/FormView.h"
+#include "view/PrintPreview.h"
+#include "view/SleevixView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+// Settings go to a private folder for the whole run.
+struct TempSettings : ::testing::Environment {
+    QTemporaryDir dir;
+    void SetUp() override { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+};
+[[maybe_unused]] ::testing::Environment* const kSettings = ::testing::AddGlobalTestEnvironment(new TempSettings);
+
+struct Message {
+    QString text;
+    shell::MsgKind kind;
+};
+
+struct FrameFixture : ::testing::Test {
+    FrameFixture()
+    {
+        QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix")).clear();
+        shell::DialogHooks hooks;
+        hooks.messageBox = [this](QWidget*, const QString& text, shell::MsgKind kind) {
+            messages.push_back({text, kind});
+            return shell::Answer::Ok;
+        };
+        shell::SetDialogHooks(hooks);
+        app = std::make_unique<CSleevixApp>();
+        EXPECT_TRUE(app->InitInstance(ShellCommand{}));
+        frame = app->GetMainFrame();
+    }
+    ~FrameFixture() override { shell::SetDialogHooks({}); }
+
+    void Show()
+    {
+        frame->resize(1200, 800);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+
+    // The command ids of a toolbar as it shows them: 0 for separators, the zoom
+    // box as its control id.
+    std::vector<int> ShownIds(QToolBar* bar) const
+    {
+        std::vector<int> ids;
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator()) {
+                ids.push_back(0);
+                continue;
+            }
+            if (auto* w = qobject_cast<QWidgetAction*>(a); w && bar->widgetForAction(a) == frame->GetZoomCombo()) {
+                ids.push_back(IDC_ZOOM_COMBO);
+                continue;
+            }
+            int found = -1;
+            for (int id : {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE,
+                           ID_APP_ABOUT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL}) {
+                if (frame->Action(id) == a)
+                    found = id;
+            }
+            ids.push_back(found);
+        }
+        return ids;
+    }
+
+    std::vector<Message> messages;
+    std::unique_ptr<CSleevixApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(FrameFixture, StartsWithAnUntitledFloppyLabel)
+{
+    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    const CSleevixDoc& doc = app->GetDocument();
+    EXPECT_EQ(doc.m_nLabelType, 0);
+    EXPECT_EQ(doc.m_nLabelWidth, 700);
+    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_EQ(doc.m_dZoom, 1.0);
+    EXPECT_EQ(doc.GetLabelView(), frame->GetLabelView());
+}
+
+TEST_F(FrameFixture, ZoomListHasFortyFactorsWithHundredSelected)
+{
+    QComboBox* combo = frame->GetZoomCombo();
+    ASSERT_EQ(combo->count(), 40);
+    EXPECT_EQ(combo->currentText(), "100");
+    EXPECT_EQ(combo->itemText(0), "25");
+    EXPECT_EQ(combo->itemText(1), "50");
+    EXPECT_EQ(combo->itemText(39), "1000");
+}
+
+TEST_F(FrameFixture, ToolbarsHoldTheirButtonsInOrder)
+{
+    const std::vector<int> main = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, 0, ID_FILE_NEW, ID_FILE_OPEN,
+                                   ID_FILE_SAVE, 0, ID_APP_ABOUT};
+    const std::vector<int> zoom = {ID_ZOOM_IN, ID_ZOOM_OUT, IDC_ZOOM_COMBO, ID_ZOOM_ACTUAL};
+    EXPECT_EQ(ShownIds(frame->GetToolBar()), main);
+    EXPECT_EQ(ShownIds(frame->GetZoomBar()), zoom);
+    EXPECT_EQ(frame->GetToolBar()->iconSize(), QSize(32, 32));
+    EXPECT_EQ(frame->GetZoomBar()->iconSize(), QSize(32, 20));
+
+    Show();
+    // Both at the top, the zoom bar in the row below the main bar.
+    EXPECT_EQ(frame->toolBarArea(frame->GetToolBar()), Qt::TopToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(frame->GetZoomBar()), Qt::TopToolBarArea);
+    EXPECT_GE(frame->GetZoomBar()->y(), frame->GetToolBar()->geometry().bottom());
+    EXPECT_TRUE(frame->GetZoomCombo()->isVisible());
+}
+
+TEST_F(FrameFixture, MenuItemsAndAccelerators)
+{
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Help"}));
+
+    QStringList file;
+    for (QAction* a : frame->GetFileMenu()->actions())
+        file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(file, QStringList({"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "Print Pre&view",
+                                 "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
+
+    struct Key {
+        int id;
+        const char* sequence;
+    };
+    for (Key k : {Key{ID_FILE_NEW, "Ctrl+N"}, Key{ID_FILE_OPEN, "Ctrl+O"}, Key{ID_FILE_SAVE, "Ctrl+S"},
+                  Key{ID_FILE_PRINT, "Ctrl+P"}})
+        EXPECT_EQ(frame->Action(k.id)->shortcut(), QKeySequence(QString::fromLatin1(k.sequence))) << k.id;
+    EXPECT_EQ(frame->Action(ID_VIEW_TOOLBAR)->text(), "&Toolbar");
+    EXPECT_EQ(frame->Action(ID_VIEW_STATUS_BAR)->text(), "&Status Bar");
+    EXPECT_EQ(frame->Action(ID_VIEW_REFRESH)->text(), "&Refresh");
+    EXPECT_EQ(frame->Action(ID_HELP_CONTENTS)->text(), "Help");
+    EXPECT_EQ(frame->Action(ID_APP_ABOUT)->text(), "&About Sleevix...");
+}
+
+TEST_F(FrameFixture, StatusBarShowsReadyAndThePromptUnderThePointer)
+{
+    Show();
+    EXPECT_EQ(frame->MessagePane()->text(), "Ready");
+    const QList<QLabel*> panes = frame->IndicatorPanes();
+    ASSERT_EQ(panes.size(), 3);
+    EXPECT_EQ(panes[0]->objectName(), "indicator59137");
+    EXPECT_EQ(panes[1]->objectName(), "indicator59138");
+    EXPECT_EQ(panes[2]->objectName(), "indicator59139");
+    EXPECT_LT(frame->MessagePane()->x(), panes[0]->x());
+    EXPECT_LT(panes[0]->x(), panes[1]->x());
+    EXPECT_LT(panes[1]->x(), panes[2]->x());
+
+    QWidget* refresh = frame->GetToolBar()->widgetForAction(frame->Action(ID_VIEW_REFRESH));
+    QTest::mouseMove(refresh);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Refresh screen");
+    EXPECT_EQ(refresh->toolTip(), "Refresh screen");
+    QWidget* zoomIn = frame->GetZoomBar()->widgetForAction(frame->Action(ID_ZOOM_IN));
+    QTest::mouseMove(zoomIn);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Zoom In");
+}
+
+TEST_F(FrameFixture, PageBarDocksLeftWithFourIconTabs)
+{
+    Show();
+    QDockWidget* bar = frame->GetPageBar();
+    EXPECT_EQ(frame->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    EXPECT_NEAR(bar->width(), 285, 20);
+    QTabWidget* tabs = frame->GetPageTabs();
+    ASSERT_EQ(tabs->count(), 4);
+    const char* titles[] = {"Label", "Fill", "Image", "Text"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tabs->tabText(i), titles[i]);
+        EXPECT_FALSE(tabs->tabIcon(i).isNull()) << i;
+    }
+    EXPECT_EQ(tabs->iconSize(), QSize(16, 16));
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(FrameFixture, ToolbarToggleHidesTheMainToolbarOnly)
+{
+    Show();
+    frame->Action(ID_VIEW_TOOLBAR)->trigger();
+    EXPECT_FALSE(frame->GetToolBar()->isVisible());
+    EXPECT_TRUE(frame->GetZoomBar()->isVisible());
+    frame->Action(ID_VIEW_TOOLBAR)->trigger();
+    EXPECT_TRUE(frame->GetToolBar()->isVisible());
+
+    frame->Action(ID_VIEW_STATUS_BAR)->trigger();
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    frame->Action(ID_VIEW_STATUS_BAR)->trigger();
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+}
+
+// A page with an edit field that takes the focus away from the view.
+class EditPage : public CFormView {
+public:
+    explicit EditPage(CSleevixDoc* doc) : CFormView(doc), edit(new QLineEdit(this))
+    {
+        (new QVBoxLayout(this))->addWidget(edit);
+    }
+    void OnInitialUpdate() override { ++initialUpdates; }
+    QLineEdit* edit;
+    int initialUpdates = 0;
+};
+
+TEST_F(FrameFixture, ZoomWorksWhateverHasTheFocus)
+{
+    auto* page = new EditPage(&app->GetDocument());
+    frame->SetPage(0, page);
+    EXPECT_EQ(frame->GetPage(0), page);
+    EXPECT_EQ(frame->GetPageTabs()->tabText(0), "Label");
+    Show();
+    frame->activateWindow();
+    page->edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), page->edit);
+
+    QTest::mouseClick(frame->GetZoomBar()->widgetForAction(frame->Action(ID_ZOOM_IN)), Qt::LeftButton);
+    EXPECT_EQ(app->GetDocument().m_dZoom, 1.25);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), "125");
+    EXPECT_EQ(QApplication::focusWidget(), page->edit);
+
+    QTest::mouseClick(frame->GetZoomBar()->widgetForAction(frame->Action(ID_ZOOM_ACTUAL)), Qt::LeftButton);
+    EXPECT_EQ(app->GetDocument().m_dZoom, 1.0);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), "100");
+
+    // Picking a factor in the list with the keyboard.
+    QTest::keyClick(frame->GetZoomCombo(), Qt::Key_Up);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), "75");
+    EXPECT_EQ(app->GetDocument().m_dZoom, 0.75);
+}
+
+TEST_F(FrameFixture, NewRunsEveryInitialUpdate)
+{
+    auto* page = new EditPage(&app->GetDocument());
+    frame->SetPage(2, page);
+    app->GetDocument().m_dZoom = 3.0;
+    frame->Action(ID_FILE_NEW)->trigger();
+    EXPECT_EQ(page->initialUpdates, 1);
+    EXPECT_EQ(app->GetDocument().m_dZoom, 1.0);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), "100");
+}
+
+TEST_F(FrameFixture, HelpIsNotAvailable)
+{
+    frame->Action(ID_HELP_CONTENTS)->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Not available in this version.");
+    EXPECT_EQ(messages[0].kind, shell::MsgKind::Information);
+}
+
+TEST_F(FrameFixture, PreviewTakesTheViewsPlaceAndGivesItBack)
+{
+    Show();
+    QDockWidget* bar = frame->GetPageBar();
+    const QRect barGeometry = bar->geometry();
+    auto* central = qobject_cast<QStackedWidget*>(frame->centralWidget());
+    ASSERT_NE(central, nullptr);
+
+    frame->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+    QApplication::processEvents();
+    CSleevixView* view = frame->GetLabelView();
+    ASSERT_TRUE(view->IsPreviewActive());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(frame->GetToolBar()->isVisible());
+    EXPECT_FALSE(frame->GetZoomBar()->isVisible());
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    EXPECT_EQ(central->currentWidget(), view->GetPreviewPane());
+    EXPECT_EQ(view->GetPreviewPane()->PageCount(), 1);
+
+    QPushButton* close = nullptr;
+    for (QPushButton* b : view->GetPreviewPane()->findChildren<QPushButton*>()) {
+        if (b->text() == "&Close")
+            close = b;
+    }
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsPreviewActive());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), barGeometry);
+    EXPECT_TRUE(frame->GetToolBar()->isVisible());
+    EXPECT_TRUE(frame->GetZoomBar()->isVisible());
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_EQ(central->currentWidget(), view);
+}
+
+TEST_F(FrameFixture, PreviewKeepsABarTheUserHid)
+{
+    Show();
+    frame->Action(ID_VIEW_TOOLBAR)->trigger();
+    frame->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+    frame->GetLabelView()->ClosePreview();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->GetToolBar()->isVisible());
+    EXPECT_FALSE(frame->Action(ID_VIEW_TOOLBAR)->isChecked());
+    EXPECT_TRUE(frame->GetZoomBar()->isVisible());
+}
+
+} // namespace
