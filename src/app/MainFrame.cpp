@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <cmath>
@@ -292,7 +294,15 @@ void CMainFrame::CreatePageBar()
     m_pPageTabs->setCurrentIndex(0);
     m_wndPageBar->setWidget(m_pPageTabs);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndPageBar);
-    resizeDocks({m_wndPageBar}, {kPageBarWidth}, Qt::Horizontal);
+    resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
+}
+
+int CMainFrame::PageBarWidth() const
+{
+    // The default width, or enough for all four tabs side by side where the
+    // desktop's font makes them wider.
+    const int tabs = m_pPageTabs->tabBar()->sizeHint().width();
+    return std::max(kPageBarWidth, tabs + 2 * m_pPageTabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
 }
 
 void CMainFrame::SetPage(int index, CFormView* page)
@@ -344,7 +354,9 @@ void CMainFrame::BeginPreview(QWidget* preview)
     m_previewSaved.zoomBar = !m_wndZoomBar->isHidden();
     m_previewSaved.statusBar = !statusBar()->isHidden();
     m_previewSaved.menuBar = !menuBar()->isHidden();
-    // The preview brings its own buttons; the bars and the menu step aside.
+    // The preview brings its own buttons; the bars and the menu step aside. A
+    // prompt left from the button that started it would outlive the preview.
+    statusBar()->clearMessage();
     m_wndToolBar->hide();
     m_wndZoomBar->hide();
     statusBar()->hide();
@@ -364,6 +376,7 @@ void CMainFrame::EndPreview(QWidget* preview)
     m_wndToolBar->setVisible(m_previewSaved.toolBar);
     m_wndZoomBar->setVisible(m_previewSaved.zoomBar);
     statusBar()->setVisible(m_previewSaved.statusBar);
+    statusBar()->clearMessage();
     menuBar()->setVisible(m_previewSaved.menuBar);
     Action(ID_VIEW_TOOLBAR)->setChecked(m_previewSaved.toolBar);
     Action(ID_VIEW_STATUS_BAR)->setChecked(m_previewSaved.statusBar);
@@ -376,7 +389,7 @@ void CMainFrame::showEvent(QShowEvent* event)
         // The dock layout takes sizes only once it has room: give the page bar its
         // default width when the window first appears.
         m_bShownOnce = true;
-        resizeDocks({m_wndPageBar}, {kPageBarWidth}, Qt::Horizontal);
+        resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
     }
 }
 

@@ -79,6 +79,7 @@ private:
     bool CreateZoomBar();
     void CreateStatusBar();
     void CreatePageBar();
+    int PageBarWidth() const;
 
     CSleevixDoc* m_pDocument;
     QHash<int, QAction*> m_actions;

@@ -286,6 +286,8 @@ TEST_F(FrameFixture, PreviewTakesTheViewsPlaceAndGivesItBack)
     auto* central = qobject_cast<QStackedWidget*>(frame->centralWidget());
     ASSERT_NE(central, nullptr);
 
+    // As when the pointer rests on the button that starts the preview.
+    frame->statusBar()->showMessage(frame->Action(ID_FILE_PRINT_PREVIEW)->statusTip());
     frame->Action(ID_FILE_PRINT_PREVIEW)->trigger();
     QApplication::processEvents();
     CSleevixView* view = frame->GetLabelView();
@@ -311,6 +313,8 @@ TEST_F(FrameFixture, PreviewTakesTheViewsPlaceAndGivesItBack)
     EXPECT_TRUE(frame->GetToolBar()->isVisible());
     EXPECT_TRUE(frame->GetZoomBar()->isVisible());
     EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(frame->MessagePane()->isVisible());
     EXPECT_EQ(central->currentWidget(), view);
 }
 
