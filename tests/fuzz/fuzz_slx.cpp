@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty path is safe to load for real, and must give the same document.
     if (doc.m_picture.GetPath().isEmpty()) {
         CSleevixDoc full;
+        full.m_strText = QStringLiteral("before");
         if (!full.Load(bytes, &error) || full.Save() != saved)
             std::abort();
     }
