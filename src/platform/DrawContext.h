@@ -65,6 +65,9 @@ public:
     virtual QSize DeviceSize() const = 0;   // HORZRES x VERTRES in device pixels
     virtual int LogPixelsX() const = 0;     // device pixels per inch
     virtual int LogPixelsY() const = 0;
+    // The device area that can show anything (the whole device unless the
+    // painter's transform says otherwise); drawing wholly outside it may be skipped.
+    virtual QRect VisibleDeviceRect() const { return QRect(QPoint(0, 0), DeviceSize()); }
 
     // Mapping.
     virtual void SetMapMode(int mode) = 0;          // MM_TEXT or MM_LOMETRIC

@@ -1,0 +1,34 @@
+#pragma once
+// Turns a stored font record into a QFont for a given paint device.
+//
+// Documents name Windows faces ("Times New Roman", "Arial", "Courier New"); on
+// this system their metric twins (Liberation Serif, Sans, Mono) keep the line
+// widths and breaks the document was designed with, so those are preferred
+// over whatever generic fallback the font system would pick.
+#include "platform/WinTypes.h"
+
+#include <QFont>
+#include <QString>
+
+class QPaintDevice;
+
+namespace FontResolver {
+
+// The installed family to use for a face name: the face itself when installed
+// (case-insensitive), else its metric twin, else the face unchanged (the font
+// system then substitutes on its own). An empty face gives the default serif.
+QString ResolveFamily(const QString& face);
+
+// A font whose cell height (ascent + descent) on device is as close as possible
+// to cellHeightPx device pixels; a negative value asks for that em height
+// instead, 0 for a default 12-point font. Weight, italic, underline, strikeout,
+// the average width (lfWidth, in the same pixel scale as the height when
+// pxPerUnit is given) and the antialiasing wish come from lf.
+// pxPerUnit converts the record's lengths to device pixels.
+QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device);
+
+// Largest pixel size we ask the font system for; taller text is clipped by any
+// real device long before it would matter.
+constexpr int kMaxPixelSize = 32767;
+
+} // namespace FontResolver

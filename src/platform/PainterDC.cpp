@@ -1,0 +1,937 @@
+#include "platform/PainterDC.h"
+
+#include "platform/FontResolver.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Geometry farther than this beyond the visible device area is cut before it
+// reaches the painter, so absurd sizes neither overflow nor take long.
+constexpr double kGuardMargin = 1024.0;
+// Pictures whose target exceeds this are drawn through a visible sub-rectangle.
+constexpr double kSaneCoord = double(1 << 22);
+// Pen widths beyond this look the same on any device (everything near the line is covered).
+constexpr double kMaxPenWidth = double(1 << 22);
+// QPen refuses wider pens; wider strokes are built as outlines and filled.
+constexpr double kMaxQPenWidth = 30000.0;
+// Largest hatch texture period; beyond it the hatch is drawn as vector bands.
+constexpr int kMaxTexturePeriod = 256;
+// Above this many bands a hatch is left out (only reachable with absurd sizes).
+constexpr int kMaxHatchBands = 200000;
+// A tiled draw whose visible part holds at most this many tiles draws them one by one.
+constexpr int kDirectTileCount = 16;
+// Largest single tile rendered into an offscreen image.
+constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
+// Small tiles are first repeated into a block at least this wide and high.
+constexpr int kTileBlock = 128;
+
+// The raster engine draws glyphs above 64 pixels as filled outlines, which is
+// slow enough to make a zoomed label crawl; between these sizes we draw from
+// our own cache of rendered glyphs instead.
+constexpr int kGlyphCacheMinPx = 60;
+constexpr int kGlyphCacheMaxPx = 1024;
+
+QColor Qc(COLORREF c) { return ToQColor(c); }
+
+struct GlyphCache {
+    QMutex mutex;
+    QCache<QString, QImage> images{64 * 1024}; // cost in KiB
+};
+GlyphCache& Glyphs()
+{
+    static GlyphCache cache;
+    return cache;
+}
+
+// The glyph's coverage as an image in colour (premultiplied).
+QImage ColouredGlyph(const QImage& alpha, QColor colour, bool hard)
+{
+    QImage out(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    const int r = colour.red(), g = colour.green(), b = colour.blue();
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* in = alpha.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < alpha.width(); ++x) {
+            int a;
+            switch (alpha.format()) {
+            case QImage::Format_Alpha8:
+            case QImage::Format_Grayscale8:
+            case QImage::Format_Indexed8: a = in[x]; break;
+            default: a = qAlpha(alpha.pixel(x, y)); break;
+            }
+            if (hard)
+                a = a >= 128 ? 255 : 0;
+            line[x] = qRgba(r * a / 255, g * a / 255, b * a / 255, a);
+        }
+    }
+    return out;
+}
+
+double SafeScale(double s)
+{
+    if (!std::isfinite(s) || s <= 0)
+        return 1.0;
+    return std::clamp(s, 1e-6, 1e9);
+}
+
+// The line pattern of a one-pixel pen at 96 dpi (on, off, ...), in pixels.
+const std::vector<double>* DashBase(int style)
+{
+    static const std::vector<double> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PS_DASH: return &dash;
+    case PS_DOT: return &dot;
+    case PS_DASHDOT: return &dashDot;
+    case PS_DASHDOTDOT: return &dashDotDot;
+    default: return nullptr;
+    }
+}
+
+bool ValidHatch(int style) { return style >= HS_HORIZONTAL && style <= HS_DIAGCROSS; }
+
+// A block of whole hatch cells at least kTileBlock pixels square: the raster
+// engine fills far faster from a wide texture than from an 8-pixel one, and an
+// opaque one is a plain copy.
+QImage HatchTile(int style, int period, int lineWidth, QColor fg, const QColor* bg)
+{
+    const int cells = std::max(1, (kTileBlock + period - 1) / period);
+    const int size = period * cells;
+    QImage img(size, size, bg ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    img.fill(bg ? bg->rgba() : qRgba(0, 0, 0, 0));
+    const QRgb on = fg.rgba();
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const int cy = y % period;
+        for (int x = 0; x < size; ++x) {
+            const int cx = x % period;
+            const bool h = cy < lineWidth;
+            const bool v = cx < lineWidth;
+            const bool f = ((cx - cy) % period + period) % period < lineWidth; // "\"
+            const bool b = (cx + cy) % period < lineWidth;                     // "/"
+            bool set = false;
+            switch (style) {
+            case HS_HORIZONTAL: set = h; break;
+            case HS_VERTICAL: set = v; break;
+            case HS_FDIAGONAL: set = f; break;
+            case HS_BDIAGONAL: set = b; break;
+            case HS_CROSS: set = h || v; break;
+            case HS_DIAGCROSS: set = f || b; break;
+            }
+            if (set)
+                line[x] = on;
+        }
+    }
+    return img;
+}
+
+// Liang-Barsky: clips segment a-b to r; false when nothing is left.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF a0 = a;
+    a = a0 + QPointF(dx * t0, dy * t0);
+    b = a0 + QPointF(dx * t1, dy * t1);
+    return true;
+}
+
+// The rectangle a path outlines, when it is exactly one axis-aligned rectangle
+// (boolean operations may leave repeated corner points behind).
+std::optional<QRectF> AxisAlignedRect(const QPainterPath& path)
+{
+    if (path.isEmpty())
+        return QRectF();
+    const QList<QPolygonF> polys = path.toFillPolygons();
+    if (polys.size() != 1)
+        return std::nullopt;
+    const QRectF box = polys[0].boundingRect();
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    for (const QPointF& pt : polys[0])
+        if (!(near(pt.x(), box.left()) || near(pt.x(), box.right())) ||
+            !(near(pt.y(), box.top()) || near(pt.y(), box.bottom())))
+            return std::nullopt;
+    return box;
+}
+
+QPainterPath RectPath(const QRectF& r)
+{
+    QPainterPath p;
+    p.addRect(r);
+    return p;
+}
+
+} // namespace
+
+PainterDC::PainterDC(QPainter& painter, int dpiX, int dpiY, QSize deviceSize, bool printing)
+    : m_p(painter), m_dpiX(dpiX > 0 ? dpiX : 96), m_dpiY(dpiY > 0 ? dpiY : 96), m_size(deviceSize),
+      m_printing(printing)
+{
+    m_font.lfHeight = 0;
+    m_font.lfWeight = FW_NORMAL;
+    m_p.save();
+    m_base = m_p.worldTransform();
+    m_baseClipOn = m_p.hasClipping();
+    if (m_baseClipOn)
+        m_baseClip = m_p.clipPath();
+
+    QRectF visible(QPointF(0, 0), QSizeF(std::max(0, m_size.width()), std::max(0, m_size.height())));
+    if (const QPaintDevice* dev = m_p.device(); dev && dev->width() > 0 && dev->height() > 0) {
+        bool invertible = false;
+        const QTransform inv = m_base.inverted(&invertible);
+        if (invertible)
+            visible = visible.united(inv.mapRect(QRectF(0, 0, dev->width(), dev->height())));
+    }
+    m_visible = visible;
+    m_guard = visible.adjusted(-kGuardMargin, -kGuardMargin, kGuardMargin, kGuardMargin);
+
+    if (const QPaintEngine* engine = m_p.paintEngine()) {
+        m_rasterEngine = engine->type() == QPaintEngine::Raster;
+        m_emulateClip = engine->type() == QPaintEngine::SVG;
+    }
+    // Opaque gaps are painted explicitly, so the painter itself stays transparent.
+    m_p.setBackgroundMode(Qt::TransparentMode);
+    m_p.setBrushOrigin(0, 0);
+    m_p.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+PainterDC::~PainterDC() { m_p.restore(); }
+
+void PainterDC::SetMapMode(int mode) { m_mapMode = mode == MM_LOMETRIC ? MM_LOMETRIC : MM_TEXT; }
+
+void PainterDC::SetPatternScale(double scale) { m_patternScale = SafeScale(scale); }
+
+Pen PainterDC::SelectPen(const Pen& pen) { return std::exchange(m_pen, pen); }
+Brush PainterDC::SelectBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
+COLORREF PainterDC::SetBkColor(COLORREF c) { return std::exchange(m_bkColor, c); }
+int PainterDC::SetBkMode(int mode) { return std::exchange(m_bkMode, mode); }
+COLORREF PainterDC::SetTextColor(COLORREF c) { return std::exchange(m_textColor, c); }
+LOGFONT PainterDC::SelectFont(const LOGFONT& font) { return std::exchange(m_font, font); }
+
+double PainterDC::UnitX() const { return m_mapMode == MM_LOMETRIC ? m_dpiX / 254.0 : 1.0; }
+double PainterDC::UnitY() const { return m_mapMode == MM_LOMETRIC ? m_dpiY / 254.0 : 1.0; }
+
+QPointF PainterDC::ToDevice(double x, double y) const
+{
+    const double dy = m_mapMode == MM_LOMETRIC ? -y * UnitY() : y;
+    return {std::round(m_org.x() + x * UnitX()), std::round(m_org.y() + dy)};
+}
+
+QRectF PainterDC::DeviceRect(double l, double t, double r, double b) const
+{
+    return QRectF(ToDevice(l, t), ToDevice(r, b)).normalized();
+}
+
+QRect PainterDC::VisibleDeviceRect() const
+{
+    const QRectF r = m_visible.intersected(QRectF(-1e9, -1e9, 2e9, 2e9));
+    return r.toAlignedRect();
+}
+
+double PainterDC::HatchPeriod() const { return 8.0 * m_dpiX / 96.0 * m_patternScale; }
+
+QRectF PainterDC::ClipBounds() const
+{
+    QRectF r = m_visible;
+    if (m_clipOn)
+        r = r.intersected(m_clip.boundingRect());
+    return r;
+}
+
+// --- paths and clipping ---------------------------------------------------
+
+void PainterDC::BeginPath()
+{
+    m_inPath = true;
+    m_hasPath = false;
+    m_path = QPainterPath();
+}
+
+void PainterDC::EndPath()
+{
+    if (!m_inPath)
+        return;
+    m_inPath = false;
+    m_hasPath = true;
+}
+
+void PainterDC::SelectClipPath()
+{
+    if (!m_hasPath)
+        return;
+    m_hasPath = false; // the path is used up, as GDI does
+    QPainterPath clip = GuardFill(m_path);
+    clip.setFillRule(Qt::WindingFill);
+    m_clip = clip;
+    m_clipOn = true;
+    if (m_emulateClip)
+        return;
+    if (m_baseClipOn)
+        m_p.setClipPath(m_baseClip, Qt::ReplaceClip);
+    const Qt::ClipOperation op = m_baseClipOn ? Qt::IntersectClip : Qt::ReplaceClip;
+    // Zoomed in, only a straight part of the outline is on the device; a
+    // rectangular clip is far cheaper for the raster engine than a path.
+    const QPainterPath onDevice = m_clip.intersected(RectPath(m_visible));
+    if (const auto rect = AxisAlignedRect(onDevice))
+        m_p.setClipRect(*rect, op);
+    else
+        m_p.setClipPath(m_clip, op);
+}
+
+void PainterDC::SelectClipNone()
+{
+    m_clipOn = false;
+    m_clip = QPainterPath();
+    if (m_emulateClip)
+        return;
+    if (m_baseClipOn)
+        m_p.setClipPath(m_baseClip, Qt::ReplaceClip);
+    else
+        m_p.setClipping(false);
+}
+
+QPainterPath PainterDC::GuardFill(const QPainterPath& path) const
+{
+    if (m_guard.contains(path.boundingRect()))
+        return path;
+    return path.intersected(RectPath(m_guard));
+}
+
+QPainterPath PainterDC::GuardStroke(const QPainterPath& path, double halfWidth) const
+{
+    const QRectF guard = m_guard.adjusted(-halfWidth, -halfWidth, halfWidth, halfWidth);
+    if (guard.contains(path.boundingRect()))
+        return path;
+    // Cut each flattened figure to the guard; the dash phase of the cut parts
+    // does not matter, they are far outside any visible area.
+    QPainterPath out;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        bool open = false;
+        for (int i = 1; i < poly.size(); ++i) {
+            QPointF a = poly[i - 1], b = poly[i];
+            if (!ClipSegment(a, b, guard)) {
+                open = false;
+                continue;
+            }
+            if (!open || out.currentPosition() != a)
+                out.moveTo(a);
+            out.lineTo(b);
+            open = b == poly[i];
+        }
+    }
+    return out;
+}
+
+// --- shapes ---------------------------------------------------------------
+
+bool PainterDC::MakePen(QPen& pen, bool& dashed, double& width) const
+{
+    if (m_pen.style == PS_NULL)
+        return false;
+    const double wDev = std::abs(double(m_pen.width)) * UnitX();
+    const bool cosmetic = wDev < 1.0; // thinner than a pixel would come out grey
+    width = cosmetic ? 0.0 : std::min(wDev, kMaxPenWidth);
+    pen = QPen(Qc(m_pen.color));
+    pen.setWidthF(std::min(width, kMaxQPenWidth));
+    pen.setJoinStyle(Qt::RoundJoin);
+    const std::vector<double>* base = DashBase(m_pen.style);
+    dashed = base != nullptr;
+    if (dashed) {
+        // Pattern lengths follow the device resolution and the zoom, and never
+        // shrink below multiples of the pen's own width.
+        const double penUnit = cosmetic ? 1.0 : width;
+        const double unit = std::clamp(std::max(m_dpiX / 96.0 * m_patternScale, penUnit), 1e-3, 1e7);
+        QList<qreal> pattern;
+        for (double v : *base)
+            pattern << v * unit / penUnit;
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern(pattern);
+    } else {
+        pen.setCapStyle(cosmetic ? Qt::FlatCap : Qt::RoundCap);
+    }
+    return true;
+}
+
+QPainterPath PainterDC::HatchBands(const QRectF& area) const
+{
+    QPainterPath bands;
+    bands.setFillRule(Qt::WindingFill);
+    const int style = m_brush.hatch;
+    const double p = std::max(HatchPeriod(), 2.0);
+    const double lw = std::max(p / 8.0, 1.0);
+    const double l = area.left(), t = area.top(), r = area.right(), b = area.bottom();
+    auto range = [&](double lo, double hi, long long& k0, long long& k1) {
+        k0 = (long long)std::floor(lo / p) - 1;
+        k1 = (long long)std::ceil(hi / p) + 1;
+        return k1 - k0 <= kMaxHatchBands;
+    };
+    long long k0, k1;
+    const bool horizontal = style == HS_HORIZONTAL || style == HS_CROSS;
+    const bool vertical = style == HS_VERTICAL || style == HS_CROSS;
+    const bool fdiag = style == HS_FDIAGONAL || style == HS_DIAGCROSS;
+    const bool bdiag = style == HS_BDIAGONAL || style == HS_DIAGCROSS;
+    if (horizontal && range(t, b, k0, k1))
+        for (long long k = k0; k <= k1; ++k)
+            bands.addRect(QRectF(l, k * p, r - l, lw));
+    if (vertical && range(l, r, k0, k1))
+        for (long long k = k0; k <= k1; ++k)
+            bands.addRect(QRectF(k * p, t, lw, b - t));
+    if (fdiag && range(l - b, r - t, k0, k1)) // bands c <= x - y < c + lw
+        for (long long k = k0; k <= k1; ++k) {
+            const double c = k * p;
+            bands.addPolygon(QPolygonF({{t + c, t}, {t + c + lw, t}, {b + c + lw, b}, {b + c, b}, {t + c, t}}));
+        }
+    if (bdiag && range(l + t, r + b, k0, k1)) // bands c <= x + y < c + lw
+        for (long long k = k0; k <= k1; ++k) {
+            const double c = k * p;
+            bands.addPolygon(QPolygonF({{c - t, t}, {c - t + lw, t}, {c - b + lw, b}, {c - b, b}, {c - t, t}}));
+        }
+    return bands;
+}
+
+void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
+{
+    if (m_brush.kind == Brush::Null)
+        return;
+    if (m_brush.kind == Brush::Hatch && !ValidHatch(m_brush.hatch))
+        return; // no such hatch: the shape stays hollow
+    if (m_emulateClip && m_clipOn)
+        rect.reset();
+    if (rect) {
+        // What shows of the shape is a plain rectangle: no outline to rasterise.
+        *rect = rect->intersected(m_guard);
+        if (rect->isEmpty())
+            return;
+        path = RectPath(*rect);
+    } else {
+        path = GuardFill(path);
+        if (m_emulateClip && m_clipOn)
+            path = path.intersected(m_clip);
+        if (path.isEmpty())
+            return;
+    }
+    auto fill = [&](const QBrush& brush) {
+        if (rect)
+            m_p.fillRect(*rect, brush);
+        else
+            m_p.fillPath(path, brush);
+    };
+
+    if (m_brush.kind == Brush::Solid) {
+        fill(Qc(m_brush.color));
+        return;
+    }
+    const double period = HatchPeriod();
+    const bool opaque = m_bkMode == OPAQUE;
+    if (m_rasterEngine && period <= kMaxTexturePeriod) {
+        // One texture cell, anchored at the device origin like a system hatch.
+        const int cell = std::max(2, int(std::lround(period)));
+        const int lineWidth = std::max(1, int(std::lround(cell / 8.0)));
+        const QColor bg = Qc(m_bkColor);
+        fill(QBrush(HatchTile(m_brush.hatch, cell, lineWidth, Qc(m_brush.color), opaque ? &bg : nullptr)));
+        return;
+    }
+    if (opaque)
+        fill(Qc(m_bkColor));
+    const QPainterPath bands = HatchBands(path.boundingRect());
+    if (!bands.isEmpty())
+        m_p.fillPath(bands.intersected(path), Qc(m_brush.color));
+}
+
+void PainterDC::StrokeShape(QPainterPath path)
+{
+    QPen pen;
+    bool dashed = false;
+    double width = 0;
+    if (!MakePen(pen, dashed, width))
+        return;
+    path = GuardStroke(path, width / 2 + 1);
+    if (path.isEmpty())
+        return;
+    QPen gapPen = pen;
+    gapPen.setStyle(Qt::SolidLine);
+    gapPen.setColor(Qc(m_bkColor));
+    const bool gaps = dashed && m_bkMode == OPAQUE;
+
+    const bool clipByHand = m_emulateClip && m_clipOn;
+    if (clipByHand || width > kMaxQPenWidth) {
+        auto outline = [&](const QPen& qp) {
+            QPainterPathStroker stroker(qp);
+            stroker.setWidth(std::max(width, 1.0));
+            if (qp.style() == Qt::CustomDashLine)
+                stroker.setDashPattern(qp.dashPattern());
+            const QPainterPath stroke = stroker.createStroke(path);
+            return clipByHand ? stroke.intersected(m_clip) : stroke;
+        };
+        if (gaps)
+            m_p.fillPath(outline(gapPen), gapPen.color());
+        m_p.fillPath(outline(pen), pen.color());
+        return;
+    }
+    if (gaps)
+        m_p.strokePath(path, gapPen);
+    m_p.strokePath(path, pen);
+}
+
+void PainterDC::Rectangle(int l, int t, int r, int b)
+{
+    const QRectF rc = DeviceRect(l, t, r, b);
+    QPainterPath path;
+    path.addRect(rc);
+    if (m_inPath) {
+        m_path.addPath(path);
+        return;
+    }
+    FillShape(path, rc);
+    StrokeShape(path);
+}
+
+void PainterDC::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH)
+{
+    const QRectF rc = DeviceRect(l, t, r, b);
+    const double rx = std::min(std::abs(double(cornerW)) * UnitX() / 2, rc.width() / 2);
+    const double ry = std::min(std::abs(double(cornerH)) * UnitY() / 2, rc.height() / 2);
+    QPainterPath path;
+    path.addRoundedRect(rc, rx, ry, Qt::AbsoluteSize);
+    if (m_inPath) {
+        m_path.addPath(path);
+        return;
+    }
+    // Zoomed in, the corners are often off the device and the rest is a rectangle.
+    const QSizeF corner(2 * rx, 2 * ry);
+    const bool cornersHidden = !QRectF(rc.topLeft(), corner).intersects(m_visible) &&
+                               !QRectF(QPointF(rc.right() - corner.width(), rc.top()), corner).intersects(m_visible) &&
+                               !QRectF(QPointF(rc.left(), rc.bottom() - corner.height()), corner).intersects(m_visible) &&
+                               !QRectF(rc.bottomRight() - QPointF(corner.width(), corner.height()), corner).intersects(m_visible);
+    m_p.save();
+    m_p.setRenderHint(QPainter::Antialiasing, true);
+    FillShape(path, cornersHidden ? std::optional<QRectF>(rc) : std::nullopt);
+    StrokeShape(path);
+    m_p.restore();
+}
+
+void PainterDC::MoveTo(int x, int y)
+{
+    m_current = {x, y};
+    if (m_inPath)
+        m_path.moveTo(ToDevice(x, y));
+}
+
+void PainterDC::LineTo(int x, int y)
+{
+    const QPointF a = ToDevice(m_current.x(), m_current.y());
+    const QPointF b = ToDevice(x, y);
+    m_current = {x, y};
+    if (m_inPath) {
+        if (m_path.elementCount() == 0)
+            m_path.moveTo(a);
+        m_path.lineTo(b);
+        return;
+    }
+    QPainterPath path;
+    path.moveTo(a);
+    path.lineTo(b);
+    StrokeShape(path);
+}
+
+// --- text -----------------------------------------------------------------
+
+void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsigned format)
+{
+    if (m_inPath)
+        return;
+    const QRectF rc = DeviceRect(l, t, r, b);
+    const QRectF box = rc.intersected(m_visible);
+    if (box.isEmpty() || text.isEmpty())
+        return;
+
+    const QFont font = FontResolver::MakeFont(m_font, UnitY(), m_p.device());
+    const QFontMetricsF fm(font, m_p.device());
+    const double lineHeight = fm.height();
+    if (!(lineHeight > 0))
+        return;
+    const double ascent = fm.ascent();
+    const QColor color = Qc(m_textColor);
+
+    const bool useGlyphCache = m_rasterEngine && !m_emulateClip && m_base.type() <= QTransform::TxTranslate &&
+                               font.pixelSize() >= kGlyphCacheMinPx && font.pixelSize() <= kGlyphCacheMaxPx;
+    // Lines break only at CR LF; a lone CR or LF has no glyph and is left out.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+
+    m_p.save();
+    m_p.setFont(font);
+    m_p.setPen(color);
+    QPainterPath clip;
+    if (m_emulateClip) {
+        clip = RectPath(box);
+        if (m_clipOn)
+            clip = clip.intersected(m_clip);
+    } else {
+        m_p.setClipRect(rc.intersected(m_guard), Qt::IntersectClip);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double top = rc.top() + double(i) * lineHeight;
+        if (top >= box.bottom())
+            break; // everything below is clipped away
+        if (top + lineHeight <= box.top())
+            continue;
+        QString line = lines[i];
+        line.remove(QLatin1Char('\r'));
+        line.remove(QLatin1Char('\n'));
+        const double width = fm.horizontalAdvance(line);
+        double x = rc.left();
+        if (format & DT_CENTER)
+            x = std::round((rc.left() + rc.right() - width) / 2);
+        else if (format & DT_RIGHT)
+            x = rc.right() - width;
+        const QRectF cell(x, top, width, lineHeight);
+        if (!cell.intersects(box))
+            continue;
+        const QPointF baseline(x, top + ascent);
+        if (m_emulateClip) {
+            const QPainterPath cellPath = RectPath(cell);
+            if (m_bkMode == OPAQUE)
+                m_p.fillPath(cellPath.intersected(clip), Qc(m_bkColor));
+            if (clip.contains(cell)) {
+                m_p.drawText(baseline, line);
+            } else {
+                QPainterPath glyphs;
+                glyphs.addText(baseline, font, line);
+                m_p.fillPath(glyphs.intersected(clip), color);
+            }
+            continue;
+        }
+        if (m_bkMode == OPAQUE)
+            m_p.fillRect(cell, Qc(m_bkColor));
+        if (useGlyphCache)
+            DrawLineFromGlyphCache(font, line, baseline, color);
+        else
+            m_p.drawText(baseline, line);
+    }
+    m_p.restore();
+}
+
+void PainterDC::DrawLineFromGlyphCache(const QFont& font, const QString& line, QPointF baseline, QColor color)
+{
+    QTextLayout layout(line, font, m_p.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    layout.endLayout();
+    if (!textLine.isValid())
+        return;
+    const double ascent = textLine.ascent();
+    const QRectF shown = m_p.hasClipping() ? m_p.clipBoundingRect().intersected(m_visible) : m_visible;
+    const bool hard = font.styleStrategy() & QFont::NoAntialias;
+
+    GlyphCache& cache = Glyphs();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QString fontKey = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|")
+                                    .arg(raw.familyName(), raw.styleName())
+                                    .arg(raw.pixelSize())
+                                    .arg(int(raw.weight()))
+                                    .arg(int(raw.style()))
+                                    .arg(color.rgba())
+                                    .arg(hard);
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            const QRectF box = raw.boundingRect(indexes[i]);
+            const QPoint at(int(std::lround(baseline.x() + positions[i].x() + box.x())),
+                            int(std::lround(baseline.y() + positions[i].y() - ascent + box.y())));
+            if (box.isEmpty() || !QRectF(at, box.size()).intersects(shown))
+                continue;
+            const QString key = fontKey + QString::number(indexes[i]);
+            QImage glyph;
+            {
+                QMutexLocker lock(&cache.mutex);
+                if (const QImage* cached = cache.images.object(key))
+                    glyph = *cached;
+            }
+            if (glyph.isNull()) {
+                const QImage alpha = raw.alphaMapForGlyph(indexes[i], QRawFont::PixelAntialiasing);
+                if (alpha.isNull())
+                    continue;
+                glyph = ColouredGlyph(alpha, color, hard);
+                QMutexLocker lock(&cache.mutex);
+                cache.images.insert(key, new QImage(glyph), int(glyph.sizeInBytes() / 1024) + 1);
+            }
+            m_p.drawImage(at, glyph);
+        }
+    }
+    if (font.underline() || font.strikeOut()) {
+        const QFontMetricsF fm(font, m_p.device());
+        const double width = textLine.naturalTextWidth();
+        const double thickness = std::max(1.0, fm.lineWidth());
+        if (font.underline())
+            m_p.fillRect(QRectF(baseline.x(), baseline.y() + fm.underlinePos(), width, thickness), color);
+        if (font.strikeOut())
+            m_p.fillRect(QRectF(baseline.x(), baseline.y() - fm.strikeOutPos(), width, thickness), color);
+    }
+}
+
+// --- pictures -------------------------------------------------------------
+
+void PainterDC::DrawSource(QPainter& p, const PictureSource& src, const QRectF& target, bool flipX, bool flipY,
+                           const QRectF& visible)
+{
+    const bool sane = std::abs(target.left()) < kSaneCoord && std::abs(target.right()) < kSaneCoord &&
+                      std::abs(target.top()) < kSaneCoord && std::abs(target.bottom()) < kSaneCoord;
+    if (sane) {
+        if (!flipX && !flipY) {
+            src.Draw(p, target);
+            return;
+        }
+        p.save();
+        p.translate(target.center());
+        p.scale(flipX ? -1 : 1, flipY ? -1 : 1);
+        src.Draw(p, QRectF(-target.width() / 2, -target.height() / 2, target.width(), target.height()));
+        p.restore();
+        return;
+    }
+    // A huge target: draw the picture at a moderate size, then show only the
+    // part of it that falls on the device.
+    const QRectF shown = target.intersected(visible);
+    if (shown.isEmpty())
+        return;
+    QSize natural = src.PixelSize();
+    if (natural.isEmpty())
+        natural = QSize(256, 256);
+    natural = natural.boundedTo(QSize(4096, 4096));
+    QImage img(natural, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        src.Draw(ip, QRectF(QPointF(0, 0), QSizeF(natural)));
+    }
+    if (flipX || flipY)
+        img = img.mirrored(flipX, flipY);
+    const double fx = natural.width() / target.width();
+    const double fy = natural.height() / target.height();
+    const QRectF source((shown.left() - target.left()) * fx, (shown.top() - target.top()) * fy, shown.width() * fx,
+                        shown.height() * fy);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(shown, img, source);
+    p.restore();
+}
+
+void PainterDC::WithClip(const QRectF& area, const std::function<void(QPainter&)>& paint)
+{
+    if (!(m_emulateClip && m_clipOn)) {
+        paint(m_p);
+        return;
+    }
+    // This engine cannot clip: paint the clipped area into an image instead.
+    const QRect box = area.intersected(ClipBounds()).toAlignedRect().intersected(m_guard.toAlignedRect());
+    if (box.isEmpty())
+        return;
+    if (double(box.width()) * box.height() > 64.0 * 1024 * 1024)
+        return; // larger than any page we export
+    QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.translate(-box.topLeft());
+        ip.setClipPath(m_clip);
+        paint(ip);
+    }
+    m_p.drawImage(box.topLeft(), img);
+}
+
+void PainterDC::DrawPicture(const PictureSource& src, int x, int y, int cx, int cy)
+{
+    if (m_inPath || cx == 0 || cy == 0)
+        return;
+    // The picture's top-left goes to (x, y) and its bottom-right to (x+cx, y+cy);
+    // where the device axis runs the other way, the picture is mirrored.
+    const QPointF a = ToDevice(x, y);
+    const QPointF b = ToDevice(double(x) + cx, double(y) + cy);
+    const QRectF target = QRectF(a, b).normalized();
+    if (target.isEmpty() || !target.intersects(ClipBounds()))
+        return;
+    const bool flipX = b.x() < a.x();
+    const bool flipY = b.y() < a.y();
+    const QRectF visible = m_visible;
+    WithClip(target, [&](QPainter& p) { DrawSource(p, src, target, flipX, flipY, visible); });
+}
+
+void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int tw, int th, int cols, int rows)
+{
+    if (m_inPath || tw <= 0 || th <= 0 || cols <= 0 || rows <= 0)
+        return;
+    const QPointF origin = ToDevice(x0, y0);
+    const double sx = tw * UnitX();
+    const double sy = th * UnitY();
+    if (!(sx > 0) || !(sy > 0))
+        return;
+    const QRectF area(origin, QSizeF(sx * cols, sy * rows));
+    const QRectF shown = area.intersected(ClipBounds());
+    if (shown.isEmpty())
+        return;
+
+    // Only the tiles that can show are drawn.
+    auto index = [](double v, double step, int count) {
+        return int(std::clamp(std::floor(v / step), 0.0, double(count)));
+    };
+    TileGrid grid;
+    grid.origin = origin;
+    grid.sx = sx;
+    grid.sy = sy;
+    grid.i0 = index(shown.left() - origin.x(), sx, cols);
+    grid.i1 = std::min(cols, index(shown.right() - origin.x(), sx, cols) + 1);
+    grid.j0 = index(shown.top() - origin.y(), sy, rows);
+    grid.j1 = std::min(rows, index(shown.bottom() - origin.y(), sy, rows) + 1);
+    const double visibleTiles = double(grid.i1 - grid.i0) * double(grid.j1 - grid.j0);
+    const QRectF visible = m_visible;
+
+    if (visibleTiles <= kDirectTileCount || sx * sy > kMaxTilePixels) {
+        WithClip(shown, [&](QPainter& p) {
+            for (int j = grid.j0; j < grid.j1; ++j)
+                for (int i = grid.i0; i < grid.i1; ++i)
+                    DrawSource(p, src, QRectF(origin.x() + i * sx, origin.y() + j * sy, sx, sy), false, false, visible);
+        });
+        return;
+    }
+    WithClip(shown, [&](QPainter& p) {
+        const QPaintEngine* engine = p.paintEngine();
+        if (engine && engine->type() == QPaintEngine::Raster)
+            TileRaster(p, src, grid, shown);
+        else
+            TileBrush(p, src, grid, shown);
+    });
+}
+
+// Raster targets: each tile lands on the whole pixels per-tile drawing would
+// give (x = round(origin + i * sx)), so tiles are one of at most four sizes.
+// One strip per row height is assembled from those and blitted once per row:
+// no resampling of the target, and the cost is about one copy of the area.
+void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown)
+{
+    const QRect vis = shown.toAlignedRect().intersected(m_visible.toAlignedRect());
+    if (vis.isEmpty())
+        return;
+    auto colX = [&](int i) { return int(std::lround(g.origin.x() + i * g.sx)); };
+    auto rowY = [&](int j) { return int(std::lround(g.origin.y() + j * g.sy)); };
+
+    std::vector<std::pair<QSize, QImage>> tiles;
+    bool opaque = true;
+    auto tile = [&](int w, int h) -> const QImage& {
+        for (const auto& t : tiles)
+            if (t.first == QSize(w, h))
+                return t.second;
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter tp(&img);
+            src.Draw(tp, QRectF(0, 0, w, h));
+        }
+        for (int y = 0; y < h && opaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(line[x]) != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        tiles.emplace_back(QSize(w, h), std::move(img));
+        return tiles.back().second;
+    };
+
+    std::vector<std::pair<int, QImage>> strips;
+    auto strip = [&](int h) -> const QImage& {
+        for (const auto& s : strips)
+            if (s.first == h)
+                return s.second;
+        QImage out(vis.width(), h, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        for (int i = g.i0; i < g.i1; ++i) {
+            const int x = colX(i), x2 = colX(i + 1);
+            const int from = std::max(x, vis.left()), to = std::min(x2, vis.right() + 1);
+            if (x2 <= x || to <= from)
+                continue;
+            const QImage& t = tile(x2 - x, h);
+            for (int r = 0; r < h; ++r)
+                std::memcpy(out.scanLine(r) + std::size_t(from - vis.left()) * 4,
+                            t.constScanLine(r) + std::size_t(from - x) * 4, std::size_t(to - from) * 4);
+        }
+        if (opaque)
+            out = std::move(out).convertToFormat(QImage::Format_RGB32);
+        strips.emplace_back(h, std::move(out));
+        return strips.back().second;
+    };
+
+    for (int j = g.j0; j < g.j1; ++j) {
+        const int y = rowY(j), y2 = rowY(j + 1);
+        if (y2 <= y || y2 <= vis.top() || y > vis.bottom())
+            continue;
+        const QImage& row = strip(y2 - y);
+        const int top = std::max(y, vis.top()), bottom = std::min(y2, vis.bottom() + 1);
+        p.drawImage(QRect(vis.left(), top, vis.width(), bottom - top), row,
+                    QRect(0, top - y, vis.width(), bottom - top));
+    }
+}
+
+// Vector targets: the tile (repeated into a block when small) as a pattern
+// brush whose transform puts each block exactly on its tiles.
+void PainterDC::TileBrush(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown)
+{
+    const int tpw = std::max(1, int(std::lround(g.sx)));
+    const int tph = std::max(1, int(std::lround(g.sy)));
+    QImage tile(tpw, tph, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    {
+        QPainter tp(&tile);
+        src.Draw(tp, QRectF(0, 0, tpw, tph));
+    }
+    const int kx = tpw < kTileBlock ? (kTileBlock + tpw - 1) / tpw : 1;
+    const int ky = tph < kTileBlock ? (kTileBlock + tph - 1) / tph : 1;
+    QImage block = tile;
+    if (kx > 1 || ky > 1) {
+        block = QImage(tpw * kx, tph * ky, QImage::Format_ARGB32_Premultiplied);
+        block.fill(Qt::transparent);
+        QPainter bp(&block);
+        bp.setCompositionMode(QPainter::CompositionMode_Source);
+        bp.fillRect(block.rect(), QBrush(tile));
+    }
+    QBrush brush(block);
+    brush.setTransform(QTransform(g.sx / tpw, 0, 0, g.sy / tph, g.origin.x(), g.origin.y()));
+    p.fillRect(shown, brush);
+}

@@ -1,0 +1,159 @@
+#include "view/LabelExport.h"
+
+#include "doc/SleevixDoc.h"
+#include "platform/PainterDC.h"
+#include "view/LabelRenderer.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxDpi = 10000;
+constexpr double kMaxPixels = 100.0 * 1000 * 1000; // about 400 MB of image
+constexpr int kPdfResolution = 1200;
+constexpr double kMaxPdfSide = 50800; // 5080 mm: the largest page PDF allows
+constexpr double kMaxSvgSide = 1000000;
+
+bool Fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool OpenTarget(QSaveFile& file, QString* error)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    return true;
+}
+
+bool Commit(QSaveFile& file, QString* error)
+{
+    if (!file.commit())
+        return Fail(error, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    return true;
+}
+
+bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, QString* error)
+{
+    if (dpi < 1 || dpi > kMaxDpi)
+        return Fail(error, QStringLiteral("The resolution must be between 1 and %1 dpi.").arg(kMaxDpi));
+    const double k = dpi / 254.0;
+    // The frame pen is centred on the outline, so half of it lies outside.
+    const double penPx = std::max(1.0, std::ceil(std::abs(double(doc.m_nFrameWidth)) * k));
+    const double halfW = std::ceil(doc.m_nLabelWidth / 2 * k) + std::ceil(penPx / 2);
+    const double halfH = std::ceil(doc.m_nLabelHeight / 2 * k) + std::ceil(penPx / 2);
+    const double w = 2 * halfW + 1; // odd, so the label centre is a whole pixel
+    const double h = 2 * halfH + 1;
+    if (w * h > kMaxPixels || w > 1e6 || h > 1e6)
+        return Fail(error, QStringLiteral("The image would be too large (%1 x %2 pixels); choose a lower resolution.")
+                               .arg(qint64(w))
+                               .arg(qint64(h)));
+    QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return Fail(error, QStringLiteral("Not enough memory for a %1 x %2 pixel image.").arg(int(w)).arg(int(h)));
+    image.fill(Qt::transparent);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    {
+        QPainter painter(&image);
+        PainterDC dc(painter, dpi, dpi, image.size(), true);
+        LabelRenderer::DrawLabel(doc, dc, image.size());
+    }
+    QSaveFile file(path);
+    if (!OpenTarget(file, error))
+        return false;
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+    }
+    return Commit(file, error);
+}
+
+bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
+{
+    if (doc.m_nLabelWidth > kMaxPdfSide || doc.m_nLabelHeight > kMaxPdfSide)
+        return Fail(error, QStringLiteral("The label is too large for a PDF page."));
+    QSaveFile file(path);
+    if (!OpenTarget(file, error))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setCreator(QStringLiteral("Sleevix"));
+        writer.setTitle(doc.GetTitle());
+        const QPageSize size(QSizeF(doc.m_nLabelWidth / 10.0, doc.m_nLabelHeight / 10.0), QPageSize::Millimeter,
+                             QString(), QPageSize::ExactMatch);
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+        }
+        const QSize device(writer.width(), writer.height());
+        {
+            PainterDC dc(painter, writer.resolution(), writer.resolution(), device, true);
+            LabelRenderer::DrawLabel(doc, dc, device);
+        }
+        painter.end();
+    }
+    return Commit(file, error);
+}
+
+bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
+{
+    if (doc.m_nLabelWidth > kMaxSvgSide || doc.m_nLabelHeight > kMaxSvgSide)
+        return Fail(error, QStringLiteral("The label is too large to export."));
+    QSaveFile file(path);
+    if (!OpenTarget(file, error))
+        return false;
+    {
+        // 254 dpi makes one SVG unit one tenth of a millimetre, the label's own unit.
+        const QSize size(doc.m_nLabelWidth, doc.m_nLabelHeight);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setResolution(254);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(doc.GetTitle());
+        QPainter painter;
+        if (!painter.begin(&generator)) {
+            file.cancelWriting();
+            return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+        }
+        {
+            PainterDC dc(painter, 254, 254, size, true);
+            LabelRenderer::DrawLabel(doc, dc, size);
+        }
+        painter.end();
+    }
+    return Commit(file, error);
+}
+
+} // namespace
+
+bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QString* error)
+{
+    if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
+        return Fail(error, QStringLiteral("The label has no size to export."));
+    const QString ext = QFileInfo(outPath).suffix().toLower();
+    if (ext == QLatin1String("png"))
+        return ExportPng(doc, outPath, dpi, error);
+    if (ext == QLatin1String("pdf"))
+        return ExportPdf(doc, outPath, error);
+    if (ext == QLatin1String("svg"))
+        return ExportSvg(doc, outPath, error);
+    return Fail(error, QStringLiteral("Unknown export format \"%1\": the file name must end in .png, .pdf or .svg.")
+                           .arg(ext.isEmpty() ? QStringLiteral("(none)") : QLatin1Char('.') + ext));
+}

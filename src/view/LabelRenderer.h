@@ -1,0 +1,44 @@
+#pragma once
+// Draws one label from the document into any drawing context: the view on
+// screen, a printer or preview page, or an export. Lengths are tenths of a
+// millimetre around the label centre, y up, scaled by the zoom on screen.
+#include "platform/DrawContext.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class CSleevixDoc;
+
+class LabelRenderer {
+public:
+    // The whole label: shadow (screen only), filled frame, background picture,
+    // inner lines and text. clientSize is the view's client area (ignored when
+    // the context is printing: the label is centred on the device instead).
+    static void DrawLabel(const CSleevixDoc& doc, DrawContext& dc, QSize clientSize);
+
+    // The device point of the label centre.
+    static QPoint GetDrawOrigin(const DrawContext& dc, QSize clientSize);
+    // The drop shadow: the label rectangle moved right and down by the shadow offset.
+    static void DrawShadow(const CSleevixDoc& doc, DrawContext& dc, double z);
+    // Records the frame outline as the context's path (the picture's clip).
+    static void BuildFramePath(const CSleevixDoc& doc, DrawContext& dc, double z);
+    static void DrawLabelText(const CSleevixDoc& doc, DrawContext& dc, double z);
+
+    // The zoom used for drawing: 1 when printing; otherwise the document's zoom,
+    // or 1 when that is not a positive finite number.
+    static double DrawZoom(const CSleevixDoc& doc, const DrawContext& dc);
+    // v truncated toward zero to a 32-bit integer, clamped to the 32-bit range.
+    static int T(double v);
+    // The label rectangle at zoom z (left, top, right, bottom; top > bottom).
+    struct LRect {
+        int left, top, right, bottom;
+        bool operator==(const LRect&) const = default;
+    };
+    static LRect LabelRect(const CSleevixDoc& doc, double z);
+    static int Corner(double z) { return T(30.0 * z); }
+
+private:
+    static void DrawPictureStep(const CSleevixDoc& doc, DrawContext& dc, double z, const LRect& r);
+    static void DrawInnerLines(const CSleevixDoc& doc, DrawContext& dc, double z, const LRect& r, QPoint origin);
+};
