@@ -1,11 +1,13 @@
 #include "view/SleevixView.h"
 
 #include "doc/SleevixDoc.h"
+#include "res/Commands.h"
 #include "view/PrintLabel.h"
 #include "view/PrintPreview.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <cmath>
 #include <limits>
@@ -345,6 +348,8 @@ QPrinter& CSleevixView::Printer()
 void CSleevixView::OnFilePrint()
 {
     QPrinter& printer = Printer();
+    // Names the job, and the PDF file offered when printing to a file.
+    printer.setDocName(QFileInfo(m_pDocument->GetTitle()).completeBaseName());
     bool accepted = false;
     if (PrintDialogHook()) {
         accepted = PrintDialogHook()(printer, this);
@@ -403,6 +408,9 @@ void CSleevixView::ClosePreview()
         m_pHost->ShowPageBar(true);
     }
     pane->deleteLater();
+    // The preview shows one page at a time; remembered like the other settings.
+    QSettings(QLatin1String(shelltext::kSettingsOrganization), QLatin1String(shelltext::kSettingsApplication))
+        .setValue(QStringLiteral("Settings/PreviewPages"), 1);
     Invalidate();
     emit previewClosed();
 }
