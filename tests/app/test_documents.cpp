@@ -242,6 +242,10 @@ struct PromptCase {
     bool proceeds;
     bool saved;
 };
+void PrintTo(const PromptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SaveChangesPrompt : public DocFixture, public ::testing::WithParamInterface<PromptCase> {};
 

@@ -17,6 +17,10 @@ struct ParseCase {
     QString file;
     QString printer;
 };
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ParseShell : public ::testing::TestWithParam<ParseCase> {};
 

@@ -58,6 +58,10 @@ struct ZoomCase {
     int comboIndex;
     QSize scroll;
 };
+void PrintTo(const ZoomCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ZoomCommands : public ViewFixture, public ::testing::WithParamInterface<ZoomCase> {};
 
@@ -179,6 +183,10 @@ struct ColourCase {
     void (CSleevixView::*command)();
     COLORREF CSleevixDoc::*field;
 };
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ColourCommands : public ViewFixture, public ::testing::WithParamInterface<ColourCase> {};
 
