@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick ghostscript libx11-dev
 )
 
 missing=()
