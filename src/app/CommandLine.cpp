@@ -2,13 +2,7 @@
 
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
-
-#if __has_include("view/LabelExport.h")
 #include "view/LabelExport.h"
-#define SLEEVIX_HAVE_EXPORT 1
-#else
-#define SLEEVIX_HAVE_EXPORT 0
-#endif
 
 #include <QApplication>
 #include <QTextStream>
@@ -116,7 +110,6 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
 
 int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStream& err)
 {
-#if SLEEVIX_HAVE_EXPORT
     CSleevixDoc doc;
     QString error;
     if (!doc.ReadFile(docPath, &error))
@@ -125,13 +118,6 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     if (!ExportLabel(doc, outPath, dpi, &error))
         return Fail(err, error.isEmpty() ? QStringLiteral("%1: export failed").arg(outPath) : error);
     return 0;
-#else
-    Q_UNUSED(outPath);
-    Q_UNUSED(docPath);
-    Q_UNUSED(dpi);
-    Q_UNUSED(&ApplyOpenedState);
-    return Fail(err, QStringLiteral("--export is not available in this build"));
-#endif
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -195,7 +197,6 @@ TEST_F(CommandLine, UsageAndBadCombinations)
     }
 }
 
-#if __has_include("view/LabelExport.h")
 TEST_F(CommandLine, ExportWritesAPictureOfTheLabel)
 {
     const QString doc = File("floppy.slx");
@@ -213,6 +214,22 @@ TEST_F(CommandLine, ExportWritesAPictureOfTheLabel)
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("Failed to open document."));
 }
-#endif
+
+TEST(Examples, EveryLabelTypeHasAnExampleThatOpens)
+{
+    const QDir examples(QStringLiteral(SLEEVIX_TEST_DATA "/../../examples"));
+    const QStringList files = examples.entryList({QStringLiteral("*.slx")}, QDir::Files);
+    QSet<int> types;
+    for (const QString& name : files) {
+        CSleevixDoc doc;
+        QString error;
+        ASSERT_TRUE(doc.ReadFile(examples.filePath(name), &error)) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_FALSE(doc.m_strText.isEmpty()) << name.toStdString();
+        types.insert(doc.m_nLabelType);
+        if (doc.m_nLabelType == kLabelTypeCustom)
+            EXPECT_TRUE(doc.m_bCustomSizeFromFile) << name.toStdString();
+    }
+    EXPECT_EQ(types, (QSet<int>{0, 1, 2, 3, 4}));
+}
 
 } // namespace
