@@ -1,0 +1,180 @@
+#include "pages/BackImageFrm.h"
+
+#include "controls/FlatControls.h"
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/DocEdit.h"
+#include "pictures/FolderDialog.h"
+#include "pictures/ThumbnailWnd.h"
+#include "platform/DataExchange.h"
+#include "res/Dlg112.h"
+#include "res/FolderIcon.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <memory>
+
+namespace {
+
+// Index of the separator that ends a path's folder part: the last '/', or for a
+// path without one (written on another system) the last backslash.
+qsizetype LastSeparator(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? slash : path.lastIndexOf(QLatin1Char('\\'));
+}
+
+} // namespace
+
+CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
+{
+    m_strFolder = QDir::rootPath();
+    const DlgWidgets w = BuildDialog(Dlg112(), this, DialogFont(), FlatControlFactory({IDC_BROWSE_FOLDER}));
+    m_btnBrowse = qobject_cast<CHoverButton*>(w.value(IDC_BROWSE_FOLDER));
+    m_stcThumbFrame = qobject_cast<QLabel*>(w.value(IDC_THUMB_FRAME));
+    m_btnCenter = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_CENTER));
+    m_btnStretch = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_STRETCH));
+    m_btnTile = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_TILE));
+    m_btnNone = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_NONE));
+    m_stcFileName = qobject_cast<QLabel*>(w.value(IDC_IMAGE_FILENAME));
+    Q_ASSERT(m_btnBrowse && m_stcThumbFrame && m_btnCenter && m_btnStretch && m_btnTile && m_btnNone && m_stcFileName);
+
+    m_stcFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_stcFileName->setTextFormat(Qt::PlainText);
+    m_stcFileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(m_btnCenter, &QAbstractButton::clicked, this, [this] { OnImageCenter(); });
+    connect(m_btnStretch, &QAbstractButton::clicked, this, [this] { OnImageStretch(); });
+    connect(m_btnTile, &QAbstractButton::clicked, this, [this] { OnImageTile(); });
+    connect(m_btnNone, &QAbstractButton::clicked, this, [this] { OnImageNone(); });
+    connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
+}
+
+CSleevixView* CBackImageFrm::LabelView() const
+{
+    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
+}
+
+QString CBackImageFrm::FolderOf(const QString& path)
+{
+    const qsizetype sep = LastSeparator(path);
+    if (sep < 0)
+        return QString();
+    // A file right in the root keeps the root as its folder.
+    if (sep == 0 && path.at(0) == QLatin1Char('/'))
+        return QStringLiteral("/");
+    return path.left(sep);
+}
+
+QString CBackImageFrm::FileNameOf(const QString& path)
+{
+    return path.mid(LastSeparator(path) + 1);
+}
+
+bool CBackImageFrm::UpdateData(bool bSaveAndValidate)
+{
+    if (!bSaveAndValidate)
+        m_stcFileName->setText(m_strFileName);
+    return true;
+}
+
+void CBackImageFrm::OnInitialUpdate()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    UpdateData(false);
+
+    if (!m_wndThumbnails) {
+        m_wndThumbnails = new CThumbnailWnd(this);
+        m_wndThumbnails->setObjectName(QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
+        m_wndThumbnails->setGeometry(m_stcThumbFrame->geometry());
+        m_wndThumbnails->show();
+        connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
+                [this](const QString& name) { OnThumbnailSelected(name); });
+        m_btnBrowse->SetIcons(FolderIcon());
+    }
+
+    const QString path = doc->m_picture.GetPath();
+    m_strFolder = FolderOf(path);
+    m_wndThumbnails->SetFolder(m_strFolder);
+    m_wndThumbnails->UpdateScrollRange();
+    m_strFileName = FileNameOf(path);
+    ShowImageMode(doc->m_nImageMode);
+    UpdateData(false);
+}
+
+// Sets the placement buttons from a mode; a mode outside 0..3 sets none.
+void CBackImageFrm::ShowImageMode(int mode)
+{
+    ddx::Exchange dx(false);
+    dx.Radio({m_btnCenter, m_btnStretch, m_btnTile, m_btnNone}, mode);
+}
+
+// Without a label view the choice is still kept; only the redraw is skipped.
+void CBackImageFrm::SetImageMode(int mode)
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    DocEdit edit(doc);
+    doc->m_nImageMode = mode;
+    edit.Commit();
+    if (CSleevixView* view = LabelView())
+        view->Invalidate();
+}
+
+void CBackImageFrm::OnImageCenter() { SetImageMode(0); }
+void CBackImageFrm::OnImageStretch() { SetImageMode(1); }
+void CBackImageFrm::OnImageTile() { SetImageMode(2); }
+void CBackImageFrm::OnImageNone() { SetImageMode(3); }
+
+void CBackImageFrm::OnBrowseFolder()
+{
+    auto dlg = std::make_unique<CFolderDialog>(m_strFolder, 0u, nullptr);
+    dlg->m_bi.lpszTitle = QStringLiteral("Select folder with images");
+    if (dlg->DoModal() == IDCANCEL)
+        return;
+    m_strFolder = dlg->GetFolderPath();
+    if (m_wndThumbnails) {
+        m_wndThumbnails->SetFolder(dlg->GetFolderPath());
+        m_wndThumbnails->UpdateScrollRange();
+    }
+}
+
+void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
+{
+    const QString name = fileName;
+    CSleevixDoc* doc = GetDocument();
+    CSleevixView* view = LabelView();
+    if (!doc || !view)
+        return;
+    const QString path = m_strFolder + QLatin1Char('/') + name;
+
+    // Read the file first: a picture that can't be read leaves the label's
+    // current picture as it was, rather than losing it.
+    CPicture picture;
+    if (!picture.Load(path))
+        return;
+
+    DocEdit edit(doc);
+    CPicture& target = doc->m_picture;
+    target.m_nWidth = picture.m_nWidth;
+    target.m_nHeight = picture.m_nHeight;
+    target.m_hmWidth = picture.m_hmWidth;
+    target.m_hmHeight = picture.m_hmHeight;
+    target.m_pPicture = picture.m_pPicture;
+    target.m_strPath = picture.m_strPath;
+    target.m_bLoaded = picture.m_bLoaded;
+
+    m_strFileName = name;
+    UpdateData(false);
+    if (doc->m_nImageMode == 3) {
+        doc->m_nImageMode = 0;
+        ShowImageMode(0);
+    }
+    edit.Commit();
+    view->Invalidate();
+}

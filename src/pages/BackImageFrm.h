@@ -1,0 +1,54 @@
+#pragma once
+// The "Image" page: how the background picture is placed (centred, stretched,
+// tiled or not shown), the folder whose pictures are browsed as thumbnails,
+// and the picture chosen by clicking one of them.
+#include "view/FormView.h"
+
+#include <QString>
+
+class CHoverButton;
+class CSleevixView;
+class CThumbnailWnd;
+class QAbstractButton;
+class QLabel;
+
+class CBackImageFrm : public CFormView {
+    Q_OBJECT
+public:
+    explicit CBackImageFrm(CSleevixDoc* doc, QWidget* parent = nullptr);
+
+    // Points the thumbnails at the folder of the document's picture and shows its
+    // file name and placement (after New and Open).
+    void OnInitialUpdate() override;
+    // Members -> controls (false); the page reads nothing back.
+    bool UpdateData(bool bSaveAndValidate = true);
+
+    void OnImageCenter();
+    void OnImageStretch();
+    void OnImageTile();
+    void OnImageNone();
+    void OnBrowseFolder();
+    void OnThumbnailSelected(const QString& fileName);
+
+    // The folder part and the file name part of a picture path. A path saved on
+    // another system may use backslashes; it still splits at its last one.
+    static QString FolderOf(const QString& path);
+    static QString FileNameOf(const QString& path);
+
+    CHoverButton* m_btnBrowse = nullptr;
+    QLabel* m_stcThumbFrame = nullptr;
+    QString m_strFileName;
+    QString m_strFolder;
+    CThumbnailWnd* m_wndThumbnails = nullptr; // created at the first initial update
+
+    QAbstractButton* m_btnCenter = nullptr;
+    QAbstractButton* m_btnStretch = nullptr;
+    QAbstractButton* m_btnTile = nullptr;
+    QAbstractButton* m_btnNone = nullptr;
+    QLabel* m_stcFileName = nullptr;
+
+private:
+    CSleevixView* LabelView() const;
+    void SetImageMode(int mode);
+    void ShowImageMode(int mode);
+};

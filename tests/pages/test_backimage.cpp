@@ -1,0 +1,293 @@
+// The Image page driven through its real controls.
+#include "helper_pages.h"
+
+#include "controls/HoverButton.h"
+#include "doc/SleevixDoc.h"
+#include "pages/BackImageFrm.h"
+#include "pictures/ThumbnailWnd.h"
+#include "res/Dlg112.h"
+#include "view/SleevixView.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int kGuardMs = 240000; // against a hang only
+
+void WritePicture(const QString& path, int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+class ImagePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pics = dir.filePath("pics");
+        ASSERT_TRUE(QDir().mkpath(pics));
+        WritePicture(pics + "/first.bmp", 40, 30, QColor(255, 0, 0));
+        WritePicture(pics + "/second.bmp", 30, 40, QColor(0, 0, 255));
+        QFile damaged(pics + "/broken.jpg");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("\xFF\xD8\xFF\xE0 not really a JPEG");
+        damaged.close();
+
+        doc.OnNewDocument();
+        view = std::make_unique<CSleevixView>(&doc);
+        page = std::make_unique<CBackImageFrm>(&doc);
+        page->show();
+        page->OnInitialUpdate();
+    }
+
+    QAbstractButton* ModeButton(int mode) const
+    {
+        QAbstractButton* buttons[] = {page->m_btnCenter, page->m_btnStretch, page->m_btnTile, page->m_btnNone};
+        return buttons[mode];
+    }
+    int CheckedMode() const
+    {
+        int checked = -1;
+        for (int m = 0; m < 4; ++m) {
+            if (ModeButton(m)->isChecked()) {
+                EXPECT_EQ(checked, -1) << "two placement buttons checked";
+                checked = m;
+            }
+        }
+        return checked;
+    }
+
+    // Shows the document's picture folder, as after opening a document.
+    void OpenWithPicture(const QString& path)
+    {
+        doc.m_picture.Load(path);
+        page->OnInitialUpdate();
+    }
+
+    void ClickThumbnail(const QString& name)
+    {
+        CThumbnailWnd* thumbs = page->m_wndThumbnails;
+        for (int i = 0; i < thumbs->GetItemCount(); ++i) {
+            if (thumbs->GetItemPath(i).endsWith('/' + name)) {
+                ASSERT_LT(i, thumbs->GetVisibleCount());
+                QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->GetCellRect(i).center());
+                return;
+            }
+        }
+        FAIL() << "no thumbnail " << name.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString pics;
+    MessageCapture capture;
+    CSleevixDoc doc;
+    std::unique_ptr<CSleevixView> view;
+    std::unique_ptr<CBackImageFrm> page;
+};
+
+} // namespace
+
+TEST_F(ImagePageTest, StartShowsNoImageAndAnEmptyBrowser)
+{
+    EXPECT_EQ(CheckedMode(), 3);
+    EXPECT_TRUE(page->m_stcFileName->text().isEmpty());
+    ASSERT_NE(page->m_wndThumbnails, nullptr);
+    EXPECT_EQ(page->m_wndThumbnails->GetItemCount(), 0);
+    EXPECT_FALSE(page->m_wndThumbnails->IsLoaderRunning());
+    // The browser sits where the hidden placeholder is.
+    EXPECT_FALSE(page->m_stcThumbFrame->isVisible());
+    EXPECT_EQ(page->m_wndThumbnails->geometry(), page->m_stcThumbFrame->geometry());
+    EXPECT_EQ(page->m_wndThumbnails->objectName(), QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
+    EXPECT_GE(page->m_wndThumbnails->GetColumns(), 2);
+    EXPECT_FALSE(page->m_btnBrowse->m_hIconHot.isNull());
+    EXPECT_EQ(page->m_btnBrowse->m_hIconHot.size(), QSize(32, 32));
+    EXPECT_FALSE(doc.IsModified());
+
+    // A second initial update keeps the one browser window.
+    CThumbnailWnd* first = page->m_wndThumbnails;
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_wndThumbnails, first);
+}
+
+TEST_F(ImagePageTest, PlacementButtonsSetTheMode)
+{
+    const int order[] = {0, 1, 2, 3, 1};
+    for (int mode : order) {
+        doc.SetModifiedFlag(false);
+        QTest::mouseClick(ModeButton(mode), Qt::LeftButton);
+        EXPECT_EQ(doc.m_nImageMode, mode);
+        EXPECT_EQ(CheckedMode(), mode);
+        EXPECT_TRUE(doc.IsModified()) << mode;
+    }
+}
+
+TEST_F(ImagePageTest, OpeningShowsFolderAndFileName)
+{
+    OpenWithPicture(pics + "/second.bmp");
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("second.bmp"));
+    EXPECT_EQ(page->m_strFolder, pics);
+    EXPECT_EQ(page->m_wndThumbnails->GetItemCount(), 3);
+
+    // Each stored mode sets its button; one outside the range sets none.
+    for (int mode : {0, 1, 2, 3, 7}) {
+        doc.m_nImageMode = mode;
+        page->OnInitialUpdate();
+        EXPECT_EQ(CheckedMode(), mode <= 3 ? mode : -1);
+    }
+}
+
+TEST_F(ImagePageTest, PathsSplitAtTheirLastSeparator)
+{
+    struct Case { const char* path; const char* folder; const char* name; };
+    const Case cases[] = {
+        {"/home/ann/pics/photo.jpg", "/home/ann/pics", "photo.jpg"},
+        {"C:\\Pictures\\photo.jpg", "C:\\Pictures", "photo.jpg"}, // saved on another system
+        {"photo.jpg", "", "photo.jpg"},
+        {"/photo.jpg", "/", "photo.jpg"},
+        {"/home/ann/a\\b.jpg", "/home/ann", "a\\b.jpg"},          // a backslash in a Linux name
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CBackImageFrm::FolderOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.folder)) << c.path;
+        EXPECT_EQ(CBackImageFrm::FileNameOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+    }
+
+    // A document written elsewhere still shows its picture's file name.
+    doc.m_picture.m_strPath = QStringLiteral("C:\\Pictures\\photo.jpg");
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(page->m_wndThumbnails->GetItemCount(), 0);
+}
+
+TEST_F(ImagePageTest, ThumbnailClickWhileNoImageLoadsAndCentres)
+{
+    OpenWithPicture(pics + "/nothing-here.bmp"); // the folder, but no picture yet
+    ASSERT_EQ(doc.m_nImageMode, 3);
+    ClickThumbnail("second.bmp");
+    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/second.bmp");
+    EXPECT_EQ(doc.m_picture.GetWidth(), 30);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("second.bmp"));
+    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_EQ(CheckedMode(), 0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ImagePageTest, ThumbnailClickKeepsOtherModes)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    QTest::mouseClick(ModeButton(2), Qt::LeftButton);
+    ClickThumbnail("second.bmp");
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/second.bmp");
+    EXPECT_EQ(doc.m_nImageMode, 2);
+    EXPECT_EQ(CheckedMode(), 2);
+}
+
+TEST_F(ImagePageTest, UnreadableThumbnailKeepsTheCurrentPicture)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    QTest::mouseClick(ModeButton(1), Qt::LeftButton);
+    doc.SetModifiedFlag(false);
+    const auto before = doc.m_picture.Source();
+    ClickThumbnail("broken.jpg");
+    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.m_picture.Source(), before);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
+    EXPECT_EQ(doc.m_nImageMode, 1);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(ImagePageTest, NoImageHidesWithoutUnloading)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    QTest::mouseClick(ModeButton(0), Qt::LeftButton);
+    const auto picture = doc.m_picture.Source();
+    ASSERT_NE(picture, nullptr);
+    QTest::mouseClick(ModeButton(3), Qt::LeftButton);
+    EXPECT_EQ(doc.m_nImageMode, 3);
+    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    QTest::mouseClick(ModeButton(0), Qt::LeftButton);
+    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_EQ(doc.m_picture.Source(), picture); // shown again, not read again
+}
+
+TEST_F(ImagePageTest, WithoutLabelViewAThumbnailClickDoesNothing)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    view.reset();
+    ASSERT_EQ(doc.GetLabelView(), nullptr);
+    ClickThumbnail("second.bmp");
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    // The placement still reaches the document.
+    QTest::mouseClick(ModeButton(2), Qt::LeftButton);
+    EXPECT_EQ(doc.m_nImageMode, 2);
+}
+
+TEST_F(ImagePageTest, FolderButtonBrowsesAnotherFolder)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    const QString other = dir.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    WritePicture(other + "/only.gif.bmp", 10, 10, QColor(0, 255, 0));
+
+    // Cancelled: nothing changes.
+    QString title;
+    OnNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* buttons = modal->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->m_btnBrowse, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Select folder with images"));
+    EXPECT_EQ(page->m_strFolder, pics);
+    EXPECT_EQ(page->m_wndThumbnails->GetItemCount(), 3);
+
+    // Chosen: the browser shows the new folder; the document stays as it was.
+    OnNextModal([&](QWidget* modal) {
+        // The start folder is shown selected beside its siblings; click another.
+        auto* list = modal->findChild<QListView*>(QStringLiteral("listView"));
+        auto* buttons = modal->findChild<QDialogButtonBox*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        QModelIndex item;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r) {
+                    const QModelIndex i = list->model()->index(r, 0, list->rootIndex());
+                    if (i.data().toString() == QLatin1String("other"))
+                        item = i;
+                }
+                return item.isValid();
+            },
+            kGuardMs));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->m_btnBrowse, Qt::LeftButton);
+    EXPECT_EQ(page->m_strFolder, other);
+    ASSERT_EQ(page->m_wndThumbnails->GetItemCount(), 1);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_FALSE(doc.IsModified());
+
+    QSignalSpy finished(page->m_wndThumbnails, &CThumbnailWnd::loaderFinished);
+    ASSERT_TRUE(finished.wait(kGuardMs) || !page->m_wndThumbnails->IsLoaderRunning());
+    ClickThumbnail("only.gif.bmp");
+    EXPECT_EQ(doc.m_picture.GetPath(), other + "/only.gif.bmp");
+}
