@@ -32,8 +32,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 {
     m_strProduct = QStringLiteral("Sleevix\r\nBy Brantel Group\r\n\r\nVersion 0.8 beta");
 
-    QSettings settings(QLatin1String(shelltext::kSettingsOrganization),
-                       QLatin1String(shelltext::kSettingsApplication));
+    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization),
+                       QString::fromLatin1(shelltext::kSettingsApplication)};
     settings.beginGroup(QStringLiteral("About"));
     m_strNotice = settings.value(QStringLiteral("Notice"), DefaultNotice()).toString();
     m_strMailAddress = settings.value(QStringLiteral("MailAddress"), DefaultMailAddress()).toString().trimmed();
