@@ -78,10 +78,40 @@ QString ResolveFamily(const QString& face)
     return result;
 }
 
+namespace {
+QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device);
+}
+
 QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
 {
     if (!(pxPerUnit > 0) || !std::isfinite(pxPerUnit))
         pxPerUnit = 1.0;
+    // Every paint asks for the same font again; finding the cell height takes
+    // several metric look-ups, so the answers are kept.
+    const auto bytes = lf.ToBytes();
+    QByteArray key(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    key += QByteArray::number(pxPerUnit, 'g', 17);
+    key += '|' + QByteArray::number(device ? device->logicalDpiX() : 0) + '|' +
+           QByteArray::number(device ? device->logicalDpiY() : 0);
+    static QMutex mutex;
+    static QHash<QByteArray, QFont> cache;
+    {
+        QMutexLocker lock(&mutex);
+        if (auto it = cache.constFind(key); it != cache.constEnd())
+            return *it;
+    }
+    QFont font = BuildFont(lf, pxPerUnit, device);
+    QMutexLocker lock(&mutex);
+    if (cache.size() > 256)
+        cache.clear();
+    cache.insert(key, font);
+    return font;
+}
+
+namespace {
+
+QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
+{
 
     QFont font(ResolveFamily(lf.FaceName()));
     font.setWeight(lf.lfWeight <= 0 ? QFont::Normal : QFont::Weight(std::clamp(int(lf.lfWeight), 1, 1000)));
@@ -132,5 +162,7 @@ QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
     }
     return font;
 }
+
+} // namespace
 
 } // namespace FontResolver

@@ -462,7 +462,27 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
         const int cell = std::max(2, int(std::lround(period)));
         const int lineWidth = std::max(1, int(std::lround(cell / 8.0)));
         const QColor bg = Qc(m_bkColor);
-        fill(QBrush(HatchTile(m_brush.hatch, cell, lineWidth, Qc(m_brush.color), opaque ? &bg : nullptr)));
+        // The last few textures are kept: every paint asks for the same one.
+        struct Kept {
+            int style, cell, lineWidth;
+            QRgb fg, bg;
+            bool opaque;
+            QImage image;
+        };
+        thread_local std::vector<Kept> kept;
+        const QRgb fg = Qc(m_brush.color).rgba();
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+            return k.style == m_brush.hatch && k.cell == cell && k.lineWidth == lineWidth && k.fg == fg &&
+                   k.bg == bg.rgba() && k.opaque == opaque;
+        });
+        if (it == kept.end()) {
+            if (kept.size() >= 4)
+                kept.erase(kept.begin());
+            kept.push_back({m_brush.hatch, cell, lineWidth, fg, bg.rgba(), opaque,
+                            HatchTile(m_brush.hatch, cell, lineWidth, QColor::fromRgba(fg), opaque ? &bg : nullptr)});
+            it = kept.end() - 1;
+        }
+        fill(QBrush(it->image));
         return;
     }
     if (opaque)
@@ -839,8 +859,32 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
     });
 }
 
+// Scratch images kept between paints (per thread): fresh multi-megabyte
+// buffers cost more in page faults than the copying they are used for.
+constexpr qsizetype kKeepScratchBytes = 16 * 1024 * 1024;
+static QImage* ScratchPool()
+{
+    thread_local QImage pool[2];
+    return pool;
+}
+
+static QImage& ScratchImage(int slot, QSize size, QImage::Format format)
+{
+    QImage& kept = ScratchPool()[slot];
+    if (kept.size() != size || kept.format() != format || !kept.isDetached())
+        kept = QImage(size, format);
+    return kept;
+}
+
+static void ReleaseLargeScratch()
+{
+    for (int slot = 0; slot < 2; ++slot)
+        if (ScratchPool()[slot].sizeInBytes() > kKeepScratchBytes)
+            ScratchPool()[slot] = QImage();
+}
+
 // Raster targets: each tile lands on the whole pixels per-tile drawing would
-// give (x = round(origin + i * sx)), so tiles are one of at most four sizes.
+// give (x = round(origin + i * sx)), so tiles come in at most four sizes.
 // One strip per row height is assembled from those and blitted once per row:
 // no resampling of the target, and the cost is about one copy of the area.
 void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown)
@@ -851,36 +895,49 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
     auto colX = [&](int i) { return int(std::lround(g.origin.x() + i * g.sx)); };
     auto rowY = [&](int j) { return int(std::lround(g.origin.y() + j * g.sy)); };
 
+    // The tile sizes that occur, rendered once each.
+    std::vector<int> widths, heights;
+    auto note = [](std::vector<int>& sizes, int v) {
+        if (v > 0 && std::find(sizes.begin(), sizes.end(), v) == sizes.end())
+            sizes.push_back(v);
+    };
+    for (int i = g.i0; i < g.i1; ++i)
+        note(widths, colX(i + 1) - colX(i));
+    for (int j = g.j0; j < g.j1; ++j)
+        note(heights, rowY(j + 1) - rowY(j));
     std::vector<std::pair<QSize, QImage>> tiles;
     bool opaque = true;
+    for (int w : widths) {
+        for (int h : heights) {
+            QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            {
+                QPainter tp(&img);
+                src.Draw(tp, QRectF(0, 0, w, h));
+            }
+            for (int y = 0; y < h && opaque; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+                opaque = std::all_of(line, line + w, [](QRgb px) { return qAlpha(px) == 255; });
+            }
+            tiles.emplace_back(QSize(w, h), std::move(img));
+        }
+    }
     auto tile = [&](int w, int h) -> const QImage& {
         for (const auto& t : tiles)
             if (t.first == QSize(w, h))
                 return t.second;
-        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        {
-            QPainter tp(&img);
-            src.Draw(tp, QRectF(0, 0, w, h));
-        }
-        for (int y = 0; y < h && opaque; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                if (qAlpha(line[x]) != 255) {
-                    opaque = false;
-                    break;
-                }
-        }
-        tiles.emplace_back(QSize(w, h), std::move(img));
-        return tiles.back().second;
+        return tiles.front().second; // not reached: every size was rendered
     };
+    if (tiles.empty())
+        return;
 
-    std::vector<std::pair<int, QImage>> strips;
-    auto strip = [&](int h) -> const QImage& {
-        for (const auto& s : strips)
-            if (s.first == h)
-                return s.second;
-        QImage out(vis.width(), h, QImage::Format_ARGB32_Premultiplied);
+    // An opaque strip is a plain copy for the engine; otherwise it blends.
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    std::vector<std::pair<int, QImage*>> strips;
+    for (int h : heights) {
+        if (strips.size() == 2)
+            break; // rounding gives at most two row heights
+        QImage& out = ScratchImage(int(strips.size()), QSize(vis.width(), h), format);
         out.fill(Qt::transparent);
         for (int i = g.i0; i < g.i1; ++i) {
             const int x = colX(i), x2 = colX(i + 1);
@@ -892,21 +949,24 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
                 std::memcpy(out.scanLine(r) + std::size_t(from - vis.left()) * 4,
                             t.constScanLine(r) + std::size_t(from - x) * 4, std::size_t(to - from) * 4);
         }
-        if (opaque)
-            out = std::move(out).convertToFormat(QImage::Format_RGB32);
-        strips.emplace_back(h, std::move(out));
-        return strips.back().second;
-    };
+        strips.emplace_back(h, &out);
+    }
 
     for (int j = g.j0; j < g.j1; ++j) {
         const int y = rowY(j), y2 = rowY(j + 1);
         if (y2 <= y || y2 <= vis.top() || y > vis.bottom())
             continue;
-        const QImage& row = strip(y2 - y);
+        const QImage* row = nullptr;
+        for (const auto& s : strips)
+            if (s.first == y2 - y)
+                row = s.second;
+        if (!row)
+            continue;
         const int top = std::max(y, vis.top()), bottom = std::min(y2, vis.bottom() + 1);
-        p.drawImage(QRect(vis.left(), top, vis.width(), bottom - top), row,
+        p.drawImage(QRect(vis.left(), top, vis.width(), bottom - top), *row,
                     QRect(0, top - y, vis.width(), bottom - top));
     }
+    ReleaseLargeScratch();
 }
 
 // Vector targets: the tile (repeated into a block when small) as a pattern

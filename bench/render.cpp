@@ -1,0 +1,178 @@
+// How long one label paint takes on a full-HD view, next to one plain fill of
+// the same image (the cheapest thing a paint can do).
+//
+//   bench_render [--runs N] [--dump DIR]
+//
+// Cases: (a) a new floppy label; (b) a CD back cover with a diagonal-cross
+// hatch, four dash-dot lines, a 4 x 4 pixel picture tiled and ten lines of
+// text; each at zoom 1, 4 and 10. --dump writes each case as a PNG.
+#include "doc/SleevixDoc.h"
+#include "platform/PainterDC.h"
+#include "view/LabelRenderer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TinyPicture final : public PictureSource {
+public:
+    TinyPicture() : m_image(4, 4, QImage::Format_ARGB32)
+    {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                m_image.setPixel(x, y, (x + y) % 2 ? qRgb(30, 60, 200) : qRgb(250, 220, 40));
+    }
+    void Draw(QPainter& painter, const QRectF& target) const override { painter.drawImage(target, m_image); }
+    QSize PixelSize() const override { return m_image.size(); }
+
+private:
+    QImage m_image;
+};
+
+// Thread CPU time: the machine may be busy with other work, and preemption
+// would otherwise dominate sub-millisecond figures.
+double ThreadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double MedianMs(int runs, const std::function<void()>& before, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs + 3; ++i) {
+        before();
+        const double start = ThreadMs();
+        work();
+        const double ms = ThreadMs() - start;
+        if (i >= 3) // the first runs warm caches and fonts
+            times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void MakeBackCover(CSleevixDoc& doc)
+{
+    doc.m_nLabelType = 3;
+    doc.m_nLabelWidth = 1500;
+    doc.m_nLabelHeight = 1200;
+    doc.m_bSolidFill = 0;
+    doc.m_nHatchStyle = HS_DIAGCROSS;
+    doc.m_crFill = RGB(200, 40, 40);
+    doc.m_crInner = RGB(240, 240, 210);
+    doc.m_nLineStyle = PS_DASHDOT;
+    doc.m_nLineCount = 4;
+    doc.m_nImageMode = 2;
+    auto pic = std::make_shared<TinyPicture>();
+    doc.m_picture.m_pPicture = pic;
+    doc.m_picture.m_nWidth = 4;
+    doc.m_picture.m_nHeight = 4;
+    doc.m_picture.m_bLoaded = true;
+    QString text;
+    for (int i = 1; i <= 10; ++i)
+        text += QStringLiteral("%1Track %2: a song title of ordinary length").arg(i > 1 ? "\r\n" : "").arg(i);
+    doc.m_strText = text;
+    doc.m_nTextAlign = DT_CENTER;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+
+    int runs = 30;
+    QString dumpDir;
+    bool parts = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--parts"))
+            parts = true;
+        else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
+            dumpDir = QString::fromLocal8Bit(argv[++i]);
+    }
+
+    const QSize size(1920, 1080);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QColor window(212, 208, 200);
+
+    const double fillMs = MedianMs(runs, [] {}, [&] {
+        QPainter p(&image);
+        p.fillRect(image.rect(), window);
+    });
+    std::printf("image %dx%d, median thread CPU time of %d runs\n", size.width(), size.height(), runs);
+    std::printf("%-22s %9.3f ms\n", "full-image fill", fillMs);
+
+    struct Case {
+        const char* name;
+        bool backCover;
+    };
+    for (const Case& c : {Case{"a floppy", false}, Case{"b back cover", true}}) {
+        for (double zoom : {1.0, 4.0, 10.0}) {
+            CSleevixDoc doc;
+            if (c.backCover)
+                MakeBackCover(doc);
+            doc.m_dZoom = zoom;
+            auto erase = [&] { image.fill(window); };
+            auto paint = [&] {
+                QPainter p(&image);
+                PainterDC dc(p, 96, 96, size, false);
+                LabelRenderer::DrawLabel(doc, dc, size);
+            };
+            const double ms = MedianMs(runs, erase, paint);
+            std::printf("%-14s zoom %4.1f %9.3f ms  %6.2fx fill\n", c.name, zoom, ms, ms / fillMs);
+            if (!dumpDir.isEmpty()) {
+                erase();
+                paint();
+                QDir().mkpath(dumpDir);
+                image.save(QDir(dumpDir).filePath(QStringLiteral("%1-zoom%2.png")
+                                                      .arg(c.backCover ? "backcover" : "floppy")
+                                                      .arg(zoom)));
+            }
+        }
+    }
+    if (parts) {
+        // Case (b) with one ingredient at a time, to see where the time goes.
+        struct Part {
+            const char* name;
+            std::function<void(CSleevixDoc&)> strip;
+        };
+        const Part list[] = {
+            {"frame+hatch only", [](CSleevixDoc& d) { d.m_nLineCount = 0; d.m_nImageMode = 3; d.m_strText.clear(); d.m_nLineStyle = PS_SOLID; }},
+            {"solid, lines only", [](CSleevixDoc& d) { d.m_bSolidFill = 1; d.m_nImageMode = 3; d.m_strText.clear(); }},
+            {"solid, tiles only", [](CSleevixDoc& d) { d.m_bSolidFill = 1; d.m_nLineCount = 0; d.m_strText.clear(); d.m_nLineStyle = PS_SOLID; }},
+            {"solid, text only", [](CSleevixDoc& d) { d.m_bSolidFill = 1; d.m_nLineCount = 0; d.m_nImageMode = 3; d.m_nLineStyle = PS_SOLID; }},
+        };
+        for (const Part& part : list) {
+            for (double zoom : {1.0, 4.0, 10.0}) {
+                CSleevixDoc doc;
+                MakeBackCover(doc);
+                part.strip(doc);
+                doc.m_dZoom = zoom;
+                const double ms = MedianMs(runs, [&] { image.fill(window); }, [&] {
+                    QPainter p(&image);
+                    PainterDC dc(p, 96, 96, size, false);
+                    LabelRenderer::DrawLabel(doc, dc, size);
+                });
+                std::printf("  %-18s zoom %4.1f %9.3f ms  %6.2fx fill\n", part.name, zoom, ms, ms / fillMs);
+            }
+        }
+    }
+    return 0;
+}

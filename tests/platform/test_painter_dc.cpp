@@ -1,0 +1,353 @@
+// The QPainter drawing context: mapping, pens, hatches, clipping, pictures,
+// text, and the limits that keep absurd values harmless.
+#include "platform/FontResolver.h"
+#include "platform/PainterDC.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <climits>
+#include <functional>
+#include <set>
+
+namespace {
+
+constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
+constexpr QRgb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+
+class QuadrantSource final : public PictureSource {
+public:
+    explicit QuadrantSource(int size) : m_image(size, size, QImage::Format_ARGB32)
+    {
+        const int h = size / 2;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                m_image.setPixel(x, y, y < h ? (x < h ? kRed : kGreen) : (x < h ? kBlue : kYellow));
+    }
+    void Draw(QPainter& painter, const QRectF& target) const override { painter.drawImage(target, m_image); }
+    QSize PixelSize() const override { return m_image.size(); }
+
+private:
+    QImage m_image;
+};
+
+QImage Paint(QSize size, int dpi, const std::function<void(PainterDC&)>& draw, QRgb background = kWhite)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(background);
+    QPainter painter(&img);
+    PainterDC dc(painter, dpi, dpi, size, false);
+    draw(dc);
+    return img;
+}
+
+std::set<QRgb> Colours(const QImage& img, QRect area)
+{
+    std::set<QRgb> seen;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            seen.insert(img.pixel(x, y));
+    return seen;
+}
+
+TEST(PainterDC, MetricMappingPutsLogicalUnitsOnDevicePixels)
+{
+    // At 254 dpi one tenth of a millimetre is one pixel; y grows upward from the origin.
+    const QImage img = Paint(QSize(300, 300), 254, [](PainterDC& dc) {
+        dc.SetMapMode(MM_LOMETRIC);
+        dc.SetViewportOrg(QPoint(100, 100));
+        dc.SelectPen(Pen{PS_NULL, 0, 0});
+        dc.SelectBrush(Brush::MakeSolid(RGB(255, 0, 0)));
+        dc.Rectangle(-50, 50, 50, -20);
+    });
+    EXPECT_EQ(Colours(img, QRect(QPoint(50, 50), QPoint(149, 119))), std::set<QRgb>{kRed});
+    for (QPoint outside : {QPoint(49, 80), QPoint(150, 80), QPoint(100, 49), QPoint(100, 120)})
+        EXPECT_EQ(img.pixel(outside), kWhite) << outside.x() << "," << outside.y();
+}
+
+TEST(PainterDC, PenThinnerThanAPixelStaysSolid)
+{
+    // One tenth of a millimetre at 96 dpi is 0.38 pixel: drawn as a crisp one-pixel line.
+    const QImage img = Paint(QSize(200, 100), 96, [](PainterDC& dc) {
+        dc.SetMapMode(MM_LOMETRIC);
+        dc.SetViewportOrg(QPoint(100, 50));
+        dc.SelectPen(Pen{PS_SOLID, 1, RGB(0, 0, 0)});
+        dc.MoveTo(-200, 0);
+        dc.LineTo(200, 0);
+    });
+    EXPECT_EQ(Colours(img, QRect(30, 50, 140, 1)), std::set<QRgb>{kBlack});
+    EXPECT_EQ(Colours(img, QRect(30, 49, 140, 1)), std::set<QRgb>{kWhite});
+    EXPECT_EQ(Colours(img, QRect(30, 51, 140, 1)), std::set<QRgb>{kWhite});
+}
+
+TEST(PainterDC, WidePenWidthIsInLogicalUnits)
+{
+    const QImage img = Paint(QSize(200, 200), 254, [](PainterDC& dc) {
+        dc.SetMapMode(MM_LOMETRIC);
+        dc.SetViewportOrg(QPoint(100, 100));
+        dc.SelectPen(Pen{PS_SOLID, 30, RGB(0, 0, 0)});
+        dc.MoveTo(-50, 0);
+        dc.LineTo(50, 0);
+    });
+    int rows = 0;
+    for (int y = 0; y < 200; ++y)
+        rows += img.pixel(100, y) == kBlack;
+    EXPECT_EQ(rows, 30);
+}
+
+TEST(PainterDC, HatchGapsFollowBackgroundMode)
+{
+    struct Case {
+        int mode;
+        std::set<QRgb> colours;
+    };
+    for (const Case& c : {Case{OPAQUE, {kRed, kGreen}}, Case{TRANSPARENT, {kRed, kBlue}}}) {
+        const QImage img = Paint(
+            QSize(100, 100), 96,
+            [&](PainterDC& dc) {
+                dc.SelectPen(Pen{PS_NULL, 0, 0});
+                dc.SelectBrush(Brush::MakeHatch(HS_CROSS, RGB(255, 0, 0)));
+                dc.SetBkColor(RGB(0, 255, 0));
+                dc.SetBkMode(c.mode);
+                dc.Rectangle(0, 0, 100, 100);
+            },
+            kBlue);
+        EXPECT_EQ(Colours(img, QRect(10, 10, 80, 80)), c.colours) << c.mode;
+    }
+}
+
+TEST(PainterDC, HatchIsAnchoredAtTheDeviceOrigin)
+{
+    auto hatch = [](int left) {
+        return Paint(QSize(120, 40), 96, [&](PainterDC& dc) {
+            dc.SelectPen(Pen{PS_NULL, 0, 0});
+            dc.SelectBrush(Brush::MakeHatch(HS_FDIAGONAL, RGB(255, 0, 0)));
+            dc.SetBkColor(RGB(0, 255, 0));
+            dc.Rectangle(left, 0, left + 100, 40);
+        });
+    };
+    const QImage a = hatch(0), b = hatch(13);
+    EXPECT_EQ(a.copy(20, 0, 80, 40), b.copy(20, 0, 80, 40));
+}
+
+TEST(PainterDC, DashGapsFollowBackgroundMode)
+{
+    struct Case {
+        int mode;
+        std::set<QRgb> colours;
+    };
+    for (const Case& c : {Case{OPAQUE, {kBlack, kGreen}}, Case{TRANSPARENT, {kBlack, kWhite}}}) {
+        const QImage img = Paint(QSize(200, 20), 96, [&](PainterDC& dc) {
+            dc.SelectPen(Pen{PS_DOT, 0, RGB(0, 0, 0)});
+            dc.SetBkColor(RGB(0, 255, 0));
+            dc.SetBkMode(c.mode);
+            dc.MoveTo(0, 10);
+            dc.LineTo(200, 10);
+        });
+        EXPECT_EQ(Colours(img, QRect(0, 10, 190, 1)), c.colours);
+    }
+}
+
+TEST(PainterDC, ClipPathAndItsRemoval)
+{
+    for (bool removed : {false, true}) {
+        const QImage img = Paint(QSize(200, 200), 254, [&](PainterDC& dc) {
+            dc.SelectPen(Pen{PS_NULL, 0, 0});
+            dc.BeginPath();
+            dc.RoundRect(20, 20, 180, 180, 80, 80);
+            dc.EndPath();
+            dc.SelectClipPath();
+            if (removed)
+                dc.SelectClipNone();
+            dc.SelectBrush(Brush::MakeSolid(RGB(255, 0, 0)));
+            dc.Rectangle(0, 0, 200, 200);
+        });
+        EXPECT_EQ(img.pixel(100, 100), kRed);
+        EXPECT_EQ(img.pixel(24, 24) == kRed, removed) << "rounded corner";
+        EXPECT_EQ(img.pixel(10, 100) == kRed, removed) << "outside the outline";
+    }
+}
+
+TEST(PainterDC, PathRecordsWithoutDrawing)
+{
+    const QImage img = Paint(QSize(100, 100), 96, [](PainterDC& dc) {
+        dc.SelectBrush(Brush::MakeSolid(RGB(255, 0, 0)));
+        dc.BeginPath();
+        dc.Rectangle(10, 10, 90, 90);
+        dc.MoveTo(0, 50);
+        dc.LineTo(100, 50);
+        dc.EndPath();
+    });
+    EXPECT_EQ(Colours(img, img.rect()), std::set<QRgb>{kWhite});
+}
+
+TEST(PainterDC, PictureOrientationFollowsTheMapping)
+{
+    struct Case {
+        const char* name;
+        int mapMode;
+        int y, cy;
+        bool upright;
+    };
+    const Case cases[] = {
+        {"metric, drawn downward", MM_LOMETRIC, 20, -40, true},
+        {"metric, drawn upward", MM_LOMETRIC, -20, 40, false},
+        {"pixels, drawn downward", MM_TEXT, 30, 40, true},
+    };
+    const QuadrantSource src(40);
+    for (const Case& c : cases) {
+        const QImage img = Paint(QSize(100, 100), 254, [&](PainterDC& dc) {
+            dc.SetMapMode(c.mapMode);
+            dc.SetViewportOrg(c.mapMode == MM_LOMETRIC ? QPoint(50, 50) : QPoint(0, 0));
+            dc.DrawPicture(src, c.mapMode == MM_LOMETRIC ? -20 : 30, c.y, 40, c.cy);
+        });
+        // The picture covers device (30..69, 30..69) either way.
+        EXPECT_EQ(img.pixel(35, 35), c.upright ? kRed : kBlue) << c.name;
+        EXPECT_EQ(img.pixel(64, 35), c.upright ? kGreen : kYellow) << c.name;
+        EXPECT_EQ(img.pixel(35, 64), c.upright ? kBlue : kRed) << c.name;
+        EXPECT_EQ(img.pixel(29, 50), kWhite) << c.name;
+    }
+}
+
+TEST(PainterDC, TiledDrawMatchesTileByTileDrawing)
+{
+    struct Case {
+        int dpi, tw, th;
+        double maxMismatch; // fraction of pixels
+    };
+    // Whole-pixel tiles must match exactly; fractional ones within resampling.
+    for (const Case& c : {Case{254, 8, 6, 0.0}, Case{96, 13, 9, 0.03}}) {
+        const QuadrantSource src(4);
+        auto paint = [&](bool tiled) {
+            return Paint(QSize(400, 300), c.dpi, [&](PainterDC& dc) {
+                dc.SetMapMode(MM_LOMETRIC);
+                dc.SetViewportOrg(QPoint(10, 10));
+                if (tiled) {
+                    dc.DrawPictureTiled(src, 0, 0, c.tw, c.th, 60, 70);
+                    return;
+                }
+                for (int j = 0; j < 70; ++j)
+                    for (int i = 0; i < 60; ++i)
+                        dc.DrawPicture(src, i * c.tw, -j * c.th, c.tw, -c.th);
+            });
+        };
+        const QImage tiled = paint(true), single = paint(false);
+        int differ = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                differ += tiled.pixel(x, y) != single.pixel(x, y);
+        EXPECT_LE(differ, c.maxMismatch * 400 * 300) << "dpi " << c.dpi;
+        EXPECT_EQ(tiled.pixel(5, 5), kWhite) << "nothing before the first tile";
+    }
+}
+
+TEST(PainterDC, TiledDrawHonoursTheClip)
+{
+    const QuadrantSource src(4);
+    const QImage img = Paint(QSize(200, 200), 254, [&](PainterDC& dc) {
+        dc.BeginPath();
+        dc.Rectangle(50, 50, 150, 150);
+        dc.EndPath();
+        dc.SelectClipPath();
+        dc.DrawPictureTiled(src, 0, 0, 4, 4, 50, 50);
+    });
+    EXPECT_EQ(Colours(img, QRect(0, 0, 200, 49)), std::set<QRgb>{kWhite});
+    EXPECT_EQ(Colours(img, QRect(50, 50, 100, 100)), (std::set<QRgb>{kRed, kGreen, kBlue, kYellow}));
+}
+
+TEST(PainterDC, AbsurdGeometryFinishes)
+{
+    const QuadrantSource src(4);
+    const QImage img = Paint(QSize(300, 200), 96, [&](PainterDC& dc) {
+        dc.SetMapMode(MM_LOMETRIC);
+        dc.SetViewportOrg(QPoint(150, 100));
+        dc.SetPatternScale(1e300);
+        dc.SelectPen(Pen{PS_DASHDOT, INT_MAX, RGB(0, 0, 0)});
+        dc.SelectBrush(Brush::MakeHatch(HS_DIAGCROSS, RGB(255, 0, 0)));
+        dc.SetBkColor(RGB(0, 255, 0));
+        dc.RoundRect(INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+        dc.Rectangle(INT_MIN, INT_MAX, INT_MAX, INT_MIN);
+        dc.SetPatternScale(1e-300);
+        dc.MoveTo(INT_MIN, 5);
+        dc.LineTo(INT_MAX, 5);
+        dc.DrawPicture(src, INT_MIN, INT_MAX, INT_MAX, INT_MIN);
+        dc.DrawPictureTiled(src, INT_MIN, INT_MAX, 1, 1, INT_MAX, INT_MAX);
+        LOGFONT huge;
+        huge.lfHeight = INT_MAX;
+        huge.lfWidth = INT_MAX;
+        dc.SelectFont(huge);
+        dc.DrawText(QString(10000, QLatin1Char('x')), INT_MIN, INT_MAX, INT_MAX, INT_MIN, DT_CENTER);
+    });
+    // The pictures end one unit short of the origin: before it only their
+    // colours show, beyond it the immensely wide line covers everything.
+    for (QRgb c : Colours(img, QRect(20, 20, 120, 70)))
+        EXPECT_TRUE(c == kRed || c == kGreen || c == kBlue || c == kYellow) << std::hex << c;
+    EXPECT_EQ(Colours(img, QRect(160, 110, 130, 80)), std::set<QRgb>{kBlack});
+}
+
+TEST(PainterDC, OpaqueTextFillsItsCells)
+{
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        const QImage img = Paint(QSize(300, 100), 96, [&](PainterDC& dc) {
+            LOGFONT lf;
+            lf.lfHeight = 30;
+            lf.SetFaceName(QStringLiteral("Arial"));
+            dc.SelectFont(lf);
+            dc.SetBkMode(mode);
+            dc.SetBkColor(RGB(0, 255, 0));
+            dc.DrawText(QStringLiteral("Hi"), 10, 10, 290, 90, DT_LEFT);
+        });
+        EXPECT_EQ(img.pixel(11, 11) == kGreen, mode == OPAQUE);
+        EXPECT_EQ(img.pixel(11, 60), kWhite) << "below the single line";
+    }
+}
+
+TEST(FontResolver, MetricTwinsAndExactNames)
+{
+    struct Case {
+        const char* face;
+        const char* family;
+    };
+    for (const Case& c : {Case{"Times New Roman", "Liberation Serif"}, Case{"Arial", "Liberation Sans"},
+                          Case{"Courier New", "Liberation Mono"}, Case{"liberation mono", "Liberation Mono"},
+                          Case{"DejaVu Sans", "DejaVu Sans"}, Case{"No Such Face 123", "No Such Face 123"}}) {
+        EXPECT_EQ(FontResolver::ResolveFamily(QString::fromLatin1(c.face)), QString::fromLatin1(c.family)) << c.face;
+    }
+}
+
+TEST(FontResolver, CellHeightAndStyles)
+{
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    for (int height : {12, 20, 37, 50, 100, 240}) {
+        LOGFONT lf;
+        lf.lfHeight = height;
+        lf.SetFaceName(QStringLiteral("Times New Roman"));
+        const QFont font = FontResolver::MakeFont(lf, 1.0, &device);
+        EXPECT_NEAR(QFontMetrics(font, &device).height(), height, 1) << height;
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Serif"));
+    }
+    struct Style {
+        int weight;
+        bool italic, underline, strike;
+        bool bold;
+    };
+    for (const Style& s : {Style{700, true, false, true, true}, Style{0, false, true, false, false},
+                           Style{400, false, false, false, false}}) {
+        LOGFONT lf;
+        lf.lfHeight = 40;
+        lf.lfWeight = s.weight;
+        lf.lfItalic = s.italic;
+        lf.lfUnderline = s.underline;
+        lf.lfStrikeOut = s.strike;
+        const QFont font = FontResolver::MakeFont(lf, 1.0, &device);
+        EXPECT_EQ(font.bold(), s.bold);
+        EXPECT_EQ(font.italic(), s.italic);
+        EXPECT_EQ(font.underline(), s.underline);
+        EXPECT_EQ(font.strikeOut(), s.strike);
+    }
+}
+
+} // namespace
