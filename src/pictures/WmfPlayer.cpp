@@ -444,32 +444,52 @@ private:
         FillStroke(path, c.op != Op::Arc, 4);
     }
 
-    QFont MakeFont(double& pixelSize, double& stretchWidth) const
+    // The family to ask for and its cell-to-em ratio, looked up once per font. Each
+    // unknown family costs a font-matching pass, so a file may only name so many.
+    struct Face {
+        QString family;
+        double cellRatio = 1.0;
+    };
+    const Face& FaceFor(int fontIndex)
+    {
+        constexpr int kMaxFaces = 64;
+        auto it = m_faces.find(fontIndex);
+        if (it != m_faces.end())
+            return it->second;
+        QString family = QStringLiteral("Arial");
+        if (fontIndex >= 0 && int(m_faces.size()) < kMaxFaces) {
+            const QString& face = m_doc.fonts[std::size_t(fontIndex)].face;
+            if (!face.isEmpty())
+                family = face;
+        } else if (fontIndex >= 0) {
+            return FaceFor(-1);
+        }
+        QFont probe(family);
+        probe.setPixelSize(1000);
+        const QFontMetricsF pm(probe);
+        Face f;
+        f.family = family;
+        const double ratio = (pm.ascent() + pm.descent()) / 1000.0;
+        f.cellRatio = ratio > 0.2 && ratio < 5 ? ratio : 1.0;
+        return m_faces.emplace(fontIndex, f).first->second;
+    }
+
+    QFont MakeFont(double& pixelSize, double& stretchWidth)
     {
         FontDef d;
         if (m_s.font >= 0)
             d = m_doc.fonts[std::size_t(m_s.font)];
         const QPointF f = Factor();
-        QFont font(d.face.isEmpty() ? QStringLiteral("Arial") : d.face);
+        const Face& face = FaceFor(m_s.font);
+        QFont font(face.family);
         double h;
-        bool cell = false;
-        if (d.height == 0) {
-            h = 16.0 * m_nk.y(); // 12 points at the picture's natural size
-            cell = true;
-        } else {
+        if (d.height == 0)
+            h = 16.0 * m_nk.y() / face.cellRatio; // a 12-point cell at the picture's natural size
+        else if (d.height > 0)
+            h = std::fabs(d.height * f.y()) / face.cellRatio; // a cell height includes the internal leading
+        else
             h = std::fabs(d.height * f.y());
-            cell = d.height > 0;
-        }
         h = std::min(h, m_maxFont);
-        if (cell && h > 0) {
-            // A cell height includes the internal leading: scale by the face's own ratio.
-            QFont probe = font;
-            probe.setPixelSize(1000);
-            const QFontMetricsF pm(probe);
-            const double ratio = (pm.ascent() + pm.descent()) / 1000.0;
-            if (ratio > 0.2)
-                h /= ratio;
-        }
         pixelSize = h;
         font.setPixelSize(std::max(1, int(std::lround(h))));
         font.setItalic(d.italic);
@@ -725,6 +745,7 @@ private:
     const PlayLimits& m_limits;
     DcState m_s;
     std::vector<DcState> m_saved;
+    std::map<int, Face> m_faces;
     QPointF m_tk, m_nk;
     double m_devScale = 1;
     double m_guard = 0, m_maxPen = 0, m_maxFont = 0;

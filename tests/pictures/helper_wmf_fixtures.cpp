@@ -462,9 +462,10 @@ QImage Sunset(int w, int h)
     sea.setColorAt(1, QColor(15, 20, 50));
     p.fillRect(QRectF(0, h * 0.65, w, h * 0.35), sea);
     p.setPen(QPen(QColor(255, 200, 110), std::max(1.0, h / 120.0)));
-    for (int i = 1; i <= 5; ++i) {
-        const double y = h * 0.65 + i * h * 0.055;
-        const double half = w * (0.16 - i * 0.02);
+    const int stripes = h >= 100 ? 5 : 3;
+    for (int i = 1; i <= stripes; ++i) {
+        const double y = h * 0.65 + i * h * (0.3 / stripes);
+        const double half = w * (0.16 - i * (0.1 / stripes));
         p.drawLine(QPointF(w * 0.5 - half, y), QPointF(w * 0.5 + half, y));
     }
     return img;
@@ -475,7 +476,7 @@ QImage Sunset(int w, int h)
 QByteArray ExampleBmp()
 {
     // Uncompressed: a small picture keeps the file at a few KB.
-    return Bmp(Sunset(48, 32), 3780, 3780);
+    return Bmp(Sunset(64, 40), 3780, 3780);
 }
 
 QByteArray ExampleJpeg()
