@@ -93,18 +93,20 @@ QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
     key += QByteArray::number(pxPerUnit, 'g', 17);
     key += '|' + QByteArray::number(device ? device->logicalDpiX() : 0) + '|' +
            QByteArray::number(device ? device->logicalDpiY() : 0);
+    // Never destroyed: fonts must not outlive the application object's font
+    // database at exit.
     static QMutex mutex;
-    static QHash<QByteArray, QFont> cache;
+    static auto* cache = new QHash<QByteArray, QFont>;
     {
         QMutexLocker lock(&mutex);
-        if (auto it = cache.constFind(key); it != cache.constEnd())
+        if (auto it = cache->constFind(key); it != cache->constEnd())
             return *it;
     }
     QFont font = BuildFont(lf, pxPerUnit, device);
     QMutexLocker lock(&mutex);
-    if (cache.size() > 256)
-        cache.clear();
-    cache.insert(key, font);
+    if (cache->size() > 256)
+        cache->clear();
+    cache->insert(key, font);
     return font;
 }
 

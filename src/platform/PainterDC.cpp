@@ -502,6 +502,12 @@ void PainterDC::StrokeShape(QPainterPath path)
     path = GuardStroke(path, width / 2 + 1);
     if (path.isEmpty())
         return;
+    // Smoothed outlines: an odd-width line on whole-pixel coordinates would
+    // straddle two pixel rows and come out as a grey double line; centring it
+    // on the pixels keeps it where the unsmoothed line would be, and sharp.
+    if (m_rasterEngine && m_p.testRenderHint(QPainter::Antialiasing) &&
+        std::max(1L, std::lround(width)) % 2 == 1)
+        path.translate(0.5, 0.5);
     QPen gapPen = pen;
     gapPen.setStyle(Qt::SolidLine);
     gapPen.setColor(Qc(m_bkColor));

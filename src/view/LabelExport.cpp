@@ -51,8 +51,9 @@ bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, QString* er
     const double k = dpi / 254.0;
     // The frame pen is centred on the outline, so half of it lies outside.
     const double penPx = std::max(1.0, std::ceil(std::abs(double(doc.m_nFrameWidth)) * k));
-    const double halfW = std::ceil(doc.m_nLabelWidth / 2 * k) + std::ceil(penPx / 2);
-    const double halfH = std::ceil(doc.m_nLabelHeight / 2 * k) + std::ceil(penPx / 2);
+    // The outline lands on whole pixels (x = centre +- round(W/2 * k)).
+    const double halfW = std::round(doc.m_nLabelWidth / 2 * k) + std::ceil(penPx / 2);
+    const double halfH = std::round(doc.m_nLabelHeight / 2 * k) + std::ceil(penPx / 2);
     const double w = 2 * halfW + 1; // odd, so the label centre is a whole pixel
     const double h = 2 * halfH + 1;
     if (w * h > kMaxPixels || w > 1e6 || h > 1e6)
@@ -93,8 +94,10 @@ bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Sleevix"));
         writer.setTitle(doc.GetTitle());
-        const QPageSize size(QSizeF(doc.m_nLabelWidth / 10.0, doc.m_nLabelHeight / 10.0), QPageSize::Millimeter,
-                             QString(), QPageSize::ExactMatch);
+        // PDF pages here are whole points: round up, so the label is never cut.
+        const QSize points(int(std::ceil(doc.m_nLabelWidth / 254.0 * 72 - 1e-9)),
+                           int(std::ceil(doc.m_nLabelHeight / 254.0 * 72 - 1e-9)));
+        const QPageSize size(points, QString(), QPageSize::ExactMatch);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer)) {

@@ -163,10 +163,20 @@ void LabelRenderer::DrawPictureStep(const CSleevixDoc& doc, DrawContext& dc, dou
     const auto src = pic.Source();
     if (!src)
         return;
-    // The tile is the picture's zoomed pixel size taken through the device's
-    // resolution, as the label has always tiled.
+    // A tile is the picture's zoomed size in screen pixels, converted to
+    // logical units through the screen's resolution. Printing and export use
+    // the reference screen resolution, so a tiled label prints as it looks on
+    // screen at zoom 1 whatever the printer's or the export's resolution.
     const QSize zoomed(T(w * z), T(h * z));
-    const QSize tile = dc.IsPrinting() ? dc.LPtoDP(zoomed) : dc.DPtoLP(zoomed);
+    QSize tile;
+    if (dc.IsPrinting()) {
+        auto toLogical = [](int px) {
+            return T(std::round(double(px) * 254.0 / CPicture::kScreenDpi));
+        };
+        tile = QSize(toLogical(zoomed.width()), toLogical(zoomed.height()));
+    } else {
+        tile = dc.DPtoLP(zoomed);
+    }
     const std::int64_t tw = tile.width();
     const std::int64_t th = tile.height();
     if (tw <= 0 || th <= 0)

@@ -350,10 +350,14 @@ TEST(RendererPicture, TileGrid)
     const TileCase cases[] = {
         // 40 px -> 106 units at 96 dpi; columns at 0..636 (<= 700), rows at 0..553 (<= 500 + 79).
         {"screen", false, 96, 40, 30, 1.0, 2, {-350, 250, 106, 79, 7, 8}},
-        // Printing ignores the zoom; 40 units -> 94 device units at 600 dpi.
-        {"printer", true, 600, 40, 30, 3.0, 2, {-350, 250, 94, 71, 8, 9}},
-        // The last column may start right on the label's edge (i <= totalW).
-        {"exact", true, 254, 100, 50, 1.0, 7, {-350, 250, 100, 50, 8, 12}},
+        // Printing ignores the zoom and tiles at the size a 96 dpi screen shows at
+        // zoom 1, whatever the device's resolution.
+        {"printer 600 dpi", true, 600, 40, 30, 3.0, 2, {-350, 250, 106, 79, 7, 8}},
+        {"printer 1200 dpi", true, 1200, 40, 30, 3.0, 2, {-350, 250, 106, 79, 7, 8}},
+        // The last column may start right on the label's edge (i <= totalW):
+        // 96 px -> 254 units: columns at 0, 254, 508 (762 > 700), rows at 0 .. 508 (635 > 627).
+        {"edge", true, 254, 96, 48, 1.0, 7, {-350, 250, 254, 127, 3, 5}},
+        {"exact edge", false, 254, 70, 50, 1.0, 7, {-350, 250, 70, 50, 11, 12}},
         {"zoomed", false, 96, 40, 30, 2.0, -1, {-700, 500, 212, 159, 7, 8}},
     };
     for (const TileCase& c : cases) {
