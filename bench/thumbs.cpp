@@ -80,6 +80,20 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
     std::fclose(file);
     return true;
 }
+
+// Decodes every JPEG of the folder at 1/8 scale; the time in ms.
+double DecodeFolderEighth(const QString& folder, int& decoded)
+{
+    std::vector<unsigned char> buffer;
+    decoded = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : CThumbnailWnd::ScanFolder(folder)) {
+        if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
+            ++decoded;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 #endif
 
 } // namespace
@@ -111,8 +125,9 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     qint64 firstScreenNs = -1, allNs = -1, lastTickNs = 0, maxGapNs = 0;
+    bool loading = false;
     auto checkFirstScreen = [&] {
-        if (firstScreenNs >= 0)
+        if (!loading || firstScreenNs >= 0)
             return;
         const int n = std::min(wnd.GetVisibleCount(), wnd.GetItemCount());
         for (int i = 0; i < n; ++i)
@@ -120,6 +135,9 @@ int main(int argc, char** argv)
                 return;
         firstScreenNs = clock.nsecsElapsed();
     };
+#ifdef SLEEVIX_HAVE_LIBJPEG
+    int decodedBefore = 0;
+#endif
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
@@ -137,6 +155,21 @@ int main(int argc, char** argv)
         QCoreApplication::quit();
     });
 
+    // The same timer with nothing loading: what the machine's scheduler alone
+    // costs the event loop, to read the gap figure against.
+    clock.start();
+    ticker.start();
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
+    ticker.stop();
+    const qint64 idleGapNs = maxGapNs;
+    maxGapNs = 0;
+
+#ifdef SLEEVIX_HAVE_LIBJPEG
+    const double baseBeforeMs = DecodeFolderEighth(folder, decodedBefore);
+#endif
+
+    loading = true;
     clock.start();
     wnd.SetFolder(folder);
     wnd.UpdateScrollRange();
@@ -158,23 +191,19 @@ int main(int argc, char** argv)
     std::printf("first screenful (6 cells)   %.1f ms\n", double(firstScreenNs) / 1e6);
     std::printf("all items                   %.1f ms\n", allMs);
     std::printf("per file                    %.2f ms\n", n > 0 ? allMs / n : 0.0);
-    std::printf("longest UI event-loop gap   %.1f ms (1 ms timer)\n", double(maxGapNs) / 1e6);
+    std::printf("longest UI event-loop gap   %.1f ms while loading, %.1f ms idle (1 ms timer)\n",
+                double(maxGapNs) / 1e6, double(idleGapNs) / 1e6);
     std::printf("peak resident memory        %.1f MB (%.1f MB before loading)\n", PeakRssMb(), rssBefore);
 
 #ifdef SLEEVIX_HAVE_LIBJPEG
-    const QStringList files = CThumbnailWnd::ScanFolder(folder);
-    std::vector<unsigned char> buffer;
+    // Decoded once before and once after the thumbnails, so that a change in
+    // the machine's load during the run shows.
     int decoded = 0;
-    QElapsedTimer baseline;
-    baseline.start();
-    for (const QString& path : files) {
-        if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
-            ++decoded;
-    }
-    const double baseMs = double(baseline.nsecsElapsed()) / 1e6;
-    std::printf("libjpeg 1/8 baseline        %.1f ms for %d JPEGs (%.2f ms per file)\n", baseMs, decoded,
-                decoded > 0 ? baseMs / decoded : 0.0);
-    if (decoded > 0 && decoded == n)
+    const double baseAfterMs = DecodeFolderEighth(folder, decoded);
+    const double baseMs = (baseBeforeMs + baseAfterMs) / 2;
+    std::printf("libjpeg 1/8 baseline        %.1f ms before, %.1f ms after, for %d JPEGs (%.2f ms per file)\n",
+                baseBeforeMs, baseAfterMs, decoded, decoded > 0 ? baseMs / decoded : 0.0);
+    if (decoded > 0 && decoded == n && decodedBefore == decoded)
         std::printf("thumbnails / baseline       %.2f x\n", allMs / baseMs);
 #else
     std::printf("libjpeg baseline            not built (libjpeg not found)\n");

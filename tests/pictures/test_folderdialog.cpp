@@ -41,6 +41,14 @@ int RunWith(CFolderDialog& dlg, const std::function<void(QFileDialog*, QLabel*)>
             return chooser->reject();
         QTest::mouseClick(buttons->button(accept ? QDialogButtonBox::Open : QDialogButtonBox::Cancel), Qt::LeftButton);
     });
+    // Should a check fail before answering, the chooser is closed anyway.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QFileDialog* chooser = dlg.GetDialog())
+            chooser->reject();
+    });
+    watchdog.start(kGuardMs);
     const int result = dlg.DoModal();
     EXPECT_TRUE(ran);
     return result;
