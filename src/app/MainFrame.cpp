@@ -23,12 +23,8 @@
 #include <QTimer>
 #include <cmath>
 
-#if __has_include("controls/FlatComboBox.h")
 #include "controls/FlatComboBox.h"
 using ZoomComboClass = CFlatComboBox;
-#else
-using ZoomComboClass = QComboBox;
-#endif
 
 namespace {
 

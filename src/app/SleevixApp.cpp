@@ -23,30 +23,12 @@
 #include <cstring>
 #include <strings.h>
 
-#if __has_include("app/AboutDlg.h")
 #include "app/AboutDlg.h"
-#define SLEEVIX_HAVE_ABOUT 1
-#endif
-#if __has_include("pages/FramePropFrm.h")
 #include "pages/FramePropFrm.h"
-#define SLEEVIX_HAVE_LABEL_PAGE 1
-#endif
-#if __has_include("pages/FillPropertiesFrm.h")
 #include "pages/FillPropertiesFrm.h"
-#define SLEEVIX_HAVE_FILL_PAGE 1
-#endif
-#if __has_include("pages/BackImageFrm.h")
 #include "pages/BackImageFrm.h"
-#define SLEEVIX_HAVE_IMAGE_PAGE 1
-#endif
-#if __has_include("pages/LabelTextFrm.h")
 #include "pages/LabelTextFrm.h"
-#define SLEEVIX_HAVE_TEXT_PAGE 1
-#endif
-#if __has_include("pages/FramePropertiesDlg.h")
 #include "pages/FramePropertiesDlg.h"
-#define SLEEVIX_HAVE_FRAME_DIALOG 1
-#endif
 
 void ApplyLabelTypeSize(CSleevixDoc& doc)
 {
@@ -116,37 +98,15 @@ void CSleevixApp::CreateMainFrame()
 void CSleevixApp::CreatePages()
 {
     // The property pages, in tab order; each is a view of the one document.
-    [[maybe_unused]] CMainFrame* frame = m_pMainFrame.get();
-    [[maybe_unused]] CSleevixDoc* doc = m_pDocument.get();
-#ifdef SLEEVIX_HAVE_LABEL_PAGE
-    frame->SetPage(0, new CFramePropFrm(doc));
-#endif
-#ifdef SLEEVIX_HAVE_FILL_PAGE
+    CMainFrame* frame = m_pMainFrame.get();
+    CSleevixDoc* doc = m_pDocument.get();
+    auto* labelPage = new CFramePropFrm(doc);
+    frame->SetPage(0, labelPage);
     frame->SetPage(1, new CFillPropertiesFrm(doc));
-#endif
-#ifdef SLEEVIX_HAVE_IMAGE_PAGE
     frame->SetPage(2, new CBackImageFrm(doc));
-#endif
-#ifdef SLEEVIX_HAVE_TEXT_PAGE
     frame->SetPage(3, new CLabelTextFrm(doc));
-#endif
-#ifdef SLEEVIX_HAVE_FRAME_DIALOG
-    CSleevixView::SetFramePropertiesRunner([](FrameProperties& v, bool enableRound, QWidget* parent) {
-        CFramePropertiesDlg dlg(parent);
-        dlg.m_bEnableRound = enableRound;
-        dlg.m_nLineCount = v.nLineCount;
-        dlg.m_bRoundFrame = v.bRoundFrame;
-        dlg.m_nLineStyle = v.nLineStyle;
-        dlg.m_nFrameWidth = v.nFrameWidth;
-        if (dlg.DoModal() == IDCANCEL)
-            return false;
-        v.nLineCount = dlg.m_nLineCount;
-        v.bRoundFrame = dlg.m_bRoundFrame;
-        v.nLineStyle = dlg.m_nLineStyle;
-        v.nFrameWidth = dlg.m_nFrameWidth;
-        return true;
-    });
-#endif
+    // The frame properties command also refreshes the Label page afterwards.
+    InstallFramePropertiesRunner(labelPage);
 }
 
 void CSleevixApp::AfterLoad()
@@ -297,10 +257,8 @@ void CSleevixApp::OnAppExit()
 
 void CSleevixApp::OnAppAbout()
 {
-#ifdef SLEEVIX_HAVE_ABOUT
     CAboutDlg dlg;
     dlg.DoModal();
-#endif
 }
 
 void CSleevixApp::OnHelp()

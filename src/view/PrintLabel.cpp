@@ -6,25 +6,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#if __has_include("view/LabelRenderer.h")
 #include "platform/PainterDC.h"
 #include "view/LabelRenderer.h"
-#define SLEEVIX_HAVE_RENDERER 1
-#endif
 
 void DrawPrintedLabel(const CSleevixDoc& doc, QPainter& painter, int dpiX, int dpiY, QSize printable)
 {
-#ifdef SLEEVIX_HAVE_RENDERER
     PainterDC dc(painter, dpiX, dpiY, printable, true);
     LabelRenderer::DrawLabel(doc, dc, printable);
-#else
-    const QSizeF label(doc.m_nLabelWidth * dpiX / 254.0, doc.m_nLabelHeight * dpiY / 254.0);
-    painter.setPen(ToQColor(doc.m_crFrame));
-    painter.setBrush(ToQColor(doc.m_crFill));
-    painter.drawRect(QRectF(QPointF(printable.width() / 2 - label.width() / 2,
-                                    printable.height() / 2 - label.height() / 2),
-                            label));
-#endif
 }
 
 bool PrintLabel(const CSleevixDoc& doc, QPrinter& printer, QString* error)

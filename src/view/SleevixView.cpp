@@ -20,15 +20,9 @@
 #include <cmath>
 #include <limits>
 
-#if __has_include("view/LabelRenderer.h")
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
-#define SLEEVIX_HAVE_RENDERER 1
-#endif
-#if __has_include("view/ColorCommands.h")
 #include "view/ColorCommands.h"
-#define SLEEVIX_HAVE_COLOR_COMMANDS 1
-#endif
+#include "view/LabelRenderer.h"
 
 namespace {
 
@@ -241,18 +235,8 @@ void CSleevixView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     const QSize content = ContentPixels();
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-#ifdef SLEEVIX_HAVE_RENDERER
     PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
     LabelRenderer::DrawLabel(*m_pDocument, dc, content);
-#else
-    const double z = EffectiveZoom(m_pDocument->m_dZoom);
-    const QSizeF label(m_pDocument->m_nLabelWidth * z * kScreenDpi / 254.0,
-                       m_pDocument->m_nLabelHeight * z * kScreenDpi / 254.0);
-    painter.setPen(ToQColor(m_pDocument->m_crFrame));
-    painter.setBrush(ToQColor(m_pDocument->m_crFill));
-    painter.drawRect(QRectF(QPointF(content.width() / 2 - label.width() / 2, content.height() / 2 - label.height() / 2),
-                            label));
-#endif
 }
 
 // ---- colours and frame properties ----------------------------------------------
@@ -279,9 +263,7 @@ void CSleevixView::DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow)
     if (ColorPickerHook()) {
         picked = ColorPickerHook()(colour, this);
     } else {
-#ifdef SLEEVIX_HAVE_COLOR_COMMANDS
         picked = ::RunColorCommand(colour, this);
-#endif
     }
     if (!picked)
         return;
