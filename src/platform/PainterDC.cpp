@@ -5,21 +5,22 @@
 #include <QCache>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRawFont>
-#include <QTextLayout>
-#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
+#include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -937,8 +938,8 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
     if (tiles.empty())
         return;
 
-    // An opaque strip is a plain copy for the engine; otherwise it blends.
-    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    // An opaque strip is copied as it is; otherwise it blends.
+    const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     std::vector<std::pair<int, QImage*>> strips;
     for (int h : heights) {
         if (strips.size() == 2)
@@ -958,6 +959,9 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
         strips.emplace_back(h, &out);
     }
 
+    p.save();
+    if (opaque) // the same result as blending opaque pixels, without the blend
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     for (int j = g.j0; j < g.j1; ++j) {
         const int y = rowY(j), y2 = rowY(j + 1);
         if (y2 <= y || y2 <= vis.top() || y > vis.bottom())
@@ -972,6 +976,7 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
         p.drawImage(QRect(vis.left(), top, vis.width(), bottom - top), *row,
                     QRect(0, top - y, vis.width(), bottom - top));
     }
+    p.restore();
     ReleaseLargeScratch();
 }
 
