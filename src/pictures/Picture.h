@@ -1,7 +1,9 @@
 #pragma once
 // One picture read from a file: its size and a call that draws it stretched
 // into any rectangle of any drawing context. Raster formats (BMP, JPEG, GIF)
-// come through QImageReader, metafiles through our own WMF player.
+// come through QImageReader, metafiles through our own WMF player. One object
+// belongs to one thread; different objects load and draw on different threads
+// at once, and a loaded picture may be shared (it is immutable once loaded).
 #include "platform/DrawContext.h"
 
 #include <QSize>
