@@ -25,7 +25,7 @@ CRecentFileList::CRecentFileList(int maxSize) : m_nMaxSize(maxSize) {}
 void CRecentFileList::ReadList()
 {
     m_files.clear();
-    QSettings settings(QLatin1String(shelltext::kSettingsOrganization), QLatin1String(shelltext::kSettingsApplication));
+    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization), QString::fromLatin1(shelltext::kSettingsApplication)};
     settings.beginGroup(QLatin1String(shelltext::kRecentFileSection));
     for (int i = 0; i < m_nMaxSize; ++i) {
         const QString path = settings.value(Key(i)).toString();
@@ -36,7 +36,7 @@ void CRecentFileList::ReadList()
 
 void CRecentFileList::WriteList() const
 {
-    QSettings settings(QLatin1String(shelltext::kSettingsOrganization), QLatin1String(shelltext::kSettingsApplication));
+    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization), QString::fromLatin1(shelltext::kSettingsApplication)};
     settings.beginGroup(QLatin1String(shelltext::kRecentFileSection));
     for (int i = 0; i < m_nMaxSize; ++i) {
         if (i < m_files.size())

@@ -50,7 +50,7 @@ public:
     // Draws the whole picture upright into target, given in the painter's current
     // coordinates with y pointing down.
     virtual void Draw(QPainter& painter, const QRectF& target) const = 0;
-    // Natural size in pixels at 96 dpi (used for raster caching decisions).
+    // Size in pixels of the decoded picture (smaller after a shrink-on-load decode).
     virtual QSize PixelSize() const = 0;
     // True for vector pictures, which should be played rather than resampled.
     virtual bool IsVector() const { return false; }
