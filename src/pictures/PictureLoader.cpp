@@ -309,7 +309,9 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.read(kMaxPictureFileBytes + 1);
+    // Read what the file holds (plus one byte to notice growth); asking for the
+    // limit would reserve that much memory on every load.
+    const QByteArray data = file.read(info.size() + 1);
     if (data.isEmpty() || data.size() > kMaxPictureFileBytes)
         return false;
     return LoadPictureData(data, decodeHint, out);
