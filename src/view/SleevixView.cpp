@@ -37,17 +37,6 @@ double EffectiveZoom(double z)
     return (std::isfinite(z) && z > 0.0) ? z : 1.0;
 }
 
-int Truncate32(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(v);
-}
-
 int UnitsToPixels(int units)
 {
     return int(std::lround(double(units) * kScreenDpi / 254.0));
@@ -172,7 +161,7 @@ int CSleevixView::ZoomComboIndex(double zoom)
 QSize CSleevixView::ScrollSizeFor(const CSleevixDoc& doc)
 {
     const double z = EffectiveZoom(doc.m_dZoom);
-    return {Truncate32(double(doc.m_nLabelWidth) * z), Truncate32(double(doc.m_nLabelHeight) * z)};
+    return {LabelRenderer::T(double(doc.m_nLabelWidth) * z), LabelRenderer::T(double(doc.m_nLabelHeight) * z)};
 }
 
 // ---- scrolling ---------------------------------------------------------------
