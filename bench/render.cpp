@@ -40,12 +40,13 @@ private:
     QImage m_image;
 };
 
-// Thread CPU time: the machine may be busy with other work, and preemption
-// would otherwise dominate sub-millisecond figures.
-double ThreadMs()
+// Process CPU time: Qt's raster engine hands large fills and blends to its
+// worker threads, so the painting thread's own time would miss part of the
+// work; and on a busy machine wall time is dominated by preemption.
+double ProcessMs()
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
@@ -54,9 +55,9 @@ double MedianMs(int runs, const std::function<void()>& before, const std::functi
     std::vector<double> times;
     for (int i = 0; i < runs + 3; ++i) {
         before();
-        const double start = ThreadMs();
+        const double start = ProcessMs();
         work();
-        const double ms = ThreadMs() - start;
+        const double ms = ProcessMs() - start;
         if (i >= 3) // the first runs warm caches and fonts
             times.push_back(ms);
     }
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
         QPainter p(&image);
         p.fillRect(image.rect(), window);
     });
-    std::printf("image %dx%d, median thread CPU time of %d runs\n", size.width(), size.height(), runs);
+    std::printf("image %dx%d, median process CPU time of %d runs\n", size.width(), size.height(), runs);
     std::printf("%-22s %9.3f ms\n", "full-image fill", fillMs);
 
     struct Case {

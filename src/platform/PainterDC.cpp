@@ -44,6 +44,8 @@ constexpr int kDirectTileCount = 16;
 constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
 // Small tiles are first repeated into a block at least this wide and high.
 constexpr int kTileBlock = 128;
+// Widest rectangle filled from a pre-repeated strip rather than a texture brush.
+constexpr int kMaxStripWidth = 16384;
 
 // The raster engine draws glyphs above 64 pixels as filled outlines, which is
 // slow enough to make a zoomed label crawl; between these sizes we draw from
@@ -446,10 +448,17 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
             return;
     }
     auto fill = [&](const QBrush& brush) {
-        if (rect)
-            m_p.fillRect(*rect, brush);
-        else
+        if (!rect) {
             m_p.fillPath(path, brush);
+        } else if (m_p.testRenderHint(QPainter::Antialiasing) && *rect == QRectF(rect->toRect())) {
+            // Smoothing cannot change a rectangle on whole pixels, but it
+            // sends the fill through the rasteriser instead of a plain fill.
+            m_p.setRenderHint(QPainter::Antialiasing, false);
+            m_p.fillRect(*rect, brush);
+            m_p.setRenderHint(QPainter::Antialiasing, true);
+        } else {
+            m_p.fillRect(*rect, brush);
+        }
     };
 
     if (m_brush.kind == Brush::Solid) {
@@ -469,6 +478,7 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
             QRgb fg, bg;
             bool opaque;
             QImage image;
+            QImage strip; // the block repeated across, for rectangles (built on demand)
         };
         thread_local std::vector<Kept> kept;
         const QRgb fg = Qc(m_brush.color).rgba();
@@ -480,9 +490,12 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
             if (kept.size() >= 4)
                 kept.erase(kept.begin());
             kept.push_back({m_brush.hatch, cell, lineWidth, fg, bg.rgba(), opaque,
-                            HatchTile(m_brush.hatch, cell, lineWidth, QColor::fromRgba(fg), opaque ? &bg : nullptr)});
+                            HatchTile(m_brush.hatch, cell, lineWidth, QColor::fromRgba(fg), opaque ? &bg : nullptr),
+                            QImage()});
             it = kept.end() - 1;
         }
+        if (rect && FillRectFromBlock(*rect, it->image, it->strip, opaque))
+            return;
         fill(QBrush(it->image));
         return;
     }
@@ -491,6 +504,47 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
     const QPainterPath bands = HatchBands(path.boundingRect());
     if (!bands.isEmpty())
         m_p.fillPath(bands.intersected(path), Qc(m_brush.color));
+}
+
+// A textured rectangle as a few row blits: the block (whole pattern cells,
+// anchored at the device origin) is repeated across a strip as wide as the
+// rectangle, and each band of rows is one copy out of it. The raster engine's
+// own textured fill fetches pixel by pixel and costs several times as much.
+// Only for plain translations, where the blits land pixel for pixel.
+bool PainterDC::FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque)
+{
+    const QTransform& tf = m_p.worldTransform();
+    if (tf.type() > QTransform::TxTranslate || tf.dx() != std::round(tf.dx()) || tf.dy() != std::round(tf.dy()))
+        return false;
+    const QRect area = rect.intersected(m_visible).toAlignedRect();
+    if (area.isEmpty())
+        return true;
+    const int bw = block.width(), bh = block.height();
+    if (bw <= 0 || bh <= 0 || area.width() > kMaxStripWidth)
+        return false;
+    const int need = (area.width() + bw - 1) / bw * bw + bw;
+    if (strip.width() < need || strip.height() != bh || strip.format() != block.format()) {
+        strip = QImage(need, bh, block.format());
+        for (int y = 0; y < bh; ++y) {
+            uchar* out = strip.scanLine(y);
+            const uchar* in = block.constScanLine(y);
+            for (int x = 0; x < need; x += bw)
+                std::memcpy(out + std::size_t(x) * 4, in, std::size_t(bw) * 4);
+        }
+    }
+    auto mod = [](int v, int m) { return ((v % m) + m) % m; };
+    const int sx = mod(area.left(), bw);
+    m_p.save();
+    if (opaque)
+        m_p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int y = area.top(); y <= area.bottom();) {
+        const int sy = mod(y, bh);
+        const int h = std::min(bh - sy, area.bottom() + 1 - y);
+        m_p.drawImage(QRect(area.left(), y, area.width(), h), strip, QRect(sx, sy, area.width(), h));
+        y += h;
+    }
+    m_p.restore();
+    return true;
 }
 
 void PainterDC::StrokeShape(QPainterPath path)

@@ -77,6 +77,7 @@ private:
     // rect, when given, is what shows of the shape (a rectangle on the device).
     void FillShape(QPainterPath path, std::optional<QRectF> rect = std::nullopt);
     void StrokeShape(QPainterPath path);
+    bool FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque);
     bool MakePen(QPen& pen, bool& dashed, double& width) const;
     QPainterPath HatchBands(const QRectF& area) const;
     QPainterPath GuardFill(const QPainterPath& path) const;

@@ -133,6 +133,52 @@ TEST(PainterDC, HatchIsAnchoredAtTheDeviceOrigin)
     EXPECT_EQ(a.copy(20, 0, 80, 40), b.copy(20, 0, 80, 40));
 }
 
+TEST(PainterDC, HatchedRectanglesFollowThePatternEverywhere)
+{
+    // Filled rectangles are blitted from a pre-repeated strip: every pixel must
+    // still be where the pattern puts it, across strip and band boundaries, at
+    // negative device coordinates and under a translated painter.
+    struct Case {
+        double scale;
+        QPoint shift; // painter translation on entry
+    };
+    for (const Case& c : {Case{1.0, {0, 0}}, Case{2.5, {-37, 11}}, Case{10.0, {5, -300}}}) {
+        for (int style = HS_HORIZONTAL; style <= HS_DIAGCROSS; ++style) {
+            QImage img(700, 500, QImage::Format_ARGB32_Premultiplied);
+            img.fill(kBlue);
+            {
+                QPainter painter(&img);
+                painter.translate(c.shift);
+                PainterDC dc(painter, 96, 96, img.size(), false);
+                dc.SetPatternScale(c.scale);
+                dc.SelectPen(Pen{PS_NULL, 0, 0});
+                dc.SelectBrush(Brush::MakeHatch(style, RGB(255, 0, 0)));
+                dc.SetBkColor(RGB(0, 255, 0));
+                dc.SetBkMode(OPAQUE);
+                dc.Rectangle(-c.shift.x() - 50, -c.shift.y() - 50, 2000, 2000);
+            }
+            const int cell = int(std::lround(8 * c.scale));
+            const int lw = std::max(1, int(std::lround(cell / 8.0)));
+            int wrong = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    auto mod = [cell](int v) { return ((v % cell) + cell) % cell; };
+                    const int cx = mod(x - c.shift.x()), cy = mod(y - c.shift.y());
+                    const bool h = cy < lw, v = cx < lw, f = mod(cx - cy) < lw, b = mod(cx + cy) < lw;
+                    const bool on = style == HS_HORIZONTAL ? h
+                                    : style == HS_VERTICAL ? v
+                                    : style == HS_FDIAGONAL ? f
+                                    : style == HS_BDIAGONAL ? b
+                                    : style == HS_CROSS ? h || v
+                                                        : f || b;
+                    wrong += img.pixel(x, y) != (on ? kRed : kGreen);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "style " << style << " scale " << c.scale;
+        }
+    }
+}
+
 TEST(PainterDC, DashGapsFollowBackgroundMode)
 {
     struct Case {
