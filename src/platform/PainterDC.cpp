@@ -45,7 +45,7 @@ constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
 // Small tiles are first repeated into a block at least this wide and high.
 constexpr int kTileBlock = 128;
 // Widest rectangle filled from a pre-repeated strip rather than a texture brush.
-constexpr int kMaxStripWidth = 16384;
+constexpr int kMaxStripWidth = 8192;
 
 // The raster engine draws glyphs above 64 pixels as filled outlines, which is
 // slow enough to make a zoomed label crawl; between these sizes we draw from
@@ -510,10 +510,10 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
 // anchored at the device origin) is repeated across a strip as wide as the
 // rectangle, and each band of rows is one copy out of it. The raster engine's
 // own textured fill fetches pixel by pixel and costs several times as much.
-// Only for plain translations, where the blits land pixel for pixel.
+// Only for plain whole-pixel translations, where the blits land pixel for pixel.
 bool PainterDC::FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque)
 {
-    const QTransform& tf = m_p.worldTransform();
+    const QTransform tf = m_p.deviceTransform(); // includes a high-density screen's scale
     if (tf.type() > QTransform::TxTranslate || tf.dx() != std::round(tf.dx()) || tf.dy() != std::round(tf.dy()))
         return false;
     const QRect area = rect.intersected(m_visible).toAlignedRect();
