@@ -78,10 +78,7 @@ void MakeBackCover(CSleevixDoc& doc)
     doc.m_nLineCount = 4;
     doc.m_nImageMode = 2;
     auto pic = std::make_shared<TinyPicture>();
-    doc.m_picture.m_pPicture = pic;
-    doc.m_picture.m_nWidth = 4;
-    doc.m_picture.m_nHeight = 4;
-    doc.m_picture.m_bLoaded = true;
+    doc.m_picture = CPicture::FromSource(pic);
     QString text;
     for (int i = 1; i <= 10; ++i)
         text += QStringLiteral("%1Track %2: a song title of ordinary length").arg(i > 1 ? "\r\n" : "").arg(i);

@@ -3,6 +3,8 @@
 #include "doc/SleevixDoc.h"
 
 #include <charconv>
+#include <functional>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -132,99 +134,160 @@ bool ParseColor(const QString& s, COLORREF& c)
     return true;
 }
 
-enum class Kind { Int32, UInt32, Byte, FontFlag, Color, Bool, Double, Text, Path, FaceName, Size };
-
-struct Field {
+// The font's members, in the record's layout, as "font.<name>" keys.
+enum class FontKind { Int32, Byte, Flag, FaceName };
+struct FontField {
     const char* key;
-    Kind kind;
-    // Exactly one of these is used, according to kind.
-    std::int32_t CSleevixDoc::*i32 = nullptr;
-    std::uint32_t CSleevixDoc::*u32 = nullptr;
-    std::int32_t LOGFONT::*fontI32 = nullptr;
-    std::uint8_t LOGFONT::*fontU8 = nullptr;
+    FontKind kind;
+    std::int32_t LOGFONT::*i32 = nullptr;
+    std::uint8_t LOGFONT::*u8 = nullptr;
 };
 
-Field IntField(const char* key, std::int32_t CSleevixDoc::*m) { return {key, Kind::Int32, m}; }
-Field BoolField(const char* key, std::int32_t CSleevixDoc::*m) { return {key, Kind::Bool, m}; }
-Field ColorField(const char* key, std::uint32_t CSleevixDoc::*m) { return {key, Kind::Color, nullptr, m}; }
-Field FontInt(const char* key, std::int32_t LOGFONT::*m) { return {key, Kind::Int32, nullptr, nullptr, m}; }
-Field FontByte(const char* key, std::uint8_t LOGFONT::*m, Kind kind = Kind::Byte)
-{
-    return {key, kind, nullptr, nullptr, nullptr, m};
-}
+const FontField kFontFields[] = {
+    {"font.height", FontKind::Int32, &LOGFONT::lfHeight},
+    {"font.width", FontKind::Int32, &LOGFONT::lfWidth},
+    {"font.escapement", FontKind::Int32, &LOGFONT::lfEscapement},
+    {"font.orientation", FontKind::Int32, &LOGFONT::lfOrientation},
+    {"font.weight", FontKind::Int32, &LOGFONT::lfWeight},
+    {"font.italic", FontKind::Flag, nullptr, &LOGFONT::lfItalic},
+    {"font.underline", FontKind::Flag, nullptr, &LOGFONT::lfUnderline},
+    {"font.strikeOut", FontKind::Flag, nullptr, &LOGFONT::lfStrikeOut},
+    {"font.charSet", FontKind::Byte, nullptr, &LOGFONT::lfCharSet},
+    {"font.outPrecision", FontKind::Byte, nullptr, &LOGFONT::lfOutPrecision},
+    {"font.clipPrecision", FontKind::Byte, nullptr, &LOGFONT::lfClipPrecision},
+    {"font.quality", FontKind::Byte, nullptr, &LOGFONT::lfQuality},
+    {"font.pitchAndFamily", FontKind::Byte, nullptr, &LOGFONT::lfPitchAndFamily},
+    {"font.faceName", FontKind::FaceName},
+};
 
-// File order; the font's members follow the record's layout.
-const std::vector<Field>& Fields()
-{
-    static const std::vector<Field> fields = {
-        {"picturePath", Kind::Path},
-        IntField("lineStyle", &CSleevixDoc::m_nLineStyle),
-        IntField("lineCount", &CSleevixDoc::m_nLineCount),
-        {"textAlign", Kind::UInt32, nullptr, &CSleevixDoc::m_nTextAlign},
-        FontInt("font.height", &LOGFONT::lfHeight),
-        FontInt("font.width", &LOGFONT::lfWidth),
-        FontInt("font.escapement", &LOGFONT::lfEscapement),
-        FontInt("font.orientation", &LOGFONT::lfOrientation),
-        FontInt("font.weight", &LOGFONT::lfWeight),
-        FontByte("font.italic", &LOGFONT::lfItalic, Kind::FontFlag),
-        FontByte("font.underline", &LOGFONT::lfUnderline, Kind::FontFlag),
-        FontByte("font.strikeOut", &LOGFONT::lfStrikeOut, Kind::FontFlag),
-        FontByte("font.charSet", &LOGFONT::lfCharSet),
-        FontByte("font.outPrecision", &LOGFONT::lfOutPrecision),
-        FontByte("font.clipPrecision", &LOGFONT::lfClipPrecision),
-        FontByte("font.quality", &LOGFONT::lfQuality),
-        FontByte("font.pitchAndFamily", &LOGFONT::lfPitchAndFamily),
-        {"font.faceName", Kind::FaceName},
-        ColorField("textColor", &CSleevixDoc::m_crText),
-        {"text", Kind::Text},
-        IntField("printerDpiX", &CSleevixDoc::m_nPrinterDpiX),
-        IntField("printerDpiY", &CSleevixDoc::m_nPrinterDpiY),
-        {"zoom", Kind::Double},
-        ColorField("frameColor", &CSleevixDoc::m_crFrame),
-        ColorField("fillColor", &CSleevixDoc::m_crFill),
-        ColorField("innerColor", &CSleevixDoc::m_crInner),
-        BoolField("solidFill", &CSleevixDoc::m_bSolidFill),
-        IntField("labelType", &CSleevixDoc::m_nLabelType),
-        IntField("hatchStyle", &CSleevixDoc::m_nHatchStyle),
-        IntField("imageMode", &CSleevixDoc::m_nImageMode),
-        IntField("shadowOffset", &CSleevixDoc::m_nShadowOffset),
-        IntField("frameWidth", &CSleevixDoc::m_nFrameWidth),
-        BoolField("roundFrame", &CSleevixDoc::m_bRoundFrame),
-        {"labelWidth", Kind::Size, &CSleevixDoc::m_nLabelWidth},
-        {"labelHeight", Kind::Size, &CSleevixDoc::m_nLabelHeight},
-    };
-    return fields;
-}
+// After the stored fields: the label size as the program applies it after opening.
+const char* const kLabelWidthKey = "labelWidth";
+const char* const kLabelHeightKey = "labelHeight";
 
-QString ValueText(const CSleevixDoc& doc, const Field& f)
+QString FontValueText(const LOGFONT& font, const FontField& f)
 {
     switch (f.kind) {
-    case Kind::Int32:
-        return QString::number(f.i32 ? doc.*f.i32 : doc.m_logFont.*f.fontI32);
-    case Kind::UInt32:
-        return QString::number(doc.*f.u32);
-    case Kind::Byte:
-    case Kind::FontFlag:
-        return QString::number(doc.m_logFont.*f.fontU8);
-    case Kind::Color:
-        return JsonString(ColorText(doc.*f.u32));
-    case Kind::Bool:
-        return doc.*f.i32 ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::Double:
-        return JsonDouble(doc.m_dZoom);
-    case Kind::Text:
-        return JsonString(TextForDisplay(doc.m_strText));
-    case Kind::Path:
-        return JsonString(doc.m_picture.GetPath());
-    case Kind::FaceName:
-        return JsonString(doc.m_logFont.FaceName());
-    case Kind::Size: {
-        std::int32_t w = 0, h = 0;
-        doc.GetAppliedLabelSize(w, h);
-        return QString::number(f.i32 == &CSleevixDoc::m_nLabelWidth ? w : h);
-    }
+    case FontKind::Int32:
+        return QString::number(font.*f.i32);
+    case FontKind::Byte:
+    case FontKind::Flag:
+        return QString::number(font.*f.u8);
+    case FontKind::FaceName:
+        return JsonString(font.FaceName());
     }
     return QString();
+}
+
+QString ValueText(const CSleevixDoc& doc, const LabelField& f)
+{
+    return std::visit(
+        [&](auto member) -> QString {
+            const auto& v = doc.*member;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, CPicture>) {
+                return JsonString(v.GetPath());
+            } else if constexpr (std::is_same_v<T, QString>) {
+                return JsonString(TextForDisplay(v));
+            } else if constexpr (std::is_same_v<T, double>) {
+                return JsonDouble(v);
+            } else if constexpr (std::is_same_v<T, LOGFONT>) {
+                QStringList members;
+                for (const FontField& ff : kFontFields)
+                    members << QLatin1String("    ") + JsonString(QString::fromLatin1(ff.key + 5)) +
+                                   QLatin1String(": ") + FontValueText(v, ff);
+                return QLatin1String("{\n") + members.join(QLatin1String(",\n")) + QLatin1String("\n  }");
+            } else {
+                if (f.kind == LabelFieldKind::Color)
+                    return JsonString(ColorText(v));
+                if (f.kind == LabelFieldKind::Bool)
+                    return v ? QStringLiteral("true") : QStringLiteral("false");
+                return QString::number(v);
+            }
+        },
+        f.member);
+}
+
+bool SetFontField(LOGFONT& font, const FontField& f, const QString& value, const std::function<bool(const QString&)>& bad)
+{
+    std::int64_t n = 0;
+    switch (f.kind) {
+    case FontKind::Int32:
+        if (!ParseInt(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), n))
+            return bad(QStringLiteral("a 32-bit integer"));
+        font.*f.i32 = std::int32_t(n);
+        return true;
+    case FontKind::Flag: {
+        bool b = false;
+        if (ParseBool(value, b)) {
+            font.*f.u8 = b ? 1 : 0;
+            return true;
+        }
+        [[fallthrough]];
+    }
+    case FontKind::Byte:
+        if (!ParseInt(value, 0, 255, n))
+            return bad(QStringLiteral("an integer from 0 to 255"));
+        font.*f.u8 = std::uint8_t(n);
+        return true;
+    case FontKind::FaceName: {
+        QByteArray bytes;
+        if (!ToCp1252(value, bytes))
+            return bad(QStringLiteral("a name in Windows-1252 characters"));
+        if (bytes.size() > 31 || bytes.contains('\0'))
+            return bad(QStringLiteral("a name of at most 31 characters"));
+        font.SetFaceName(value);
+        return true;
+    }
+    }
+    return false;
+}
+
+bool SetStoredField(CSleevixDoc& doc, const LabelField& f, const QString& value,
+                    const std::function<bool(const QString&)>& bad)
+{
+    return std::visit(
+        [&](auto member) -> bool {
+            auto& v = doc.*member;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, CPicture>) {
+                // A load attempt is what records a picture's path; a missing file is
+                // kept by path like any other.
+                v.Load(value);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                v = TextFromCommandLine(value);
+            } else if constexpr (std::is_same_v<T, double>) {
+                bool ok = false;
+                const double d = value.trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(d))
+                    return bad(QStringLiteral("a number"));
+                v = d;
+            } else if constexpr (std::is_same_v<T, LOGFONT>) {
+                return false; // set member by member
+            } else if (f.kind == LabelFieldKind::Color) {
+                COLORREF c = 0;
+                if (!ParseColor(value, c))
+                    return bad(QStringLiteral("a colour as #RRGGBB"));
+                v = c;
+            } else if (f.kind == LabelFieldKind::Bool) {
+                bool b = false;
+                if (!ParseBool(value, b))
+                    return bad(QStringLiteral("true, false, 1 or 0"));
+                v = b ? 1 : 0;
+            } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+                std::int64_t n = 0;
+                if (!ParseInt(value, 0, std::numeric_limits<std::uint32_t>::max(), n))
+                    return bad(QStringLiteral("an unsigned 32-bit integer"));
+                v = std::uint32_t(n);
+            } else {
+                std::int64_t n = 0;
+                if (!ParseInt(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                              n))
+                    return bad(QStringLiteral("a 32-bit integer"));
+                v = std::int32_t(n);
+            }
+            return true;
+        },
+        f.member);
 }
 
 } // namespace
@@ -232,62 +295,54 @@ QString ValueText(const CSleevixDoc& doc, const Field& f)
 QString DocToJson(const CSleevixDoc& doc)
 {
     QStringList top;
-    QStringList font;
-    qsizetype fontAt = -1;
-    for (const Field& f : Fields()) {
-        const QString key = QString::fromLatin1(f.key);
-        if (key.startsWith(QLatin1String("font."))) {
-            if (fontAt < 0) {
-                fontAt = top.size();
-                top << QString();
-            }
-            font << QLatin1String("    ") + JsonString(key.mid(5)) + QLatin1String(": ") + ValueText(doc, f);
-        } else {
-            top << QLatin1String("  ") + JsonString(key) + QLatin1String(": ") + ValueText(doc, f);
-        }
-    }
-    top[fontAt] = QLatin1String("  \"font\": {\n") + font.join(QLatin1String(",\n")) + QLatin1String("\n  }");
+    for (const LabelField& f : kStoredLabelFields)
+        top << QLatin1String("  ") + JsonString(QString::fromLatin1(f.key)) + QLatin1String(": ") + ValueText(doc, f);
+    std::int32_t w = 0, h = 0;
+    doc.GetAppliedLabelSize(w, h);
+    top << QLatin1String("  ") + JsonString(QString::fromLatin1(kLabelWidthKey)) + QLatin1String(": ") +
+               QString::number(w);
+    top << QLatin1String("  ") + JsonString(QString::fromLatin1(kLabelHeightKey)) + QLatin1String(": ") +
+               QString::number(h);
     return QLatin1String("{\n") + top.join(QLatin1String(",\n")) + QLatin1String("\n}\n");
 }
 
 QStringList DocFieldKeys()
 {
     QStringList keys;
-    for (const Field& f : Fields())
-        keys << QString::fromLatin1(f.key);
+    for (const LabelField& f : kStoredLabelFields) {
+        if (f.kind != LabelFieldKind::Font) {
+            keys << QString::fromLatin1(f.key);
+            continue;
+        }
+        for (const FontField& ff : kFontFields)
+            keys << QString::fromLatin1(ff.key);
+    }
+    keys << QString::fromLatin1(kLabelWidthKey) << QString::fromLatin1(kLabelHeightKey);
     return keys;
 }
 
 bool SetDocField(CSleevixDoc& doc, const QString& key, const QString& value, QString* error)
 {
-    const Field* field = nullptr;
-    for (const Field& f : Fields()) {
-        if (key == QLatin1String(f.key)) {
-            field = &f;
-            break;
-        }
-    }
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!field)
-        return fail(QStringLiteral("unknown key \"%1\"").arg(key));
-    auto bad = [&](const QString& expected) {
+    const std::function<bool(const QString&)> bad = [&](const QString& expected) {
         return fail(QStringLiteral("bad value \"%1\" for %2: expected %3").arg(value, key, expected));
     };
 
-    std::int64_t n = 0;
-    switch (field->kind) {
-    case Kind::Int32:
-        if (!ParseInt(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), n))
-            return bad(QStringLiteral("a 32-bit integer"));
-        if (field->i32)
-            doc.*field->i32 = std::int32_t(n);
-        else
-            doc.m_logFont.*field->fontI32 = std::int32_t(n);
-        if (field->i32 == &CSleevixDoc::m_nLabelType) {
+    for (const FontField& ff : kFontFields) {
+        if (key == QLatin1String(ff.key))
+            return SetFontField(doc.m_logFont, ff, value, bad);
+    }
+    for (const LabelField& f : kStoredLabelFields) {
+        if (f.kind == LabelFieldKind::Font || key != QLatin1String(f.key))
+            continue;
+        if (!SetStoredField(doc, f, value, bad))
+            return false;
+        if (std::get_if<std::int32_t CLabelData::*>(&f.member) &&
+            *std::get_if<std::int32_t CLabelData::*>(&f.member) == &CLabelData::m_nLabelType) {
             // Choosing a type gives the label its preset size, as the Label page does.
             doc.m_bCustomSizeFromFile = false;
             std::int32_t w = 0, h = 0;
@@ -297,67 +352,12 @@ bool SetDocField(CSleevixDoc& doc, const QString& key, const QString& value, QSt
             }
         }
         return true;
-    case Kind::UInt32:
-        if (!ParseInt(value, 0, std::numeric_limits<std::uint32_t>::max(), n))
-            return bad(QStringLiteral("an unsigned 32-bit integer"));
-        doc.*field->u32 = std::uint32_t(n);
-        return true;
-    case Kind::FontFlag: {
-        bool b = false;
-        if (ParseBool(value, b)) {
-            doc.m_logFont.*field->fontU8 = b ? 1 : 0;
-            return true;
-        }
-        [[fallthrough]];
     }
-    case Kind::Byte:
-        if (!ParseInt(value, 0, 255, n))
-            return bad(QStringLiteral("an integer from 0 to 255"));
-        doc.m_logFont.*field->fontU8 = std::uint8_t(n);
-        return true;
-    case Kind::Color: {
-        COLORREF c = 0;
-        if (!ParseColor(value, c))
-            return bad(QStringLiteral("a colour as #RRGGBB"));
-        doc.*field->u32 = c;
-        return true;
-    }
-    case Kind::Bool: {
-        bool b = false;
-        if (!ParseBool(value, b))
-            return bad(QStringLiteral("true, false, 1 or 0"));
-        doc.*field->i32 = b ? 1 : 0;
-        return true;
-    }
-    case Kind::Double: {
-        bool ok = false;
-        const double d = value.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return bad(QStringLiteral("a number"));
-        doc.m_dZoom = d;
-        return true;
-    }
-    case Kind::Text:
-        doc.m_strText = TextFromCommandLine(value);
-        return true;
-    case Kind::Path:
-        // A load attempt is what records a picture's path; a missing file is kept
-        // by path like any other.
-        doc.m_picture.Load(value);
-        return true;
-    case Kind::FaceName: {
-        QByteArray bytes;
-        if (!ToCp1252(value, bytes))
-            return bad(QStringLiteral("a name in Windows-1252 characters"));
-        if (bytes.size() > 31 || bytes.contains('\0'))
-            return bad(QStringLiteral("a name of at most 31 characters"));
-        doc.m_logFont.SetFaceName(value);
-        return true;
-    }
-    case Kind::Size:
+    if (key == QLatin1String(kLabelWidthKey) || key == QLatin1String(kLabelHeightKey)) {
+        std::int64_t n = 0;
         if (!ParseInt(value, 1, std::numeric_limits<std::int32_t>::max(), n))
             return bad(QStringLiteral("a positive size in tenths of a millimetre"));
-        doc.*field->i32 = std::int32_t(n);
+        (key == QLatin1String(kLabelWidthKey) ? doc.m_nLabelWidth : doc.m_nLabelHeight) = std::int32_t(n);
         doc.m_bCustomSizeFromFile = true;
         return true;
     }

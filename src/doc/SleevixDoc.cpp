@@ -17,47 +17,24 @@ const LabelTypeInfo kLabelTypes[5] = {
     {"Create Your Own", 500, 500, true},
 };
 
-CSleevixDoc::CSleevixDoc()
-{
-    // A document opened from the command line is never initialised as new first,
-    // so every field already holds its default here.
-    SetDefaults();
-}
+// A document opened from the command line is never initialised as new first;
+// the value type's initialisers already give every field its default.
+CSleevixDoc::CSleevixDoc() = default;
 
 void CSleevixDoc::SetDefaults()
 {
-    // There is no platform on which rounded frames are unavailable.
-    m_bWin9x = false;
-    m_nLineStyle = PS_SOLID;
-    m_nLineCount = 3;
-    m_nTextAlign = DT_LEFT;
-    m_logFont = LOGFONT{};
-    m_logFont.lfHeight = 50;
-    m_logFont.lfQuality = 4;
-    m_logFont.SetFaceName(QStringLiteral("Times New Roman"));
-    m_crText = RGB(0, 0, 0);
-    m_strText.clear();
-    m_dZoom = 1.0;
-    m_crFrame = RGB(0, 0, 0);
-    m_crFill = RGB(255, 255, 255);
-    m_crInner = RGB(255, 255, 255);
-    m_bSolidFill = 1;
-    m_nLabelHeight = 500;
-    m_nLabelWidth = 700;
-    m_nHatchStyle = HS_HORIZONTAL;
-    m_nImageMode = 3;
-    m_nShadowOffset = 30;
-    m_nFrameWidth = 1;
-    m_bRoundFrame = m_bWin9x ? 0 : 1;
-    m_nLabelType = 0;
-    m_bCustomSizeFromFile = false;
+    // The picture and the printer resolutions are kept.
+    CLabelData fresh;
+    fresh.m_picture = m_picture;
+    fresh.m_nPrinterDpiX = m_nPrinterDpiX;
+    fresh.m_nPrinterDpiY = m_nPrinterDpiY;
+    Data() = std::move(fresh);
 }
 
 bool CSleevixDoc::OnNewDocument()
 {
     m_strPathName.clear();
     m_bModified = false;
-    // The picture and the printer resolutions are kept.
     SetDefaults();
     return true;
 }
@@ -80,73 +57,60 @@ void SetError(QString* error, const QString& message)
         *error = message;
 }
 
-// Everything the file holds, read completely before the document takes any of it.
-struct FileFields {
-    QString picturePath;
-    std::int32_t lineStyle = 0;
-    std::int32_t lineCount = 0;
-    std::uint32_t textAlign = 0;
-    LOGFONT logFont;
-    COLORREF crText = 0;
-    QString text;
-    std::int32_t printerDpiX = 0;
-    std::int32_t printerDpiY = 0;
-    double zoom = 0;
-    COLORREF crFrame = 0;
-    COLORREF crFill = 0;
-    COLORREF crInner = 0;
-    std::int32_t solidFill = 0;
-    std::int32_t labelType = 0;
-    std::int32_t hatchStyle = 0;
-    std::int32_t imageMode = 0;
-    std::int32_t shadowOffset = 0;
-    std::int32_t frameWidth = 0;
-    std::int32_t roundFrame = 0;
-    bool hasCustomSize = false;
-    std::int32_t customWidth = 0;
-    std::int32_t customHeight = 0;
-};
-
-bool ReadFields(const QByteArray& bytes, FileFields& f)
+// The archive form of each stored field follows from its type.
+void ReadValue(CArchiveReader& ar, CPicture& picture)
 {
-    CArchiveReader ar(bytes);
-    ar.ReadString(f.picturePath);
-    ar.ReadInt32(f.lineStyle);
-    ar.ReadInt32(f.lineCount);
-    ar.ReadUInt32(f.textAlign);
+    // Only the path is stored; the caller decides whether to load it.
+    QString path;
+    ar.ReadString(path);
+    picture = CPicture(path);
+}
+void ReadValue(CArchiveReader& ar, std::int32_t& v) { ar.ReadInt32(v); }
+void ReadValue(CArchiveReader& ar, std::uint32_t& v) { ar.ReadUInt32(v); }
+void ReadValue(CArchiveReader& ar, double& v) { ar.ReadDouble(v); }
+void ReadValue(CArchiveReader& ar, QString& v) { ar.ReadString(v); }
+void ReadValue(CArchiveReader& ar, LOGFONT& v)
+{
     std::uint8_t font[LOGFONT::kSize];
     if (ar.ReadBytes(font, sizeof font))
-        f.logFont = LOGFONT::FromBytes(font);
-    ar.ReadUInt32(f.crText);
-    ar.ReadString(f.text);
-    ar.ReadInt32(f.printerDpiX);
-    ar.ReadInt32(f.printerDpiY);
-    ar.ReadDouble(f.zoom);
-    ar.ReadUInt32(f.crFrame);
-    ar.ReadUInt32(f.crFill);
-    ar.ReadUInt32(f.crInner);
-    ar.ReadInt32(f.solidFill);
-    ar.ReadInt32(f.labelType);
-    ar.ReadInt32(f.hatchStyle);
-    ar.ReadInt32(f.imageMode);
-    ar.ReadInt32(f.shadowOffset);
-    ar.ReadInt32(f.frameWidth);
-    ar.ReadInt32(f.roundFrame);
+        v = LOGFONT::FromBytes(font);
+}
+
+void WriteValue(CArchiveWriter& ar, const CPicture& picture) { ar.WriteString(picture.GetPath()); }
+void WriteValue(CArchiveWriter& ar, std::int32_t v) { ar.WriteInt32(v); }
+void WriteValue(CArchiveWriter& ar, std::uint32_t v) { ar.WriteUInt32(v); }
+void WriteValue(CArchiveWriter& ar, double v) { ar.WriteDouble(v); }
+void WriteValue(CArchiveWriter& ar, const QString& v) { ar.WriteString(v); }
+void WriteValue(CArchiveWriter& ar, const LOGFONT& v)
+{
+    const auto font = v.ToBytes();
+    ar.WriteBytes(font.data(), qsizetype(font.size()));
+}
+
+// Reads the stored fields over a copy of the current data, so that fields the
+// file doesn't hold keep their values; the caller takes the copy only when the
+// whole file was read.
+bool ReadFields(const QByteArray& bytes, CLabelData& f)
+{
+    CArchiveReader ar(bytes);
+    for (const LabelField& field : kStoredLabelFields)
+        std::visit([&](auto member) { ReadValue(ar, f.*member); }, field.member);
     if (!ar.Ok())
         return false;
 
     // Anything after field 20 is ignored unless it is our size trailer on a
     // "Create Your Own" label.
-    if (f.labelType == kLabelTypeCustom && ar.Remaining() >= CSleevixDoc::kSizeTrailerSize) {
+    f.m_bCustomSizeFromFile = false;
+    if (f.m_nLabelType == kLabelTypeCustom && ar.Remaining() >= CSleevixDoc::kSizeTrailerSize) {
         char magic[4];
         std::int32_t w = 0, h = 0;
         ar.ReadBytes(magic, 4);
         ar.ReadInt32(w);
         ar.ReadInt32(h);
         if (ar.Ok() && std::memcmp(magic, CSleevixDoc::kSizeTrailerMagic, 4) == 0 && w > 0 && h > 0) {
-            f.hasCustomSize = true;
-            f.customWidth = w;
-            f.customHeight = h;
+            f.m_bCustomSizeFromFile = true;
+            f.m_nLabelWidth = w;
+            f.m_nLabelHeight = h;
         }
     }
     return true;
@@ -170,7 +134,7 @@ bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, bool
     // An empty file holds no fields at all: opening it changes nothing.
     if (bytes.isEmpty())
         return true;
-    FileFields f;
+    CLabelData f = Data();
     if (!ReadFields(bytes, f)) {
         SetError(error, kUnexpectedFormat);
         return false;
@@ -178,38 +142,11 @@ bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, bool
 
     // Opening a file always replaces the picture, even with an empty path, so the
     // picture of the previous document is not carried over.
-    const QString path = ResolvePicturePath(f.picturePath, baseDir);
-    if (loadPicture) {
-        m_picture.Load(path);
-    } else {
-        m_picture.m_strPath = path;
-        m_picture.m_pPicture.reset();
-        m_picture.m_bLoaded = false;
-    }
-    m_nLineStyle = f.lineStyle;
-    m_nLineCount = f.lineCount;
-    m_nTextAlign = f.textAlign;
-    m_logFont = f.logFont;
-    m_crText = f.crText;
-    m_strText = f.text;
-    m_nPrinterDpiX = f.printerDpiX;
-    m_nPrinterDpiY = f.printerDpiY;
-    m_dZoom = f.zoom;
-    m_crFrame = f.crFrame;
-    m_crFill = f.crFill;
-    m_crInner = f.crInner;
-    m_bSolidFill = f.solidFill;
-    m_nLabelType = f.labelType;
-    m_nHatchStyle = f.hatchStyle;
-    m_nImageMode = f.imageMode;
-    m_nShadowOffset = f.shadowOffset;
-    m_nFrameWidth = f.frameWidth;
-    m_bRoundFrame = f.roundFrame;
-    m_bCustomSizeFromFile = f.hasCustomSize;
-    if (f.hasCustomSize) {
-        m_nLabelWidth = f.customWidth;
-        m_nLabelHeight = f.customHeight;
-    }
+    const QString path = ResolvePicturePath(f.m_picture.GetPath(), baseDir);
+    f.m_picture = CPicture(path);
+    if (loadPicture)
+        f.m_picture.Load(path);
+    Data() = std::move(f);
     return true;
 }
 
@@ -226,30 +163,10 @@ bool CSleevixDoc::LoadFields(const QByteArray& bytes, QString* error, const QStr
 QByteArray CSleevixDoc::Save() const
 {
     QByteArray out;
-    out.reserve(134 + m_strText.size() + m_picture.m_strPath.size());
+    out.reserve(134 + m_strText.size() + m_picture.GetPath().size());
     CArchiveWriter ar(out);
-    ar.WriteString(m_picture.GetPath());
-    ar.WriteInt32(m_nLineStyle);
-    ar.WriteInt32(m_nLineCount);
-    ar.WriteUInt32(m_nTextAlign);
-    const auto font = m_logFont.ToBytes();
-    ar.WriteBytes(font.data(), qsizetype(font.size()));
-    ar.WriteUInt32(m_crText);
-    ar.WriteString(m_strText);
-    ar.WriteInt32(m_nPrinterDpiX);
-    ar.WriteInt32(m_nPrinterDpiY);
-    ar.WriteDouble(m_dZoom);
-    ar.WriteUInt32(m_crFrame);
-    ar.WriteUInt32(m_crFill);
-    ar.WriteUInt32(m_crInner);
-    // The file keeps the label type right after the fill flag.
-    ar.WriteInt32(m_bSolidFill);
-    ar.WriteInt32(m_nLabelType);
-    ar.WriteInt32(m_nHatchStyle);
-    ar.WriteInt32(m_nImageMode);
-    ar.WriteInt32(m_nShadowOffset);
-    ar.WriteInt32(m_nFrameWidth);
-    ar.WriteInt32(m_bRoundFrame);
+    for (const LabelField& field : kStoredLabelFields)
+        std::visit([&](auto member) { WriteValue(ar, this->*member); }, field.member);
     if (m_nLabelType == kLabelTypeCustom) {
         // Only the free size needs saving; preset sizes come from the type.
         ar.WriteBytes(kSizeTrailerMagic, 4);
@@ -323,42 +240,6 @@ bool CSleevixDoc::WriteFile(const QString& path, QString* error) const
         return false;
     }
     return true;
-}
-
-void CSleevixDoc::CopyFieldsFrom(const CSleevixDoc& other)
-{
-    // The picture source is immutable, so sharing it is as good as reading the
-    // file again and costs nothing.
-    m_picture.m_nWidth = other.m_picture.m_nWidth;
-    m_picture.m_nHeight = other.m_picture.m_nHeight;
-    m_picture.m_hmWidth = other.m_picture.m_hmWidth;
-    m_picture.m_hmHeight = other.m_picture.m_hmHeight;
-    m_picture.m_pPicture = other.m_picture.m_pPicture;
-    m_picture.m_strPath = other.m_picture.m_strPath;
-    m_picture.m_bLoaded = other.m_picture.m_bLoaded;
-    m_bWin9x = other.m_bWin9x;
-    m_nLineStyle = other.m_nLineStyle;
-    m_nLineCount = other.m_nLineCount;
-    m_nTextAlign = other.m_nTextAlign;
-    m_logFont = other.m_logFont;
-    m_crText = other.m_crText;
-    m_strText = other.m_strText;
-    m_nPrinterDpiX = other.m_nPrinterDpiX;
-    m_nPrinterDpiY = other.m_nPrinterDpiY;
-    m_dZoom = other.m_dZoom;
-    m_crFrame = other.m_crFrame;
-    m_crFill = other.m_crFill;
-    m_crInner = other.m_crInner;
-    m_bSolidFill = other.m_bSolidFill;
-    m_nLabelHeight = other.m_nLabelHeight;
-    m_nLabelWidth = other.m_nLabelWidth;
-    m_nHatchStyle = other.m_nHatchStyle;
-    m_nImageMode = other.m_nImageMode;
-    m_nShadowOffset = other.m_nShadowOffset;
-    m_nFrameWidth = other.m_nFrameWidth;
-    m_bRoundFrame = other.m_bRoundFrame;
-    m_nLabelType = other.m_nLabelType;
-    m_bCustomSizeFromFile = other.m_bCustomSizeFromFile;
 }
 
 bool CSleevixDoc::GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const

@@ -1,8 +1,8 @@
 #pragma once
-// One label design: plain data with public fields that the pages and view
-// commands write directly and the renderer reads on every paint.
-#include "pictures/Picture.h"
-#include "platform/WinTypes.h"
+// One label design: its fields (CLabelData, public, written directly by the
+// pages and view commands and read by the renderer on every paint) plus the
+// file bookkeeping of path and modified flag.
+#include "doc/LabelData.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +21,7 @@ struct LabelTypeInfo {
 extern const LabelTypeInfo kLabelTypes[5];
 constexpr int kLabelTypeCustom = 4;
 
-class CSleevixDoc {
+class CSleevixDoc : public CLabelData {
 public:
     CSleevixDoc();
     CSleevixDoc(const CSleevixDoc&) = delete;
@@ -57,8 +57,11 @@ public:
     // file, or absurdly large) with the messages above.
     static bool ReadFileBytes(const QString& path, QByteArray& bytes, QString* error);
 
+    // The design as one value, for snapshots and comparison.
+    CLabelData& Data() { return *this; }
+    const CLabelData& Data() const { return *this; }
     // Copies every field from other; the picture is shared, not read again.
-    void CopyFieldsFrom(const CSleevixDoc& other);
+    void CopyFieldsFrom(const CSleevixDoc& other) { Data() = other.Data(); }
 
     // The label size the program uses after opening this document: the preset of
     // its type, or for "Create Your Own" the size stored with the file. False (and
@@ -74,35 +77,6 @@ public:
     QString GetTitle() const; // file name, or "Untitled"
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
-
-    // Fields, in declaration order.
-    CPicture m_picture;
-    bool m_bWin9x = false;
-    std::int32_t m_nLineStyle = PS_SOLID;
-    std::int32_t m_nLineCount = 3;
-    std::uint32_t m_nTextAlign = DT_LEFT;
-    LOGFONT m_logFont;
-    COLORREF m_crText = 0;
-    QString m_strText;
-    std::int32_t m_nPrinterDpiX = 0;
-    std::int32_t m_nPrinterDpiY = 0;
-    double m_dZoom = 1.0;
-    COLORREF m_crFrame = 0;
-    COLORREF m_crFill = RGB(255, 255, 255);
-    COLORREF m_crInner = RGB(255, 255, 255);
-    std::int32_t m_bSolidFill = 1;
-    std::int32_t m_nLabelHeight = 500;
-    std::int32_t m_nLabelWidth = 700;
-    std::int32_t m_nHatchStyle = HS_HORIZONTAL;
-    std::int32_t m_nImageMode = 3;
-    std::int32_t m_nShadowOffset = 30;
-    std::int32_t m_nFrameWidth = 1;
-    std::int32_t m_bRoundFrame = 1;
-    std::int32_t m_nLabelType = 0;
-
-    // True when the last Load found a valid "Create Your Own" size trailer; the
-    // Label page then keeps m_nLabelWidth / m_nLabelHeight instead of 50 x 50 mm.
-    bool m_bCustomSizeFromFile = false;
 
     // Largest file we accept as a document; real ones are a few hundred bytes.
     static constexpr qsizetype kMaxFileSize = 64 * 1024 * 1024;

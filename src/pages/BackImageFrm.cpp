@@ -160,14 +160,7 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
         return;
 
     DocEdit edit(doc);
-    CPicture& target = doc->m_picture;
-    target.m_nWidth = picture.m_nWidth;
-    target.m_nHeight = picture.m_nHeight;
-    target.m_hmWidth = picture.m_hmWidth;
-    target.m_hmHeight = picture.m_hmHeight;
-    target.m_pPicture = picture.m_pPicture;
-    target.m_strPath = picture.m_strPath;
-    target.m_bLoaded = picture.m_bLoaded;
+    doc->m_picture = std::move(picture);
 
     m_strFileName = name;
     UpdateData(false);

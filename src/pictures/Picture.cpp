@@ -5,8 +5,39 @@
 #include <QPainter>
 #include <QRectF>
 
-CPicture::CPicture() = default;
-CPicture::~CPicture() = default;
+#include <algorithm>
+#include <cmath>
+
+CPicture::CPicture(QString path) : m_strPath(std::move(path)) {}
+
+CPicture CPicture::FromSource(std::shared_ptr<const PictureSource> source, QString path, QSize himetric)
+{
+    CPicture picture(std::move(path));
+    if (!source)
+        return picture;
+    if (!himetric.isValid()) {
+        // The nearest HIMETRIC size maps back to exactly these pixels at the
+        // screen resolution.
+        const QSize px = source->PixelSize();
+        auto toHimetric = [](int pixels) {
+            return int(std::clamp(std::round(pixels * 2540.0 / kScreenDpi), 0.0, 2147483647.0));
+        };
+        himetric = QSize(toHimetric(px.width()), toHimetric(px.height()));
+    }
+    picture.TakeSource(std::move(source), himetric.width(), himetric.height());
+    return picture;
+}
+
+void CPicture::TakeSource(std::shared_ptr<const PictureSource> source, std::int32_t hmWidth, std::int32_t hmHeight)
+{
+    m_pPicture = std::move(source);
+    m_hmWidth = hmWidth;
+    m_hmHeight = hmHeight;
+    // Rounded to the nearest pixel at the screen resolution, halves upward.
+    m_nWidth = std::int32_t((std::int64_t(m_hmWidth) * kScreenDpi + 1270) / 2540);
+    m_nHeight = std::int32_t((std::int64_t(m_hmHeight) * kScreenDpi + 1270) / 2540);
+    m_bLoaded = true;
+}
 
 bool CPicture::Load(QString path, QSize decodeHint)
 {
@@ -17,14 +48,7 @@ bool CPicture::Load(QString path, QSize decodeHint)
     LoadedPicture loaded;
     if (!LoadPictureFile(path, decodeHint, loaded) || !loaded.source)
         return false;
-
-    m_pPicture = std::move(loaded.source);
-    m_hmWidth = loaded.hmWidth;
-    m_hmHeight = loaded.hmHeight;
-    // Rounded to the nearest pixel at the screen resolution, halves upward.
-    m_nWidth = std::int32_t((std::int64_t(m_hmWidth) * kScreenDpi + 1270) / 2540);
-    m_nHeight = std::int32_t((std::int64_t(m_hmHeight) * kScreenDpi + 1270) / 2540);
-    m_bLoaded = true;
+    TakeSource(std::move(loaded.source), loaded.hmWidth, loaded.hmHeight);
     return true;
 }
 

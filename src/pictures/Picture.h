@@ -1,9 +1,13 @@
 #pragma once
 // One picture read from a file: its size and a call that draws it stretched
 // into any rectangle of any drawing context. Raster formats (BMP, JPEG, GIF)
-// come through QImageReader, metafiles through our own WMF player. One object
-// belongs to one thread; different objects load and draw on different threads
-// at once, and a loaded picture may be shared (it is immutable once loaded).
+// come through QImageReader, metafiles through our own WMF player.
+//
+// A CPicture is a small value: the path of the last load attempt, the sizes and
+// a shared pointer to the decoded source, which never changes once loaded. Copies
+// share that source instead of reading the file again, so a copy costs a few
+// words and may be handed to another thread; one object itself is not meant to
+// be loaded on one thread while another reads it.
 #include "platform/DrawContext.h"
 
 #include <QSize>
@@ -16,10 +20,14 @@ class QRectF;
 
 class CPicture {
 public:
-    CPicture();
-    virtual ~CPicture();
-    CPicture(const CPicture&) = delete;
-    CPicture& operator=(const CPicture&) = delete;
+    // Empty: no path, no picture.
+    CPicture() = default;
+    // Only a remembered path with no picture held, as after a failed load.
+    explicit CPicture(QString path);
+    // A loaded picture drawn by source, for pictures made in memory. The size in
+    // HIMETRIC defaults to the source's pixel size at the screen resolution.
+    static CPicture FromSource(std::shared_ptr<const PictureSource> source, QString path = QString(),
+                               QSize himetric = QSize());
 
     // Replaces the held picture with the one read from path; true on success.
     // The path is remembered even when the load fails. decodeHint, when valid,
@@ -33,15 +41,26 @@ public:
     // Draws the whole picture upright into a y-down painter rectangle.
     bool RenderTo(QPainter& painter, const QRectF& target) const;
 
+    // Size at the screen resolution (pixels); meaningful only while loaded.
     std::int32_t GetWidth() const { return m_nWidth; }
     std::int32_t GetHeight() const { return m_nHeight; }
+    // Size in HIMETRIC (0.01 mm) as the file reports it; meaningful only while loaded.
+    std::int32_t GetHimetricWidth() const { return m_hmWidth; }
+    std::int32_t GetHimetricHeight() const { return m_hmHeight; }
     QString GetPath() const { return m_strPath; }
     bool IsLoaded() const { return m_bLoaded; }
     // The drawable behind the picture (null when none is held).
     std::shared_ptr<const PictureSource> Source() const { return m_pPicture; }
 
+    // Two pictures are equal when they remember the same path and share the same
+    // source (or both hold none) with the same sizes.
+    bool operator==(const CPicture&) const = default;
+
     // Screen resolution used for m_nWidth / m_nHeight (logical pixels per inch).
     static constexpr int kScreenDpi = 96;
+
+private:
+    void TakeSource(std::shared_ptr<const PictureSource> source, std::int32_t hmWidth, std::int32_t hmHeight);
 
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;

@@ -457,7 +457,7 @@ TEST(SlxFormat, RelativePicturePathsResolveAgainstTheDocument)
     const QString file = dir.filePath(QStringLiteral("label.slx"));
     for (const auto& c : cases) {
         CSleevixDoc doc;
-        doc.m_picture.m_strPath = c.stored;
+        doc.m_picture = CPicture(c.stored);
         ASSERT_TRUE(doc.WriteFile(file, nullptr));
         CSleevixDoc back;
         QString error;
@@ -474,7 +474,7 @@ TEST(SlxFormat, RelativePicturePathsResolveAgainstTheDocument)
     }
     // From bytes there is no folder: the stored path is kept.
     CSleevixDoc doc;
-    doc.m_picture.m_strPath = QStringLiteral("pics/a.bmp");
+    doc.m_picture = CPicture(QStringLiteral("pics/a.bmp"));
     CSleevixDoc back;
     ASSERT_TRUE(back.Load(doc.Save(), nullptr));
     EXPECT_EQ(back.m_picture.GetPath(), QStringLiteral("pics/a.bmp"));
@@ -545,6 +545,7 @@ TEST(SlxFormat, CopyFieldsFromTakesEverythingAndSharesThePicture)
     copy.SetPathName(QStringLiteral("/mine.slx"));
     copy.CopyFieldsFrom(source);
     EXPECT_EQ(copy.Save(), source.Save());
+    EXPECT_TRUE(copy.Data() == source.Data());
     EXPECT_EQ(copy.m_nLabelWidth, 1111);
     EXPECT_EQ(copy.m_nLabelHeight, 2222);
     EXPECT_TRUE(copy.m_bCustomSizeFromFile);

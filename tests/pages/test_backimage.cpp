@@ -167,7 +167,7 @@ TEST_F(ImagePageTest, PathsSplitAtTheirLastSeparator)
     }
 
     // A document written elsewhere still shows its picture's file name.
-    doc.m_picture.m_strPath = QStringLiteral("C:\\Pictures\\photo.jpg");
+    doc.m_picture = CPicture(QStringLiteral("C:\\Pictures\\photo.jpg"));
     page->OnInitialUpdate();
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("photo.jpg"));
     EXPECT_EQ(page->m_wndThumbnails->GetItemCount(), 0);

@@ -201,8 +201,8 @@ TEST_F(PictureFiles, SizesFollowTheStatedResolution)
         SCOPED_TRACE(c.name);
         CPicture pic;
         ASSERT_TRUE(pic.Load(Write(c.name, c.bytes)));
-        EXPECT_EQ(pic.m_hmWidth, c.hmW);
-        EXPECT_EQ(pic.m_hmHeight, c.hmH);
+        EXPECT_EQ(pic.GetHimetricWidth(), c.hmW);
+        EXPECT_EQ(pic.GetHimetricHeight(), c.hmH);
         EXPECT_EQ(pic.GetWidth(), c.w);
         EXPECT_EQ(pic.GetHeight(), c.h);
     }

@@ -30,8 +30,8 @@ TEST(PictureRegressions, EachFileLoadsOrFailsAsNamed)
         EXPECT_EQ(pic.GetPath(), path);
         if (!pic.IsLoaded())
             continue;
-        EXPECT_GT(pic.m_hmWidth, 0);
-        EXPECT_GT(pic.m_hmHeight, 0);
+        EXPECT_GT(pic.GetHimetricWidth(), 0);
+        EXPECT_GT(pic.GetHimetricHeight(), 0);
         for (const QSize size : {QSize(80, 97), QSize(640, 480)}) {
             QImage img(size, QImage::Format_RGB32);
             img.fill(Qt::black);

@@ -2,8 +2,24 @@
 #include "pictures/ThumbnailWnd.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace thumbgrid;
+
+namespace {
+
+// Draws nothing; only its size matters to the fitting.
+class SizedSource final : public PictureSource {
+public:
+    explicit SizedSource(QSize size) : m_size(size) {}
+    void Draw(QPainter&, const QRectF&) const override {}
+    QSize PixelSize() const override { return m_size; }
+
+private:
+    QSize m_size;
+};
+
+} // namespace
 
 TEST(ThumbGrid, LayoutOfClientArea)
 {
@@ -93,13 +109,15 @@ TEST(ThumbGrid, FitThumbnailExamples)
         {1, 2000000000, QSize(0, 97)},
     };
     for (const Case& c : cases) {
-        CPicture picture;
-        picture.m_nWidth = c.w;
-        picture.m_nHeight = c.h;
-        const QSize fit = CThumbnailWnd::FitThumbnail(picture, 80, 97);
+        const QSize fit = CThumbnailWnd::FitThumbnail(c.w, c.h, 80, 97);
         EXPECT_EQ(fit, c.fit) << c.w << "x" << c.h;
         EXPECT_LE(fit.width(), 80);
         EXPECT_LE(fit.height(), 97);
+        // A picture of that screen size fits the same (sizes a HIMETRIC int can hold).
+        if (c.w < 1000000 && c.h < 1000000) {
+            const CPicture picture = CPicture::FromSource(std::make_shared<SizedSource>(QSize(c.w, c.h)));
+            EXPECT_EQ(CThumbnailWnd::FitThumbnail(picture, 80, 97), c.fit) << c.w << "x" << c.h;
+        }
     }
 }
 

@@ -112,9 +112,8 @@ TEST(Export, SvgIsLabelSizedAndClipped)
     CSleevixDoc doc;
     MakeBackCover(doc);
     doc.m_nImageMode = 1;
-    doc.m_picture.m_pPicture = std::make_shared<SolidSource>();
-    doc.m_picture.m_nWidth = doc.m_picture.m_nHeight = 16;
-    doc.m_picture.m_bLoaded = true;
+    doc.m_picture = CPicture::FromSource(std::make_shared<SolidSource>());
+    ASSERT_EQ(doc.m_picture.GetWidth(), 16);
     doc.m_nLineCount = 2;
     doc.m_bSolidFill = 0;
     doc.m_strText = QString(300, QLatin1Char('W'));

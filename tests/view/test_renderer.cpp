@@ -27,10 +27,9 @@ private:
 // Gives the document a loaded picture of w x h screen pixels without a file.
 void GivePicture(CSleevixDoc& doc, int w, int h)
 {
-    doc.m_picture.m_pPicture = std::make_shared<SolidSource>(QSize(w, h));
-    doc.m_picture.m_nWidth = w;
-    doc.m_picture.m_nHeight = h;
-    doc.m_picture.m_bLoaded = true;
+    doc.m_picture = CPicture::FromSource(std::make_shared<SolidSource>(QSize(w, h)));
+    ASSERT_EQ(doc.m_picture.GetWidth(), w);
+    ASSERT_EQ(doc.m_picture.GetHeight(), h);
 }
 
 // Drawn calls named op (not those recorded into the path).

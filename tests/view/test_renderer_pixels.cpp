@@ -42,10 +42,8 @@ public:
 void GivePicture(CSleevixDoc& doc, std::shared_ptr<const PictureSource> src)
 {
     const QSize s = src->PixelSize();
-    doc.m_picture.m_pPicture = std::move(src);
-    doc.m_picture.m_nWidth = s.width();
-    doc.m_picture.m_nHeight = s.height();
-    doc.m_picture.m_bLoaded = true;
+    doc.m_picture = CPicture::FromSource(std::move(src));
+    ASSERT_EQ(QSize(doc.m_picture.GetWidth(), doc.m_picture.GetHeight()), s);
 }
 
 QImage Render(const CSleevixDoc& doc, QSize size = QSize(800, 600), bool printing = false, int dpi = 96)
