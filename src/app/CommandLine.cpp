@@ -31,20 +31,6 @@ int FailFile(QTextStream& err, const QString& path, const QString& message)
     return Fail(err, QStringLiteral("%1: %2").arg(path, message));
 }
 
-// What the program does to a document right after opening it: the Label page
-// gives it the size of its type and clears the inner lines of every type but
-// the floppy label.
-void ApplyOpenedState(CSleevixDoc& doc)
-{
-    std::int32_t w = 0, h = 0;
-    if (!doc.GetAppliedLabelSize(w, h))
-        return;
-    doc.m_nLabelWidth = w;
-    doc.m_nLabelHeight = h;
-    if (kLabelTypes[doc.m_nLabelType].resetsLineCount)
-        doc.m_nLineCount = 0;
-}
-
 int RunInfo(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 1 || IsOption(args[0]))
@@ -114,7 +100,9 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     QString error;
     if (!doc.ReadFile(docPath, &error))
         return FailFile(err, docPath, error);
-    ApplyOpenedState(doc);
+    // As the program does right after opening: the size of its type, and no inner
+    // lines on any label but the floppy.
+    doc.ApplyLabelType(true);
     if (!ExportLabel(doc, outPath, dpi, &error))
         return Fail(err, error.isEmpty() ? QStringLiteral("%1: export failed").arg(outPath) : error);
     return 0;

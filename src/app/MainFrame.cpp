@@ -5,6 +5,8 @@
 #include "doc/SleevixDoc.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
+#include "pages/FramePropertiesDlg.h"
+#include "view/ColorCommands.h"
 #include "view/FormView.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -311,6 +314,7 @@ void CMainFrame::SetPage(int index, CFormView* page)
     const int current = m_pPageTabs->currentIndex();
     m_pPageTabs->removeTab(index);
     m_pPageTabs->insertTab(index, page, icon, text);
+    page->SetLabelView(m_pView);
     m_pPageTabs->setCurrentIndex(current);
     delete old;
 }
@@ -398,4 +402,26 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_pView->IsPreviewActive())
         m_pView->ClosePreview();
     event->accept();
+}
+
+// ---- the dialogs the label view's commands open ---------------------------------
+
+bool CMainFrame::PickColor(COLORREF& colour, QWidget* parent)
+{
+    return RunColorCommand(colour, parent);
+}
+
+bool CMainFrame::EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent)
+{
+    return RunFramePropertiesDialog(values, enableRound, parent);
+}
+
+bool CMainFrame::RunPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    // One page, nothing to select.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
 }

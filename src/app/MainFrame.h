@@ -57,6 +57,9 @@ public:
     void ShowPageBar(bool show) override;
     void BeginPreview(QWidget* preview) override;
     void EndPreview(QWidget* preview) override;
+    bool PickColor(COLORREF& colour, QWidget* parent) override;
+    bool EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent) override;
+    bool RunPrintDialog(QPrinter& printer, QWidget* parent) override;
 
     // Called before the window closes; returning false keeps it open.
     void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }

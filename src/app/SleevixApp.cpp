@@ -28,19 +28,6 @@
 #include "pages/FillPropertiesFrm.h"
 #include "pages/BackImageFrm.h"
 #include "pages/LabelTextFrm.h"
-#include "pages/FramePropertiesDlg.h"
-
-void ApplyLabelTypeSize(CSleevixDoc& doc)
-{
-    std::int32_t width = doc.m_nLabelWidth;
-    std::int32_t height = doc.m_nLabelHeight;
-    if (!doc.GetAppliedLabelSize(width, height))
-        return;
-    doc.m_nLabelWidth = width;
-    doc.m_nLabelHeight = height;
-    if (doc.m_nLabelType >= 0 && doc.m_nLabelType <= kLabelTypeCustom && kLabelTypes[doc.m_nLabelType].resetsLineCount)
-        doc.m_nLineCount = 0;
-}
 
 CSleevixApp::CSleevixApp() : m_pDocument(std::make_unique<CSleevixDoc>()), m_recentFiles(kRecentFileCount)
 {
@@ -100,18 +87,15 @@ void CSleevixApp::CreatePages()
     // The property pages, in tab order; each is a view of the one document.
     CMainFrame* frame = m_pMainFrame.get();
     CSleevixDoc* doc = m_pDocument.get();
-    auto* labelPage = new CFramePropFrm(doc);
-    frame->SetPage(0, labelPage);
+    frame->SetPage(0, new CFramePropFrm(doc));
     frame->SetPage(1, new CFillPropertiesFrm(doc));
     frame->SetPage(2, new CBackImageFrm(doc));
     frame->SetPage(3, new CLabelTextFrm(doc));
-    // The frame properties command also refreshes the Label page afterwards.
-    InstallFramePropertiesRunner(labelPage);
 }
 
 void CSleevixApp::AfterLoad()
 {
-    ApplyLabelTypeSize(*m_pDocument);
+    m_pDocument->ApplyLabelType(true);
     m_pMainFrame->InitialUpdateAll();
     m_pMainFrame->UpdateTitle();
     UpdateRecentMenu();
@@ -315,7 +299,7 @@ int RunPrintCommand(const ShellCommand& command)
         PrintError(error);
         return 1;
     }
-    ApplyLabelTypeSize(doc);
+    doc.ApplyLabelType(true);
     QPrinterInfo info;
     if (command.kind == ShellCommand::FilePrintTo) {
         info = QPrinterInfo::printerInfo(command.printer);

@@ -62,9 +62,6 @@ private:
     CInstanceChannel* m_pChannel = nullptr;
 };
 
-// Gives the document the size of its label type, as the program does after
-// opening a file (and for types other than the floppy, no inner lines).
-void ApplyLabelTypeSize(CSleevixDoc& doc);
 
 // Prints command's file (FilePrint or FilePrintTo) without a window; errors go
 // to stderr. Returns the process exit code.

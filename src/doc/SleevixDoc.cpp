@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 const LabelTypeInfo kLabelTypes[5] = {
@@ -189,11 +190,20 @@ bool CSleevixDoc::ReadFileBytes(const QString& path, QByteArray& bytes, QString*
         SetError(error, kFailedToOpen);
         return false;
     }
-    if (file.size() > kMaxFileSize) {
+    const qint64 size = file.size();
+    if (size > kMaxFileSize) {
         SetError(error, kUnexpectedFormat);
         return false;
     }
-    bytes = file.read(kMaxFileSize + 1);
+    // Ask for what the file holds, not for the limit: read() reserves what it is
+    // asked for. A file that grows meanwhile is read on, up to just past the limit.
+    bytes = file.read(size);
+    while (file.error() == QFileDevice::NoError && bytes.size() <= kMaxFileSize && !file.atEnd()) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, kMaxFileSize + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (file.error() != QFileDevice::NoError) {
         SetError(error, kFailedToOpen);
         return false;
@@ -256,5 +266,22 @@ bool CSleevixDoc::GetAppliedLabelSize(std::int32_t& width, std::int32_t& height)
     }
     width = kLabelTypes[m_nLabelType].width;
     height = kLabelTypes[m_nLabelType].height;
+    return true;
+}
+
+bool CSleevixDoc::ApplyLabelType(bool opened)
+{
+    std::int32_t width = m_nLabelWidth;
+    std::int32_t height = m_nLabelHeight;
+    if (!GetAppliedLabelSize(width, height))
+        return false;
+    if (!opened) {
+        width = kLabelTypes[m_nLabelType].width;
+        height = kLabelTypes[m_nLabelType].height;
+    }
+    m_nLabelWidth = width;
+    m_nLabelHeight = height;
+    if (kLabelTypes[m_nLabelType].resetsLineCount)
+        m_nLineCount = 0;
     return true;
 }

@@ -4,11 +4,12 @@
 // file bookkeeping of path and modified flag.
 #include "doc/LabelData.h"
 
+#include <QObject>
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 
-class CSleevixView;
 class QIODevice;
 
 struct LabelTypeInfo {
@@ -21,7 +22,8 @@ struct LabelTypeInfo {
 extern const LabelTypeInfo kLabelTypes[5];
 constexpr int kLabelTypeCustom = 4;
 
-class CSleevixDoc : public CLabelData {
+class CSleevixDoc : public QObject, public CLabelData {
+    Q_OBJECT
 public:
     CSleevixDoc();
     CSleevixDoc(const CSleevixDoc&) = delete;
@@ -63,13 +65,21 @@ public:
     // Copies every field from other; the picture is shared, not read again.
     void CopyFieldsFrom(const CSleevixDoc& other) { Data() = other.Data(); }
 
+    // Applies the label type table, as choosing the type does: the preset size
+    // and, for every type but the floppy label, no inner lines. For a document
+    // just opened a "Create Your Own" size read from its file is kept. False, and
+    // nothing changed, when the type is outside the table.
+    bool ApplyLabelType(bool opened);
+
     // The label size the program uses after opening this document: the preset of
     // its type, or for "Create Your Own" the size stored with the file. False (and
     // the current fields) when the type is outside the table.
     bool GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const;
 
-    CSleevixView* GetLabelView() const { return m_pLabelView; }
-    void SetLabelView(CSleevixView* view) { m_pLabelView = view; }
+    // Every edit of the fields ends here: tells whoever follows the document (the
+    // label view, the pages) that the design changed. New and Open are not edits;
+    // after them each view is initialised again.
+    void DocumentEdited() { emit edited(); }
 
     // Framework-style bookkeeping.
     QString GetPathName() const { return m_strPathName; }
@@ -84,12 +94,14 @@ public:
     static constexpr char kSizeTrailerMagic[4] = {'S', 'L', 'X', 'S'};
     static constexpr int kSizeTrailerSize = 12;
 
+signals:
+    void edited();
+
 private:
     void SetDefaults();
     bool LoadImpl(const QByteArray& bytes, const QString& baseDir, bool loadPicture, QString* error);
     bool ReadFileImpl(const QString& path, bool loadPicture, QString* error);
 
-    CSleevixView* m_pLabelView = nullptr;
     QString m_strPathName;
     bool m_bModified = false;
 };

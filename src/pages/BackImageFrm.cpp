@@ -52,11 +52,6 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
 }
 
-CSleevixView* CBackImageFrm::LabelView() const
-{
-    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
-}
-
 QString CBackImageFrm::FolderOf(const QString& path)
 {
     const qsizetype sep = LastSeparator(path);
@@ -116,14 +111,10 @@ void CBackImageFrm::ShowImageMode(int mode)
 // Without a label view the choice is still kept; only the redraw is skipped.
 void CBackImageFrm::SetImageMode(int mode)
 {
-    CSleevixDoc* doc = GetDocument();
-    if (!doc)
+    DocEdit edit(this, DocEdit::Needs::DocumentOnly);
+    if (!edit)
         return;
-    DocEdit edit(doc);
-    doc->m_nImageMode = mode;
-    edit.Commit();
-    if (CSleevixView* view = LabelView())
-        view->Invalidate();
+    edit.Doc().m_nImageMode = mode;
 }
 
 void CBackImageFrm::OnImageCenter() { SetImageMode(0); }
@@ -147,9 +138,7 @@ void CBackImageFrm::OnBrowseFolder()
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 {
     const QString name = fileName;
-    CSleevixDoc* doc = GetDocument();
-    CSleevixView* view = LabelView();
-    if (!doc || !view)
+    if (!GetDocument() || !LabelView())
         return;
     const QString path = m_strFolder + QLatin1Char('/') + name;
 
@@ -159,7 +148,10 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
     if (!picture.Load(path))
         return;
 
-    DocEdit edit(doc);
+    DocEdit edit(this);
+    if (!edit)
+        return;
+    CSleevixDoc* doc = &edit.Doc();
     doc->m_picture = std::move(picture);
 
     m_strFileName = name;
@@ -168,6 +160,4 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
         doc->m_nImageMode = 0;
         ShowImageMode(0);
     }
-    edit.Commit();
-    view->Invalidate();
 }

@@ -48,7 +48,6 @@ public:
     QLabel* m_stcFileName = nullptr;
 
 private:
-    CSleevixView* LabelView() const;
     void SetImageMode(int mode);
     void ShowImageMode(int mode);
 };

@@ -1,27 +1,51 @@
 #pragma once
-// Marks the document modified when an edit actually changed what would be saved,
-// so that re-choosing the value already shown does not ask to save on exit.
+// One edit of the document by a page, written once. A handler opens a DocEdit,
+// returns when it was refused, and changes the fields; the end of the scope does
+// the rest: it marks the document modified when what would be saved changed (so
+// re-choosing the value already shown does not ask to save on exit) and
+// announces the edit, which the label view follows by redrawing and the other
+// pages by showing the new values. The page itself is not told of its own edit.
 #include "doc/SleevixDoc.h"
+#include "view/FormView.h"
 
 #include <QByteArray>
+#include <QPointer>
 
 class DocEdit {
 public:
-    explicit DocEdit(CSleevixDoc* doc) : m_pDoc(doc), m_before(doc ? doc->Save() : QByteArray()) {}
+    // Most page commands do nothing without a label view to show the result; a
+    // few keep the user's choice in the document regardless.
+    enum class Needs { LabelView, DocumentOnly };
+
+    explicit DocEdit(CFormView* page, Needs needs = Needs::LabelView)
+    {
+        CSleevixDoc* doc = page ? page->GetDocument() : nullptr;
+        if (!doc || (needs == Needs::LabelView && !page->LabelView()))
+            return;
+        m_pPage = page;
+        m_pDoc = doc;
+        m_before = doc->Save();
+        m_pPage->BeginEdit();
+    }
+    ~DocEdit()
+    {
+        if (!m_pDoc)
+            return;
+        if (m_pDoc->Save() != m_before)
+            m_pDoc->SetModifiedFlag();
+        m_pDoc->DocumentEdited();
+        if (m_pPage)
+            m_pPage->EndEdit();
+    }
     DocEdit(const DocEdit&) = delete;
     DocEdit& operator=(const DocEdit&) = delete;
 
-    // Sets the modified flag when the saved form of the document differs from
-    // the one taken at construction; returns whether it did.
-    bool Commit()
-    {
-        if (!m_pDoc || m_pDoc->Save() == m_before)
-            return false;
-        m_pDoc->SetModifiedFlag();
-        return true;
-    }
+    // False when the edit was refused: the handler then changes nothing.
+    explicit operator bool() const { return m_pDoc != nullptr; }
+    CSleevixDoc& Doc() const { return *m_pDoc; }
 
 private:
-    CSleevixDoc* m_pDoc;
+    QPointer<CFormView> m_pPage;
+    CSleevixDoc* m_pDoc = nullptr;
     QByteArray m_before;
 };

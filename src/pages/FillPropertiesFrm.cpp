@@ -30,11 +30,6 @@ CFillPropertiesFrm::CFillPropertiesFrm(CSleevixDoc* doc, QWidget* parent) : CFor
     connect(m_btnInnerColor, &QAbstractButton::clicked, this, [this] { OnInnerColor(); });
 }
 
-CSleevixView* CFillPropertiesFrm::LabelView() const
-{
-    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
-}
-
 bool CFillPropertiesFrm::UpdateData(bool bSaveAndValidate)
 {
     ddx::Exchange dx(bSaveAndValidate);
@@ -62,42 +57,34 @@ void CFillPropertiesFrm::OnInitialUpdate()
 // redraw is skipped.
 void CFillPropertiesFrm::OnSelchangeFillStyle()
 {
-    CSleevixDoc* doc = GetDocument();
-    DocEdit edit(doc);
+    DocEdit edit(this, DocEdit::Needs::DocumentOnly);
+    if (!edit)
+        return;
     UpdateData(true);
     m_cboHatch->setEnabled(m_nFillStyleIndex != 0);
     if (m_nFillStyleIndex >= 0)
-        doc->m_bSolidFill = m_nFillStyleIndex == 0 ? 1 : 0;
-    edit.Commit();
-    if (CSleevixView* view = LabelView())
-        view->Invalidate();
+        edit.Doc().m_bSolidFill = m_nFillStyleIndex == 0 ? 1 : 0;
 }
 
 void CFillPropertiesFrm::OnSelchangeHatch()
 {
-    CSleevixDoc* doc = GetDocument();
-    DocEdit edit(doc);
+    DocEdit edit(this, DocEdit::Needs::DocumentOnly);
+    if (!edit)
+        return;
     UpdateData(true);
     if (m_nHatchIndex >= 0 && m_nHatchIndex < kHatchStyles)
-        doc->m_nHatchStyle = m_nHatchIndex;
-    edit.Commit();
-    if (CSleevixView* view = LabelView())
-        view->Invalidate();
+        edit.Doc().m_nHatchStyle = m_nHatchIndex;
 }
 
 void CFillPropertiesFrm::OnFillColor()
 {
-    // The view's colour command picks, stores, marks modified and repaints.
-    if (CSleevixView* view = LabelView()) {
+    // The view's colour command picks, stores, marks modified and announces.
+    if (CSleevixView* view = LabelView())
         view->OnFillColor();
-        view->Invalidate();
-    }
 }
 
 void CFillPropertiesFrm::OnInnerColor()
 {
-    if (CSleevixView* view = LabelView()) {
+    if (CSleevixView* view = LabelView())
         view->OnInnerColor();
-        view->Invalidate();
-    }
 }

@@ -28,5 +28,4 @@ public:
     CHoverButton* m_btnInnerColor = nullptr;
 
 private:
-    CSleevixView* LabelView() const;
 };

@@ -68,11 +68,6 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
 }
 
-CSleevixView* CFramePropFrm::LabelView() const
-{
-    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
-}
-
 bool CFramePropFrm::ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm)
 {
     const int before = mm;
@@ -114,18 +109,11 @@ void CFramePropFrm::ApplyLabelType(bool bInitial)
     const int index = m_cboLabelType->currentIndex();
     if (index >= 0 && index < int(std::size(kLabelTypes))) {
         doc->m_nLabelType = index;
-        const LabelTypeInfo& type = kLabelTypes[index];
         // A size of one's own read back from the file is kept when the document
         // is opened; choosing the type in the list starts again from the preset.
-        const bool keepSize = bInitial && index == kLabelTypeCustom && doc->m_bCustomSizeFromFile;
-        if (!keepSize) {
-            doc->m_nLabelWidth = type.width;
-            doc->m_nLabelHeight = type.height;
-        }
-        if (type.resetsLineCount) {
-            doc->m_nLineCount = 0;
+        doc->ApplyLabelType(bInitial);
+        if (kLabelTypes[index].resetsLineCount)
             m_nLineCountIndex = 0;
-        }
     }
     // With no valid type (a damaged file) nothing is preset; the edits show the
     // size the document has.
@@ -135,17 +123,23 @@ void CFramePropFrm::ApplyLabelType(bool bInitial)
     const bool custom = index >= kLabelTypeCustom;
     m_editWidth->setEnabled(custom);
     m_editHeight->setEnabled(custom);
-    if (CSleevixView* view = LabelView())
-        view->Invalidate();
+    // Applying the type on opening is no edit, but the label may have a new size.
+    if (bInitial)
+        doc->DocumentEdited();
 }
 
 void CFramePropFrm::OnSelchangeLabelType()
 {
-    if (!LabelView())
+    DocEdit edit(this);
+    if (!edit)
         return;
-    DocEdit edit(GetDocument());
     ApplyLabelType(false);
-    edit.Commit();
+}
+
+void CFramePropFrm::OnDocumentEdited()
+{
+    // The frame settings can also change in the Frame properties dialog.
+    SyncFrameControls();
 }
 
 void CFramePropFrm::LoadFrameMembers()
@@ -187,7 +181,11 @@ void CFramePropFrm::SyncFrameControls()
     if (!doc)
         return;
     LoadFrameMembers();
-    UpdateData(false);
+    // Only the frame's controls: the size edits keep what the user typed.
+    ddx::Exchange dx(false);
+    dx.ListIndex(m_cboFrameWidth, m_nFrameWidthIndex);
+    dx.ListIndex(m_cboLineCount, m_nLineCountIndex);
+    dx.ListIndex(m_cboLineStyle, m_nLineStyleIndex);
     // There is no platform without rounded frames, but a document may still say so.
     m_chkRoundFrame->setEnabled(!doc->m_bWin9x);
     const QSignalBlocker block(m_chkRoundFrame);
@@ -196,78 +194,63 @@ void CFramePropFrm::SyncFrameControls()
 
 void CFramePropFrm::OnSelchangeFrameWidth()
 {
-    CSleevixView* view = LabelView();
-    if (!view)
+    DocEdit edit(this);
+    if (!edit)
         return;
-    DocEdit edit(GetDocument());
     UpdateData(true);
     if (m_nFrameWidthIndex >= 0 && m_nFrameWidthIndex < kFrameWidths)
-        GetDocument()->m_nFrameWidth = m_nFrameWidthIndex + 1;
-    edit.Commit();
-    view->Invalidate();
+        edit.Doc().m_nFrameWidth = m_nFrameWidthIndex + 1;
 }
 
 void CFramePropFrm::OnSelchangeLineCount()
 {
-    CSleevixView* view = LabelView();
-    if (!view)
+    DocEdit edit(this);
+    if (!edit)
         return;
-    DocEdit edit(GetDocument());
     UpdateData(true);
     if (m_nLineCountIndex >= 0)
-        GetDocument()->m_nLineCount = m_nLineCountIndex;
-    edit.Commit();
-    view->Invalidate();
+        edit.Doc().m_nLineCount = m_nLineCountIndex;
 }
 
 void CFramePropFrm::OnSelchangeLineStyle()
 {
-    DocEdit edit(GetDocument());
+    DocEdit edit(this, DocEdit::Needs::DocumentOnly);
+    if (!edit)
+        return;
     UpdateData(true);
     if (m_nLineStyleIndex >= 0 && m_nLineStyleIndex < kLineStyles)
-        GetDocument()->m_nLineStyle = m_nLineStyleIndex;
-    edit.Commit();
-    if (CSleevixView* view = LabelView())
-        view->Invalidate();
+        edit.Doc().m_nLineStyle = m_nLineStyleIndex;
 }
 
 void CFramePropFrm::OnRoundFrame()
 {
-    CSleevixDoc* doc = GetDocument();
-    if (doc->m_bWin9x)
+    if (GetDocument()->m_bWin9x)
         return;
-    DocEdit edit(doc);
+    DocEdit edit(this, DocEdit::Needs::DocumentOnly);
+    if (!edit)
+        return;
     // The box has just toggled itself: it now shows what the user wants.
-    doc->m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
-    edit.Commit();
-    if (CSleevixView* view = LabelView())
-        view->Invalidate();
+    edit.Doc().m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
 }
 
 void CFramePropFrm::OnChangeHeight()
 {
-    CSleevixView* view = LabelView();
-    if (!view)
+    DocEdit edit(this);
+    if (!edit)
         return;
-    DocEdit edit(GetDocument());
     UpdateData(true);
     if (m_failedField != Field::Height)
-        GetDocument()->m_nLabelHeight = m_nHeightMm * 10;
-    edit.Commit();
-    view->Invalidate();
+        edit.Doc().m_nLabelHeight = m_nHeightMm * 10;
 }
 
 void CFramePropFrm::OnChangeWidth()
 {
-    CSleevixView* view = LabelView();
-    if (!view)
+    DocEdit edit(this);
+    if (!edit)
         return;
-    DocEdit edit(GetDocument());
     UpdateData(true);
     if (m_failedField == Field::None)
-        GetDocument()->m_nLabelWidth = m_nWidthMm * 10;
-    edit.Commit();
-    view->Invalidate();
+        edit.Doc().m_nLabelWidth = m_nWidthMm * 10;
 }
 
 void CFramePropFrm::OnFrameColor()

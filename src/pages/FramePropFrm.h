@@ -53,7 +53,7 @@ public:
 
 private:
     enum class Field { None, Height, Width };
-    CSleevixView* LabelView() const;
+    void OnDocumentEdited() override;
     void ApplyLabelType(bool bInitial);
     void LoadFrameMembers();
     bool ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm);

@@ -2,17 +2,14 @@
 
 #include "controls/FlatComboBox.h"
 #include "controls/FlatControls.h"
-#include "pages/FramePropFrm.h"
 #include "platform/WinTypes.h"
 #include "res/Dlg108.h"
 #include "res/Dlg132.h"
 #include "view/SleevixView.h"
 
 #include <QAbstractButton>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 int ListEntry(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
@@ -98,19 +95,4 @@ bool RunFramePropertiesDialog(FrameProperties& values, bool enableRound, QWidget
     values.nLineStyle = dlg.m_nLineStyle;
     values.nFrameWidth = dlg.m_nFrameWidth;
     return true;
-}
-
-void InstallFramePropertiesRunner(CFramePropFrm* labelPage)
-{
-    QPointer<CFramePropFrm> page(labelPage);
-    CSleevixView::SetFramePropertiesRunner([page](FrameProperties& values, bool enableRound, QWidget* parent) {
-        const bool ok = RunFramePropertiesDialog(values, enableRound, parent);
-        // The view stores the values after we return; show them on the page then.
-        if (ok && page)
-            QTimer::singleShot(0, page, [page] {
-                if (page)
-                    page->SyncFrameControls();
-            });
-        return ok;
-    });
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 class CFlatComboBox;
-class CFramePropFrm;
 class QAbstractButton;
 class QPushButton;
 struct FrameProperties;
@@ -42,10 +41,5 @@ public:
 };
 
 // Runs the dialog on values (copied in, and copied back unless cancelled).
-// Returns false on Cancel. This is the label view's Frame properties runner:
-//   CSleevixView::SetFramePropertiesRunner(RunFramePropertiesDialog);
+// Returns false on Cancel. The main frame offers it to the label view.
 bool RunFramePropertiesDialog(FrameProperties& values, bool enableRound, QWidget* parent);
-
-// Makes the label view's Frame properties command run this dialog, and shows
-// the new values on the Label page once the view has stored them.
-void InstallFramePropertiesRunner(CFramePropFrm* labelPage);

@@ -86,11 +86,6 @@ QStringList CLabelTextFrm::AvailableFontFamilies() const
     return families;
 }
 
-CSleevixView* CLabelTextFrm::LabelView() const
-{
-    return GetDocument() ? GetDocument()->GetLabelView() : nullptr;
-}
-
 bool CLabelTextFrm::UpdateData(bool bSaveAndValidate)
 {
     ddx::Exchange dx(bSaveAndValidate);
@@ -144,16 +139,12 @@ void CLabelTextFrm::OnInitialUpdate()
 template <typename F>
 void CLabelTextFrm::Apply(F change)
 {
-    CSleevixView* view = LabelView();
-    if (!view)
+    DocEdit edit(this);
+    if (!edit)
         return;
-    CSleevixDoc* doc = GetDocument();
-    DocEdit edit(doc);
     UpdateData(true);
-    change(*doc);
-    doc->m_strText = m_strLabelText;
-    edit.Commit();
-    view->Invalidate();
+    change(edit.Doc());
+    edit.Doc().m_strText = m_strLabelText;
 }
 
 void CLabelTextFrm::OnApplyText()
@@ -214,13 +205,12 @@ void CLabelTextFrm::OnSelchangeFontSize()
 
 void CLabelTextFrm::OnTextColor()
 {
-    CSleevixDoc* doc = GetDocument();
-    if (!LabelView())
+    CSleevixView* view = LabelView();
+    if (!view || !view->GetHost())
         return;
     // Owned by the main window so that it stays above it.
-    CColorPickerDlg dlg(doc->m_crText, window());
-    if (dlg.DoModal() != IDOK)
+    COLORREF picked = GetDocument()->m_crText;
+    if (!view->GetHost()->PickColor(picked, window()))
         return;
-    const COLORREF picked = RGB(dlg.m_rgb.red & 0xFF, dlg.m_rgb.green & 0xFF, dlg.m_rgb.blue & 0xFF);
-    Apply([picked](CSleevixDoc& d) { d.m_crText = picked; });
+    Apply([picked](CSleevixDoc& d) { d.m_crText = picked & 0xFFFFFF; });
 }

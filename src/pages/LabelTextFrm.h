@@ -66,7 +66,6 @@ protected:
     virtual QStringList AvailableFontFamilies() const;
 
 private:
-    CSleevixView* LabelView() const;
     // Reads the controls back, lets `change` write the document, stores the text
     // and redraws; nothing at all without a label view.
     template <typename F>

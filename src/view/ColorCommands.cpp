@@ -7,7 +7,6 @@ bool RunColorCommand(COLORREF& field, QWidget* parent)
     CColorPickerDlg dlg(field, parent);
     if (dlg.DoModal() != IDOK)
         return false;
-    const RGBColor& c = dlg.m_rgb;
-    field = COLORREF(c.red & 0xFF) + COLORREF(c.green & 0xFF) * 256 + COLORREF(c.blue & 0xFF) * 65536;
+    field = dlg.m_rgb.ToColorRef();
     return true;
 }

@@ -11,17 +11,14 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTimer>
 #include <cmath>
 #include <limits>
 
 #include "platform/PainterDC.h"
-#include "view/ColorCommands.h"
 #include "view/LabelRenderer.h"
 
 namespace {
@@ -42,24 +39,6 @@ int UnitsToPixels(int units)
     return int(std::lround(double(units) * kScreenDpi / 254.0));
 }
 
-CSleevixView::ColorPicker& ColorPickerHook()
-{
-    static CSleevixView::ColorPicker hook;
-    return hook;
-}
-
-CSleevixView::FramePropertiesRunner& FramePropertiesHook()
-{
-    static CSleevixView::FramePropertiesRunner hook;
-    return hook;
-}
-
-CSleevixView::PrintDialogRunner& PrintDialogHook()
-{
-    static CSleevixView::PrintDialogRunner hook;
-    return hook;
-}
-
 } // namespace
 
 CSleevixView::CSleevixView(CSleevixDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDocument(doc)
@@ -72,8 +51,10 @@ CSleevixView::CSleevixView(CSleevixDoc* doc, QWidget* parent) : QAbstractScrollA
     viewport()->setAutoFillBackground(true);
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
+    // Whoever edited the document, the label is drawn again and the scroll range
+    // follows its size.
     if (m_pDocument)
-        m_pDocument->SetLabelView(this);
+        connect(m_pDocument, &CSleevixDoc::edited, this, &CSleevixView::Invalidate);
     UpdateScrollBars();
 }
 
@@ -81,8 +62,6 @@ CSleevixView::~CSleevixView()
 {
     if (m_pPreview)
         delete m_pPreview.data();
-    if (m_pDocument && m_pDocument->GetLabelView() == this)
-        m_pDocument->SetLabelView(nullptr);
 }
 
 void CSleevixView::OnInitialUpdate()
@@ -131,8 +110,7 @@ void CSleevixView::OnSelchangeZoomCombo(int index)
     if (index < 0)
         return;
     m_pDocument->m_dZoom = (index + 1) * 0.25;
-    SetScrollSizes(ScrollSizeFor(*m_pDocument));
-    Invalidate();
+    m_pDocument->DocumentEdited();
 }
 
 void CSleevixView::OnRefresh()
@@ -146,8 +124,7 @@ void CSleevixView::ZoomTail()
         if (QComboBox* combo = m_pHost->GetZoomCombo())
             combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
     }
-    SetScrollSizes(ScrollSizeFor(*m_pDocument));
-    Invalidate();
+    m_pDocument->DocumentEdited();
 }
 
 int CSleevixView::ZoomComboIndex(double zoom)
@@ -213,14 +190,6 @@ void CSleevixView::Invalidate()
 
 void CSleevixView::paintEvent(QPaintEvent*)
 {
-    // An editor that changed the label size repaints without telling us: let the
-    // scroll range catch up after this paint.
-    if (ScrollSizeFor(*m_pDocument) != m_sizeTotal) {
-        QTimer::singleShot(0, this, [this] {
-            if (ScrollSizeFor(*m_pDocument) != m_sizeTotal)
-                SetScrollSizes(ScrollSizeFor(*m_pDocument));
-        });
-    }
     QPainter painter(viewport());
     const QSize content = ContentPixels();
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
@@ -230,35 +199,15 @@ void CSleevixView::paintEvent(QPaintEvent*)
 
 // ---- colours and frame properties ----------------------------------------------
 
-void CSleevixView::SetColorPicker(ColorPicker picker)
-{
-    ColorPickerHook() = std::move(picker);
-}
-
-void CSleevixView::SetFramePropertiesRunner(FramePropertiesRunner runner)
-{
-    FramePropertiesHook() = std::move(runner);
-}
-
-void CSleevixView::SetPrintDialogRunner(PrintDialogRunner runner)
-{
-    PrintDialogHook() = std::move(runner);
-}
-
 void CSleevixView::DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow)
 {
     COLORREF colour = m_pDocument->*field;
-    bool picked = false;
-    if (ColorPickerHook()) {
-        picked = ColorPickerHook()(colour, this);
-    } else {
-        picked = ::RunColorCommand(colour, this);
-    }
-    if (!picked)
+    if (!m_pHost || !m_pHost->PickColor(colour, this))
         return;
-    m_pDocument->*field = RGB(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    // Only the colour: whatever else the word held is not a colour.
+    m_pDocument->*field = colour & 0xFFFFFF;
     m_pDocument->SetModifiedFlag();
-    Invalidate();
+    m_pDocument->DocumentEdited();
     if (repaintNow)
         viewport()->repaint();
 }
@@ -280,14 +229,14 @@ void CSleevixView::OnInnerColor()
 
 void CSleevixView::OnFrameProperties()
 {
-    if (!FramePropertiesHook())
+    if (!m_pHost)
         return;
     FrameProperties values;
     values.nLineCount = m_pDocument->m_nLineCount;
     values.bRoundFrame = m_pDocument->m_bRoundFrame;
     values.nLineStyle = m_pDocument->m_nLineStyle;
     values.nFrameWidth = m_pDocument->m_nFrameWidth;
-    if (!FramePropertiesHook()(values, !m_pDocument->m_bWin9x, this))
+    if (!m_pHost->EditFrameProperties(values, !m_pDocument->m_bWin9x, this))
         return;
     const bool changed = values.nLineCount != m_pDocument->m_nLineCount ||
                          values.bRoundFrame != m_pDocument->m_bRoundFrame ||
@@ -299,7 +248,7 @@ void CSleevixView::OnFrameProperties()
     m_pDocument->m_nFrameWidth = values.nFrameWidth;
     if (changed)
         m_pDocument->SetModifiedFlag();
-    Invalidate();
+    m_pDocument->DocumentEdited();
 }
 
 // ---- printing ------------------------------------------------------------------
@@ -321,18 +270,7 @@ void CSleevixView::OnFilePrint()
     QPrinter& printer = Printer();
     // Names the job, and the PDF file offered when printing to a file.
     printer.setDocName(QFileInfo(m_pDocument->GetTitle()).completeBaseName());
-    bool accepted = false;
-    if (PrintDialogHook()) {
-        accepted = PrintDialogHook()(printer, this);
-    } else {
-        QPrintDialog dialog(&printer, window());
-        // One page, nothing to select.
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (accepted) {
+    if (m_pHost && m_pHost->RunPrintDialog(printer, window())) {
         QString error;
         if (!PrintLabel(*m_pDocument, printer, &error))
             QMessageBox::warning(window(), QStringLiteral("Sleevix"), error);

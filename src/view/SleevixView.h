@@ -8,14 +8,23 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QSize>
-#include <functional>
 #include <memory>
 
 class CSleevixDoc;
 class QComboBox;
 class QPrinter;
 
-// What the view needs from the window that holds it (the main frame).
+// The four values the Frame properties dialog edits.
+struct FrameProperties {
+    std::int32_t nLineCount = 3;
+    std::int32_t bRoundFrame = 1;
+    std::int32_t nLineStyle = PS_SOLID;
+    std::int32_t nFrameWidth = 1;
+};
+
+// What the view needs from the window that holds it (the main frame; tests give
+// it a fake): the zoom list, the page bar, the preview's place, and the dialogs
+// its commands open.
 class CViewHost {
 public:
     virtual ~CViewHost() = default;
@@ -27,14 +36,14 @@ public:
     // bar), and puts the label view back.
     virtual void BeginPreview(QWidget* preview) = 0;
     virtual void EndPreview(QWidget* preview) = 0;
-};
-
-// The four values the Frame properties dialog edits.
-struct FrameProperties {
-    std::int32_t nLineCount = 3;
-    std::int32_t bRoundFrame = 1;
-    std::int32_t nLineStyle = PS_SOLID;
-    std::int32_t nFrameWidth = 1;
+    // The colour picker on colour: true with the chosen colour on OK, false
+    // (colour untouched) on Cancel.
+    virtual bool PickColor(COLORREF& colour, QWidget* parent) = 0;
+    // The Frame properties dialog on values (copied back unless cancelled);
+    // false on Cancel.
+    virtual bool EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent) = 0;
+    // The print dialog for printer: true when the user chose to print.
+    virtual bool RunPrintDialog(QPrinter& printer, QWidget* parent) = 0;
 };
 
 class CSleevixView : public QAbstractScrollArea {
@@ -59,15 +68,15 @@ public:
     void OnSelchangeZoomCombo(int index);
     void OnRefresh();
 
-    // Colours picked in the colour picker; each marks the document modified.
+    // Colours picked in the host's colour picker; each marks the document modified.
     void OnFrameColor();
     void OnFillColor();
     void OnInnerColor();
-    // The Frame properties dialog on the document's four frame settings.
+    // The host's Frame properties dialog on the document's four frame settings.
     void OnFrameProperties();
 
     // Printing.
-    void OnFilePrint();        // with the print dialog
+    void OnFilePrint();        // with the host's print dialog
     void OnFilePrintPreview(); // in place of the view
     void OnFilePrintSetup();   // paper and orientation
     // Prints one page on printer without a dialog; false with a message on failure.
@@ -78,7 +87,8 @@ public:
     // The printer that printing, preview and Print Setup share.
     QPrinter& Printer();
 
-    // Redraws the whole label (after any edit); the scroll range follows the label.
+    // Redraws the whole label; the scroll range follows the label. Runs after
+    // every edit the document announces.
     void Invalidate();
 
     // Scroll size in 0.1 mm: (T(width * z), T(height * z)).
@@ -88,17 +98,6 @@ public:
     static int ZoomComboIndex(double zoom);
     // The logical scroll size for the document's label at its zoom.
     static QSize ScrollSizeFor(const CSleevixDoc& doc);
-
-    // Replaceable dialogs, so that tests (and the pages helper) can supply them.
-    // The colour picker: edits colour, returns true on OK.
-    using ColorPicker = std::function<bool(COLORREF& colour, QWidget* parent)>;
-    static void SetColorPicker(ColorPicker picker);
-    // The Frame properties dialog: edits values, returns false on Cancel.
-    using FramePropertiesRunner = std::function<bool(FrameProperties& values, bool enableRound, QWidget* parent)>;
-    static void SetFramePropertiesRunner(FramePropertiesRunner runner);
-    // The print dialog: returns true when the user chose to print.
-    using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
-    static void SetPrintDialogRunner(PrintDialogRunner runner);
 
 signals:
     void previewClosed();

@@ -105,7 +105,12 @@ TEST_F(FrameFixture, StartsWithAnUntitledFloppyLabel)
     EXPECT_EQ(doc.m_nLabelWidth, 700);
     EXPECT_EQ(doc.m_nLabelHeight, 500);
     EXPECT_EQ(doc.m_dZoom, 1.0);
-    EXPECT_EQ(doc.GetLabelView(), frame->GetLabelView());
+    // The pages act on the frame's label view, whose dialogs the frame provides.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(frame->GetPage(i), nullptr) << i;
+        EXPECT_EQ(frame->GetPage(i)->LabelView(), frame->GetLabelView()) << i;
+    }
+    EXPECT_EQ(frame->GetLabelView()->GetHost(), static_cast<CViewHost*>(frame));
 }
 
 TEST_F(FrameFixture, ZoomListHasFortyFactorsWithHundredSelected)

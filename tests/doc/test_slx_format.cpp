@@ -511,6 +511,37 @@ TEST(SlxFormat, ReadFileFailuresLeaveTheDocumentAlone)
     }
 }
 
+// The whole file and nothing else, up to the size limit; beyond it the file is
+// refused without being read.
+TEST(SlxFormat, ReadFileBytesReadsExactlyTheFile)
+{
+    QTemporaryDir dir;
+    QByteArray big(200000, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + 3);
+    const QByteArray contents[] = {QByteArray(), QByteArray("x"), RealFile(), big};
+    for (const QByteArray& bytes : contents) {
+        const QString path = dir.filePath(QStringLiteral("f%1.slx").arg(bytes.size()));
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        QByteArray read("previous");
+        QString error;
+        EXPECT_TRUE(CSleevixDoc::ReadFileBytes(path, read, &error)) << bytes.size();
+        EXPECT_EQ(read, bytes) << bytes.size();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+
+    // One byte over the limit, as a sparse file: refused as no document.
+    const QString huge = dir.filePath(QStringLiteral("huge.slx"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(CSleevixDoc::kMaxFileSize + 1));
+    file.close();
+    QByteArray read;
+    QString error;
+    EXPECT_FALSE(CSleevixDoc::ReadFileBytes(huge, read, &error));
+    EXPECT_EQ(error, kUnexpected);
+}
+
 TEST(SlxFormat, WriteFileWritesTheBytesOrSaysWhyNot)
 {
     QTemporaryDir dir;

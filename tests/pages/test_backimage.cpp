@@ -50,6 +50,7 @@ protected:
         doc.OnNewDocument();
         view = std::make_unique<CSleevixView>(&doc);
         page = std::make_unique<CBackImageFrm>(&doc);
+        page->SetLabelView(view.get());
         page->show();
         page->OnInitialUpdate();
     }
@@ -230,7 +231,7 @@ TEST_F(ImagePageTest, WithoutLabelViewAThumbnailClickDoesNothing)
 {
     OpenWithPicture(pics + "/first.bmp");
     view.reset();
-    ASSERT_EQ(doc.GetLabelView(), nullptr);
+    ASSERT_EQ(page->LabelView(), nullptr);
     ClickThumbnail("second.bmp");
     EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
     // The placement still reaches the document.

@@ -6,6 +6,7 @@
 #include "doc/SleevixDoc.h"
 #include "pages/FillPropertiesFrm.h"
 #include "view/SleevixView.h"
+#include "../view/fake_view_host.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,14 +20,16 @@ protected:
     {
         doc.OnNewDocument();
         view = std::make_unique<CSleevixView>(&doc);
+        view->SetHost(&host);
         page = std::make_unique<CFillPropertiesFrm>(&doc);
+        page->SetLabelView(view.get());
         page->show();
         page->OnInitialUpdate();
     }
-    void TearDown() override { CSleevixView::SetColorPicker({}); }
 
     MessageCapture capture;
     CSleevixDoc doc;
+    FakeViewHost host;
     std::unique_ptr<CSleevixView> view;
     std::unique_ptr<CFillPropertiesFrm> page;
 };
@@ -100,11 +103,11 @@ TEST_F(FillPageTest, ColourButtonsRunTheViewsColourCommands)
 {
     std::vector<COLORREF> offered;
     bool accept = false;
-    CSleevixView::SetColorPicker([&](COLORREF& c, QWidget*) {
+    host.pickColor = [&](COLORREF& c, QWidget*) {
         offered.push_back(c);
         c = RGB(255, 0, 0);
         return accept;
-    });
+    };
     doc.m_crFill = RGB(1, 2, 3);
     QTest::mouseClick(page->m_btnFillColor, Qt::LeftButton);
     EXPECT_EQ(doc.m_crFill, RGB(1, 2, 3)); // cancelled

@@ -7,6 +7,7 @@
 #include "doc/SleevixDoc.h"
 #include "pages/FramePropFrm.h"
 #include "view/SleevixView.h"
+#include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -21,12 +22,13 @@ protected:
     {
         doc.OnNewDocument();
         view = std::make_unique<CSleevixView>(&doc);
+        view->SetHost(&host);
         page = std::make_unique<CFramePropFrm>(&doc);
+        page->SetLabelView(view.get());
         page->resize(285, 400);
         page->show();
         page->OnInitialUpdate();
     }
-    void TearDown() override { CSleevixView::SetColorPicker({}); }
 
     // Reloads the page as after File Open of a document with these fields.
     void Reopen(const std::function<void(CSleevixDoc&)>& set)
@@ -41,6 +43,7 @@ protected:
     // A warning never opens a real message box here; tests look at the texts.
     MessageCapture capture;
     CSleevixDoc doc;
+    FakeViewHost host;
     std::unique_ptr<CSleevixView> view;
     std::unique_ptr<CFramePropFrm> page;
 };
@@ -274,11 +277,11 @@ TEST_F(LabelPageTest, PlatformWithoutRoundedFramesDisablesTheBox)
 TEST_F(LabelPageTest, FrameColorButtonRunsTheViewsColourCommand)
 {
     int calls = 0;
-    CSleevixView::SetColorPicker([&](COLORREF& c, QWidget*) {
+    host.pickColor = [&](COLORREF& c, QWidget*) {
         ++calls;
         c = RGB(255, 0, 0);
         return true;
-    });
+    };
     QTest::mouseClick(page->m_btnFrameColor, Qt::LeftButton);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(doc.m_crFrame, 0x0000FFu);

@@ -6,6 +6,7 @@
 #include "pages/FramePropFrm.h"
 #include "pages/FramePropertiesDlg.h"
 #include "view/SleevixView.h"
+#include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,13 +144,15 @@ protected:
     void SetUp() override
     {
         doc.OnNewDocument();
+        host.editFrame = RunFramePropertiesDialog;
+        view.SetHost(&host);
+        page.SetLabelView(&view);
         page.OnInitialUpdate();
-        InstallFramePropertiesRunner(&page);
     }
-    void TearDown() override { CSleevixView::SetFramePropertiesRunner({}); }
 
     MessageCapture capture;
     CSleevixDoc doc;
+    FakeViewHost host;
     CSleevixView view{&doc};
     CFramePropFrm page{&doc};
 };
@@ -169,7 +172,7 @@ TEST_F(FrameCommandTest, OkStoresInTheDocumentAndTheLabelPageFollows)
     EXPECT_EQ(doc.m_nLineCount, 4);
     EXPECT_EQ(doc.m_bRoundFrame, 0);
     EXPECT_TRUE(doc.IsModified());
-    QApplication::processEvents();
+    // At once: the page follows the document's announcement, not a later event.
     EXPECT_EQ(page.m_cboFrameWidth->currentText(), "2 pt - Normal");
     EXPECT_EQ(page.m_cboLineCount->currentText(), "Four");
     EXPECT_FALSE(page.m_chkRoundFrame->isChecked());

@@ -7,6 +7,7 @@
 #include "doc/SleevixDoc.h"
 #include "pages/LabelTextFrm.h"
 #include "view/SleevixView.h"
+#include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -38,13 +39,16 @@ protected:
     {
         doc.OnNewDocument();
         view = std::make_unique<CSleevixView>(&doc);
+        view->SetHost(&host);
         page = std::make_unique<TestTextPage>(&doc, kFonts);
+        page->SetLabelView(view.get());
         page->show();
         page->OnInitialUpdate();
     }
 
     MessageCapture capture;
     CSleevixDoc doc;
+    FakeViewHost host; // its colour picker is the real one
     std::unique_ptr<CSleevixView> view;
     std::unique_ptr<TestTextPage> page;
 };

@@ -1,6 +1,7 @@
 #include "view/SleevixView.h"
 
 #include "doc/SleevixDoc.h"
+#include "fake_view_host.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +15,14 @@
 
 namespace {
 
-// The window around the view: a zoom list of the 40 factors and nothing else.
-class FakeHost : public CViewHost {
-public:
-    FakeHost()
-    {
-        for (int v = 25; v <= 1000; v += 25)
-            combo.addItem(QString::number(v));
-        combo.setCurrentIndex(3);
-    }
-    QComboBox* GetZoomCombo() override { return &combo; }
-    void ShowPageBar(bool show) override { pageBarShown = show; }
-    void BeginPreview(QWidget*) override {}
-    void EndPreview(QWidget*) override {}
-
-    QComboBox combo;
-    bool pageBarShown = true;
-};
-
 struct ViewFixture : ::testing::Test {
     ViewFixture() : view(&doc)
     {
         view.SetHost(&host);
         view.resize(640, 480);
     }
-    ~ViewFixture() override
-    {
-        CSleevixView::SetColorPicker({});
-        CSleevixView::SetFramePropertiesRunner({});
-    }
     CSleevixDoc doc;
-    FakeHost host;
+    FakeViewHost host;
     CSleevixView view;
 };
 
@@ -115,14 +93,70 @@ TEST_F(ViewFixture, InitialUpdateFollowsTheDocumentZoom)
     EXPECT_EQ(view.GetTotalSize(), QSize(3000, 2400));
 }
 
-TEST_F(ViewFixture, RegistersItselfAsTheLabelView)
+// Whoever edits the document, the view follows its announcement: the label is
+// drawn again and the scroll range follows the size.
+TEST_F(ViewFixture, FollowsEveryAnnouncedEdit)
 {
-    EXPECT_EQ(doc.GetLabelView(), &view);
-    {
-        CSleevixDoc other;
-        CSleevixView second(&other);
-        EXPECT_EQ(other.GetLabelView(), &second);
-    }
+    view.OnInitialUpdate();
+    ASSERT_EQ(view.GetTotalSize(), QSize(700, 500));
+    doc.m_nLabelWidth = 1500;
+    doc.m_nLabelHeight = 1200;
+    EXPECT_EQ(view.GetTotalSize(), QSize(700, 500)) << "nothing announced yet";
+    doc.DocumentEdited();
+    EXPECT_EQ(view.GetTotalSize(), QSize(1500, 1200));
+
+    // A view of another document does not follow this one.
+    CSleevixDoc other;
+    CSleevixView second(&other);
+    second.OnInitialUpdate();
+    doc.m_nLabelWidth = 800;
+    doc.DocumentEdited();
+    EXPECT_EQ(second.GetTotalSize(), QSize(700, 500));
+    EXPECT_EQ(view.GetTotalSize(), QSize(800, 1200));
+}
+
+// The view's commands announce their edits too, so pages and other followers see them.
+TEST_F(ViewFixture, CommandsAnnounceTheirEdits)
+{
+    int announced = 0;
+    QObject::connect(&doc, &CSleevixDoc::edited, [&] { ++announced; });
+    view.OnZoomIn();
+    EXPECT_EQ(announced, 1);
+    view.OnSelchangeZoomCombo(5);
+    EXPECT_EQ(announced, 2);
+    host.pickColor = [](COLORREF& c, QWidget*) {
+        c = RGB(1, 2, 3);
+        return true;
+    };
+    view.OnFrameColor();
+    EXPECT_EQ(announced, 3);
+    host.editFrame = [](FrameProperties& v, bool, QWidget*) {
+        v.nLineCount = 2;
+        return true;
+    };
+    view.OnFrameProperties();
+    EXPECT_EQ(announced, 4);
+    // Cancelled dialogs change and announce nothing.
+    host.pickColor = [](COLORREF&, QWidget*) { return false; };
+    host.editFrame = [](FrameProperties&, bool, QWidget*) { return false; };
+    view.OnFillColor();
+    view.OnFrameProperties();
+    EXPECT_EQ(announced, 4);
+    // Printing asks the host for its dialog and edits nothing.
+    view.OnFilePrint();
+    EXPECT_EQ(host.printDialogs, 1);
+    EXPECT_EQ(announced, 4);
+}
+
+TEST(ViewWithoutHost, DialogCommandsDoNothing)
+{
+    CSleevixDoc doc;
+    CSleevixView view(&doc);
+    view.OnFrameColor();
+    view.OnFrameProperties();
+    view.OnFilePrint();
+    EXPECT_TRUE(doc.Data() == CLabelData{});
+    EXPECT_FALSE(doc.IsModified());
 }
 
 // The first row from the top, in column x, that is clearly darker than the background.
@@ -195,11 +229,11 @@ TEST_P(ColourCommands, OkStoresTheColourAndMarksTheDocument)
     const ColourCase& c = GetParam();
     const COLORREF before = doc.*c.field;
     COLORREF offered = 0x12345678;
-    CSleevixView::SetColorPicker([&](COLORREF& colour, QWidget*) {
+    host.pickColor = [&](COLORREF& colour, QWidget*) {
         offered = colour;
         colour = RGB(255, 0, 0);
         return true;
-    });
+    };
     (view.*c.command)();
     EXPECT_EQ(offered, before);
     EXPECT_EQ(doc.*c.field, COLORREF(0x0000FF));
@@ -210,10 +244,10 @@ TEST_P(ColourCommands, CancelChangesNothing)
 {
     const ColourCase& c = GetParam();
     const COLORREF before = doc.*c.field;
-    CSleevixView::SetColorPicker([&](COLORREF& colour, QWidget*) {
+    host.pickColor = [&](COLORREF& colour, QWidget*) {
         colour = RGB(1, 2, 3);
         return false;
-    });
+    };
     (view.*c.command)();
     EXPECT_EQ(doc.*c.field, before);
     EXPECT_FALSE(doc.IsModified());
@@ -233,7 +267,7 @@ TEST_F(ViewFixture, FramePropertiesCopyInAndOut)
     doc.m_bRoundFrame = 0;
     FrameProperties seen;
     bool seenEnable = false;
-    CSleevixView::SetFramePropertiesRunner([&](FrameProperties& v, bool enableRound, QWidget*) {
+    host.editFrame = [&](FrameProperties& v, bool enableRound, QWidget*) {
         seen = v;
         seenEnable = enableRound;
         v.nFrameWidth = 4;
@@ -241,7 +275,7 @@ TEST_F(ViewFixture, FramePropertiesCopyInAndOut)
         v.nLineStyle = PS_DASHDOT;
         v.bRoundFrame = 1;
         return true;
-    });
+    };
     view.OnFrameProperties();
     EXPECT_EQ(seen.nFrameWidth, 2);
     EXPECT_EQ(seen.nLineCount, 1);
@@ -257,10 +291,10 @@ TEST_F(ViewFixture, FramePropertiesCopyInAndOut)
 
 TEST_F(ViewFixture, FramePropertiesCancelLeavesTheDocument)
 {
-    CSleevixView::SetFramePropertiesRunner([](FrameProperties& v, bool, QWidget*) {
+    host.editFrame = [](FrameProperties& v, bool, QWidget*) {
         v.nFrameWidth = 4;
         return false;
-    });
+    };
     view.OnFrameProperties();
     EXPECT_EQ(doc.m_nFrameWidth, 1);
     EXPECT_FALSE(doc.IsModified());
