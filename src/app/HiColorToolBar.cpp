@@ -10,20 +10,21 @@ QList<QPixmap> BuildImageList(const QImage& strip, QSize imageSize, COLORREF key
     QList<QPixmap> images;
     if (strip.isNull() || imageSize.width() <= 0 || imageSize.height() <= 0)
         return images;
+    const bool keyed = key != CLR_NONE;
     const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    const QImage source = strip.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplied: a strip with its own alpha keeps it unchanged, and an opaque
+    // pixel reads the same in either form.
+    const QImage source = strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int count = source.width() / imageSize.width();
     for (int i = 0; i < count; ++i) {
-        QImage cell(imageSize, QImage::Format_ARGB32);
+        QImage cell(imageSize, QImage::Format_ARGB32_Premultiplied);
         cell.fill(Qt::transparent);
         const int rows = std::min(imageSize.height(), source.height());
         for (int y = 0; y < rows; ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + i * imageSize.width();
             QRgb* out = reinterpret_cast<QRgb*>(cell.scanLine(y));
-            for (int x = 0; x < imageSize.width(); ++x) {
-                const QRgb px = in[x] | 0xFF000000u;
-                out[x] = (px == (keyRgb | 0xFF000000u)) ? 0u : px;
-            }
+            for (int x = 0; x < imageSize.width(); ++x)
+                out[x] = keyed && in[x] == keyRgb ? 0u : in[x];
         }
         images.append(QPixmap::fromImage(cell));
     }

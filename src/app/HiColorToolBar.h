@@ -1,7 +1,8 @@
 #pragma once
-// A toolbar whose button images are cut from 24-bit bitmap strips with a key
-// colour that becomes transparent, one strip each for the normal, the hot
-// (under the pointer) and the disabled state.
+// A toolbar whose button images are cut from bitmap strips, one strip each for
+// the normal, the hot (under the pointer) and the disabled state. Strips with an
+// alpha channel are used as drawn; 24-bit strips may name a key colour that
+// becomes transparent.
 #include "platform/WinTypes.h"
 
 #include <QList>
@@ -13,8 +14,9 @@
 
 class QImage;
 
-// Cuts strip into as many images of imageSize as fit across its width; pixels of
-// colour key become transparent. A null strip or an empty size gives no images.
+// Cuts strip into as many images of imageSize as fit across its width. Opaque
+// pixels of colour key become transparent (CLR_NONE: no key); a strip with an
+// alpha channel keeps it. A null strip or an empty size gives no images.
 QList<QPixmap> BuildImageList(const QImage& strip, QSize imageSize, COLORREF key);
 
 class CHiColorToolBar : public QToolBar {

@@ -31,7 +31,6 @@ using ZoomComboClass = CFlatComboBox;
 
 namespace {
 
-constexpr COLORREF kMaskGreen = RGB(0, 255, 0);
 constexpr int kZoomComboWidth = 50;
 constexpr int kZoomComboDropHeight = 170;
 constexpr int kPageBarWidth = 285;
@@ -173,9 +172,10 @@ bool CMainFrame::CreateToolBar()
     if (!m_wndToolBar->LoadToolBar(ToolBarButtons(IDR_MAINFRAME), [this](int id) { return Action(id); }))
         return false;
     m_wndToolBar->SetImageSize(32, 32);
-    m_wndToolBar->m_crMaskNormal = kMaskGreen;
-    m_wndToolBar->m_crMaskHot = kMaskGreen;
-    m_wndToolBar->m_crMaskDisabled = kMaskGreen;
+    // The strips are drawn with their own transparency: no key colour.
+    m_wndToolBar->m_crMaskNormal = CLR_NONE;
+    m_wndToolBar->m_crMaskHot = CLR_NONE;
+    m_wndToolBar->m_crMaskDisabled = CLR_NONE;
     m_wndToolBar->LoadHiColorImages(IDB_MAINBAR, 0, IDB_MAINBAR, false);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     return true;
@@ -189,9 +189,9 @@ bool CMainFrame::CreateZoomBar()
     if (!m_wndZoomBar->LoadToolBar(ToolBarButtons(IDR_ZOOMBAR), [this](int id) { return Action(id); }))
         return false;
     m_wndZoomBar->SetImageSize(32, 20);
-    m_wndZoomBar->m_crMaskNormal = kMaskGreen;
-    m_wndZoomBar->m_crMaskHot = kMaskGreen;
-    m_wndZoomBar->m_crMaskDisabled = kMaskGreen;
+    m_wndZoomBar->m_crMaskNormal = CLR_NONE;
+    m_wndZoomBar->m_crMaskHot = CLR_NONE;
+    m_wndZoomBar->m_crMaskDisabled = CLR_NONE;
     m_wndZoomBar->LoadHiColorImages(IDB_ZOOMBAR, 0, IDB_ZOOMBAR, false);
 
     auto* combo = new ZoomComboClass(m_wndZoomBar);
@@ -284,7 +284,7 @@ void CMainFrame::CreatePageBar()
     m_pPageTabs->setObjectName(QStringLiteral("pageTabs"));
     m_pPageTabs->setTabPosition(QTabWidget::North);
     m_pPageTabs->setIconSize(QSize(16, 16));
-    const QList<QPixmap> icons = BuildImageList(LoadBitmapResource(IDB_PAGE_TABS), QSize(16, 16), kMaskGreen);
+    const QList<QPixmap> icons = BuildImageList(LoadBitmapResource(IDB_PAGE_TABS), QSize(16, 16), CLR_NONE);
     for (int i = 0; i < 4; ++i) {
         auto* placeholder = new QWidget(m_pPageTabs);
         const QIcon icon = i < icons.size() ? QIcon(icons.at(i)) : QIcon();

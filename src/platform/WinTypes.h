@@ -14,6 +14,8 @@ constexpr COLORREF RGB(int r, int g, int b)
 {
     return COLORREF(std::uint8_t(r)) | (COLORREF(std::uint8_t(g)) << 8) | (COLORREF(std::uint8_t(b)) << 16);
 }
+// "No colour": matches no 0x00BBGGRR word.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
 constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
 constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }

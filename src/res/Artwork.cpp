@@ -19,41 +19,15 @@ static void InitArtworkResources()
 
 namespace {
 
-// Pictures are drawn antialiased on a transparent canvas, then flattened onto the
-// key colour: mostly transparent pixels become key green, the rest are blended over
-// a light toolbar grey so that edges stay smooth without green fringes.
-const QColor kBlendBackground(236, 236, 236);
 const QColor kOutline(48, 48, 56);
-
-QImage Flatten(const QImage& argb)
-{
-    QImage out(argb.size(), QImage::Format_RGB888);
-    for (int y = 0; y < argb.height(); ++y) {
-        for (int x = 0; x < argb.width(); ++x) {
-            const QColor c = QColor::fromRgba(argb.pixel(x, y)); // unpremultiplied
-            const int a = c.alpha();
-            QColor o;
-            if (a < 110) {
-                o = QColor(0, 255, 0);
-            } else {
-                auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a)) / 255; };
-                o = QColor(mix(c.red(), kBlendBackground.red()), mix(c.green(), kBlendBackground.green()),
-                           mix(c.blue(), kBlendBackground.blue()));
-                if (o == QColor(0, 255, 0))
-                    o = QColor(0, 254, 0); // never turn a drawn pixel into a hole
-            }
-            out.setPixelColor(x, y, o);
-        }
-    }
-    return out;
-}
 
 using Painter = std::function<void(QPainter&)>;
 
 // A strip of cells of w x h, each drawn by one painter (null: an empty cell).
 QImage Strip(int w, int h, const std::vector<Painter>& cells)
 {
-    QImage argb(w * int(cells.size()), h, QImage::Format_ARGB32);
+    // Drawn antialiased straight onto transparency: the edges keep their alpha.
+    QImage argb(w * int(cells.size()), h, QImage::Format_ARGB32_Premultiplied);
     argb.fill(Qt::transparent);
     QPainter p(&argb);
     p.setRenderHint(QPainter::Antialiasing);
@@ -67,7 +41,7 @@ QImage Strip(int w, int h, const std::vector<Painter>& cells)
         p.restore();
     }
     p.end();
-    return Flatten(argb);
+    return argb;
 }
 
 // A sheet of paper with a folded top-right corner and a few text lines.

@@ -1,7 +1,7 @@
 #pragma once
-// The shell's bitmaps, drawn in code at first use: the toolbar image strips
-// (24-bit, pure green 0x00FF00 marks what is transparent), the page-tab icons and
-// the program icon.
+// The shell's bitmaps, drawn in code at first use: the toolbar image strips and
+// the page-tab icons (premultiplied ARGB, antialiased onto transparency), and the
+// program icon.
 #include <QIcon>
 #include <QImage>
 
@@ -10,9 +10,6 @@
 // the zoom box's place, Actual Size) and IDB_PAGE_TABS (134, 64 x 16: Label, Fill,
 // Image, Text). A number that names no bitmap gives a null image.
 QImage LoadBitmapResource(int id);
-
-// The key colour of the strips above.
-constexpr unsigned kArtworkKeyRgb = 0x00FF00; // as 0xRRGGBB
 
 // The program icon (window icon, About box, desktop entry), from data/sleevix.svg.
 QIcon ProgramIcon();

@@ -41,6 +41,25 @@ TEST(HiColorImages, KeyColourBecomesTransparent)
     EXPECT_EQ(CountAlpha(b, true), 1);
 }
 
+TEST(HiColorImages, StripsWithAlphaKeepIt)
+{
+    QImage strip(4, 1, QImage::Format_ARGB32);
+    strip.setPixel(0, 0, qRgba(0, 255, 0, 255));
+    strip.setPixel(1, 0, qRgba(0, 255, 0, 128)); // a half-covered green edge
+    strip.setPixel(2, 0, qRgba(200, 10, 10, 40));
+    strip.setPixel(3, 0, qRgba(0, 0, 0, 0));
+    const QImage keyed = BuildImageList(strip, QSize(4, 1), kGreen).at(0).toImage();
+    const QImage plain = BuildImageList(strip, QSize(4, 1), CLR_NONE).at(0).toImage();
+    EXPECT_EQ(qAlpha(keyed.pixel(0, 0)), 0) << "an opaque key pixel is a hole";
+    EXPECT_EQ(qAlpha(plain.pixel(0, 0)), 255) << "no key, no hole";
+    for (const QImage& img : {keyed, plain}) {
+        EXPECT_EQ(img.pixelColor(1, 0).alpha(), 128);
+        EXPECT_EQ(img.pixelColor(1, 0).green(), 255);
+        EXPECT_EQ(img.pixelColor(2, 0).alpha(), 40);
+        EXPECT_EQ(qAlpha(img.pixel(3, 0)), 0);
+    }
+}
+
 TEST(HiColorImages, StripsHaveTheirDocumentedSizes)
 {
     struct Case {
@@ -52,8 +71,15 @@ TEST(HiColorImages, StripsHaveTheirDocumentedSizes)
                    Case{IDB_PAGE_TABS, {64, 16}, {16, 16}}}) {
         const QImage strip = LoadBitmapResource(c.id);
         ASSERT_EQ(strip.size(), c.strip) << c.id;
-        EXPECT_EQ(strip.depth(), 24) << c.id;
-        const QList<QPixmap> images = BuildImageList(strip, c.image, kGreen);
+        // Drawn onto transparency: antialiased edges are partly transparent, not
+        // flattened onto a key colour.
+        EXPECT_TRUE(strip.hasAlphaChannel()) << c.id;
+        int partial = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                partial += qAlpha(strip.pixel(x, y)) > 0 && qAlpha(strip.pixel(x, y)) < 255;
+        EXPECT_GT(partial, 0) << c.id;
+        const QList<QPixmap> images = BuildImageList(strip, c.image, CLR_NONE);
         ASSERT_EQ(images.size(), c.strip.width() / c.image.width()) << c.id;
         for (int i = 0; i < images.size(); ++i) {
             const QImage img = images[i].toImage();
