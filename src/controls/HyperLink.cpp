@@ -170,26 +170,26 @@ void CHyperLink::FitToText()
 
 void CHyperLink::FollowLink()
 {
-    const int r = OpenUrl(m_strUrl);
-    if (r <= 32) {
+    const linkcmd::OpenResult r = OpenUrl(m_strUrl);
+    if (r != linkcmd::OpenResult::Ok) {
         QApplication::beep();
-        ShowOpenError(r);
+        ShowOpenError(linkcmd::ErrorCode(r));
         return;
     }
     m_bVisited = true;
     update();
 }
 
-int CHyperLink::OpenUrl(const QString& target)
+linkcmd::OpenResult CHyperLink::OpenUrl(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
     const bool opened = ShellHook() ? ShellHook()(url) : (url.isValid() && QDesktopServices::openUrl(url));
     if (opened)
-        return linkcmd::kOpenOk;
+        return linkcmd::OpenResult::Ok;
     // The desktop could not: the program registered for web pages, if any.
     const auto handler = linkcmd::FindHandler(QStringLiteral("text/html"));
     if (!handler)
-        return linkcmd::kErrNoAssoc;
+        return linkcmd::OpenResult::NoAssoc;
     return linkcmd::RunHandler(*handler, target);
 }
 

@@ -7,6 +7,7 @@
 // Use: create it (a dialog template's factory can), set m_strUrl, call
 // PreSubclassWindow once the label has its text, font and place, then set the
 // colours and the style.
+#include "controls/LinkCommand.h"
 #include "platform/WinTypes.h"
 
 #include <QFont>
@@ -53,8 +54,8 @@ public:
     // Opens m_strUrl; a failure beeps and is reported.
     void FollowLink();
     // Opens a target: the desktop first, then the program registered for web
-    // pages. Above 32 is success, otherwise the reason's code.
-    static int OpenUrl(const QString& target);
+    // pages.
+    static linkcmd::OpenResult OpenUrl(const QString& target);
     static void ShowOpenError(int code);
     // The text colour for a state, by the first rule that applies: hover (with
     // LinkHoverColour), active (without LinkNoActiveColour), visited, link.

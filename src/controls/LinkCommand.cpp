@@ -145,6 +145,18 @@ bool IsPlaceholder(QChar c)
 
 } // namespace
 
+int ErrorCode(OpenResult result)
+{
+    switch (result) {
+    case OpenResult::Ok: break;
+    case OpenResult::FileNotFound: return 2;
+    case OpenResult::AccessDenied: return 5;
+    case OpenResult::AssocIncomplete: return 27;
+    case OpenResult::NoAssoc: return 31;
+    }
+    return -1;
+}
+
 QString ErrorText(int code)
 {
     switch (code) {
@@ -303,43 +315,43 @@ bool SplitCommand(const QString& command, QStringList& argv, const DesktopEntry*
     return true;
 }
 
-int BuildCommand(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args)
+OpenResult BuildCommand(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args)
 {
     QStringList argv;
     if (!SplitCommand(CutAtPlaceholder(entry.exec), argv, &entry))
-        return kErrAssocIncomplete;
+        return OpenResult::AssocIncomplete;
     if (argv.isEmpty() || argv.first().isEmpty())
-        return kErrFileNotFound;
+        return OpenResult::FileNotFound;
     program = argv.takeFirst();
     args = argv;
     args << target;
-    return kOpenOk;
+    return OpenResult::Ok;
 }
 
-int RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid)
+OpenResult RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid)
 {
     QString program;
     QStringList args;
-    const int r = BuildCommand(entry, target, program, args);
-    if (r != kOpenOk)
+    const OpenResult r = BuildCommand(entry, target, program, args);
+    if (r != OpenResult::Ok)
         return r;
     QString path = program;
     if (!program.contains(QLatin1Char('/'))) {
         path = QStandardPaths::findExecutable(program);
         if (path.isEmpty())
-            return kErrFileNotFound;
+            return OpenResult::FileNotFound;
     }
     const QFileInfo fi(path);
     if (!fi.exists())
-        return kErrFileNotFound;
+        return OpenResult::FileNotFound;
     if (!fi.isFile() || !fi.isExecutable())
-        return kErrAccessDenied;
+        return OpenResult::AccessDenied;
     qint64 started = 0;
     if (!QProcess::startDetached(path, args, QString(), &started))
-        return kErrAccessDenied;
+        return OpenResult::AccessDenied;
     if (pid)
         *pid = started;
-    return kOpenOk;
+    return OpenResult::Ok;
 }
 
 } // namespace linkcmd

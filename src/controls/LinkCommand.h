@@ -12,13 +12,17 @@
 
 namespace linkcmd {
 
-// Result codes of opening a link: above 32 is success; the others name the
-// reason (see ErrorText).
-constexpr int kOpenOk = 33;
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrAccessDenied = 5;
-constexpr int kErrAssocIncomplete = 27;
-constexpr int kErrNoAssoc = 31;
+// How opening a link ended.
+enum class OpenResult {
+    Ok,
+    FileNotFound,    // the program is missing
+    AccessDenied,    // it can't be run
+    AssocIncomplete, // the handler's command line is broken
+    NoAssoc,         // no program is registered
+};
+
+// The code a failure is reported by, which selects its text (ErrorText).
+int ErrorCode(OpenResult result);
 
 // "The specified file was not found." and the others; "Unknown Error (%d)
 // occurred." for a code without a text of its own.
@@ -48,14 +52,11 @@ QString CutAtPlaceholder(const QString& command);
 bool SplitCommand(const QString& command, QStringList& argv, const DesktopEntry* entry = nullptr);
 
 // The handler's command cut at its placeholder, with the target as the last
-// argument. Returns kOpenOk or an error code; `program` and `args` are set on
-// success.
-int BuildCommand(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args);
+// argument. `program` and `args` are set on success.
+OpenResult BuildCommand(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args);
 
-// Builds the command and starts it detached. Returns kOpenOk, or
-// kErrFileNotFound when the program is missing, kErrAccessDenied when it can't
-// be run, kErrAssocIncomplete when the Exec line is broken. `pid` receives the
-// started process's id.
-int RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid = nullptr);
+// Builds the command and starts it detached. `pid` receives the started
+// process's id.
+OpenResult RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid = nullptr);
 
 } // namespace linkcmd

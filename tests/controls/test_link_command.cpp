@@ -78,7 +78,7 @@ TEST(LinkCommand, TargetIsAppendedAsOneUnchangedArgument)
         for (const QString& t : targets) {
             QString program;
             QStringList args;
-            ASSERT_EQ(BuildCommand(e, t, program, args), kOpenOk) << exec;
+            ASSERT_EQ(BuildCommand(e, t, program, args), OpenResult::Ok) << exec;
             EXPECT_EQ(program, "browser");
             // The two spaces left by a quoted placeholder make no empty argument.
             EXPECT_EQ(args, QStringList{t}) << exec << " / " << t.toStdString();
@@ -87,13 +87,13 @@ TEST(LinkCommand, TargetIsAppendedAsOneUnchangedArgument)
     e.exec = "browser --new-tab";
     QString program;
     QStringList args;
-    ASSERT_EQ(BuildCommand(e, "T", program, args), kOpenOk);
+    ASSERT_EQ(BuildCommand(e, "T", program, args), OpenResult::Ok);
     EXPECT_EQ(args, QStringList({"--new-tab", "T"}));
 
     e.exec = R"(browser "--x=%u")";
-    EXPECT_EQ(BuildCommand(e, "T", program, args), kErrAssocIncomplete);
+    EXPECT_EQ(BuildCommand(e, "T", program, args), OpenResult::AssocIncomplete);
     e.exec = "%u";
-    EXPECT_EQ(BuildCommand(e, "T", program, args), kErrFileNotFound);
+    EXPECT_EQ(BuildCommand(e, "T", program, args), OpenResult::FileNotFound);
 }
 
 TEST(LinkCommand, ErrorTexts)
@@ -121,6 +121,18 @@ TEST(LinkCommand, ErrorTexts)
     };
     for (const auto& row : table)
         EXPECT_EQ(ErrorText(row.code), QString(row.text)) << row.code;
+}
+
+TEST(LinkCommand, FailuresReportTheirCodes)
+{
+    const std::pair<OpenResult, const char*> table[] = {
+        {OpenResult::FileNotFound, "The specified file was not found."},
+        {OpenResult::AccessDenied, "The operating system denied\naccess to the specified file."},
+        {OpenResult::AssocIncomplete, "The filename association is\nincomplete or invalid."},
+        {OpenResult::NoAssoc, "There is no application associated\nwith the given filename extension."},
+    };
+    for (const auto& [result, text] : table)
+        EXPECT_EQ(ErrorText(ErrorCode(result)), QString(text)) << text;
 }
 
 // A private XDG world in a temporary directory; restores the environment after.
@@ -259,13 +271,13 @@ TEST(LinkCommand, HostileTargetsReachTheProgramAsOneArgumentAndRunNothing)
     };
     for (const QString& t : targets) {
         QFile::remove(out);
-        EXPECT_EQ(CHyperLink::OpenUrl(t), kOpenOk) << t.toStdString();
+        EXPECT_EQ(CHyperLink::OpenUrl(t), OpenResult::Ok) << t.toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 20000)) << t.toStdString();
         EXPECT_EQ(ReadLines(out), QStringList({"--flag", t})) << t.toStdString();
     }
     // One more run after the last: anything a shell had started before it is done.
     QFile::remove(out);
-    ASSERT_EQ(CHyperLink::OpenUrl("last"), kOpenOk);
+    ASSERT_EQ(CHyperLink::OpenUrl("last"), OpenResult::Ok);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 20000));
     for (int i = 1; i <= 5; ++i)
         EXPECT_FALSE(QFile::exists(pwned + QString::number(i))) << i;
@@ -285,16 +297,16 @@ TEST(LinkCommand, OpenUrlCodes)
     EXPECT_EQ(seen, QUrl("mailto:support@example.com"));
 
     shellOk = false;
-    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), kErrNoAssoc); // no handler either
+    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), OpenResult::NoAssoc); // no handler either
     w.Write("config/mimeapps.list", "[Default Applications]\ntext/html=app.desktop;\n");
     w.App("data/applications/app.desktop", (w.Path("bin/missing") + " %u").toUtf8());
-    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), kErrFileNotFound);
+    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), OpenResult::FileNotFound);
     w.App("data/applications/app.desktop", "no-such-program-anywhere-h5 %u");
-    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), kErrFileNotFound);
+    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), OpenResult::FileNotFound);
     w.Write("bin/notexec.sh", "#!/bin/sh\n", false);
     w.App("data/applications/app.desktop", (w.Path("bin/notexec.sh") + " %u").toUtf8());
-    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), kErrAccessDenied);
+    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), OpenResult::AccessDenied);
     w.App("data/applications/app.desktop", "app \"%u");
-    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), kErrAssocIncomplete);
+    EXPECT_EQ(CHyperLink::OpenUrl("http://example.com/"), OpenResult::AssocIncomplete);
     CHyperLink::SetShellOpenHook({});
 }
