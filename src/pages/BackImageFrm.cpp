@@ -124,8 +124,7 @@ void CBackImageFrm::OnImageNone() { SetImageMode(3); }
 
 void CBackImageFrm::OnBrowseFolder()
 {
-    auto dlg = std::make_unique<CFolderDialog>(m_strFolder, 0u, nullptr);
-    dlg->m_bi.lpszTitle = QStringLiteral("Select folder with images");
+    auto dlg = std::make_unique<CFolderDialog>(m_strFolder, QStringLiteral("Select folder with images"), nullptr);
     if (dlg->DoModal() == IDCANCEL)
         return;
     m_strFolder = dlg->GetFolderPath();

@@ -5,15 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
-CFolderDialog::CFolderDialog(const QString& initialFolder, unsigned flags, QWidget* parent)
-    : m_strInitialFolder(initialFolder)
+CFolderDialog::CFolderDialog(const QString& initialFolder, const QString& title, QWidget* owner, bool statusText)
+    : m_strInitialFolder(initialFolder), m_strTitle(title), m_pOwner(owner), m_bStatusText(statusText)
 {
-    m_bi.hwndOwner = parent;
-    m_bi.lpszTitle = QStringLiteral("Current Selection");
-    m_bi.ulFlags = flags | BIF_STATUSTEXT;
 }
 
 CFolderDialog::~CFolderDialog() = default;
@@ -31,35 +28,40 @@ int CFolderDialog::DoModal()
 {
     m_strFolderPath = m_strInitialFolder;
 
-    // Qt's own chooser rather than the desktop's: it can start with a folder
-    // selected and it has room for the status line.
-    QFileDialog dialog(m_bi.hwndOwner, m_bi.lpszTitle);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own chooser rather than the desktop's, since it can start with a
+    // folder selected; embedded as a widget so the status line has a place of
+    // its own below it.
+    QDialog frame(m_pOwner);
+    frame.setWindowTitle(m_strTitle);
+    auto* layout = new QVBoxLayout(&frame);
+    auto* chooser = new QFileDialog(&frame, m_strTitle);
+    chooser->setWindowFlags(Qt::Widget);
+    chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser->setOption(QFileDialog::ShowDirsOnly, true);
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    layout->addWidget(chooser);
+    // The chooser's own buttons end the dialog.
+    QObject::connect(chooser, &QDialog::finished, &frame, &QDialog::done);
 
     QLabel* status = nullptr;
-    if (m_bi.ulFlags & BIF_STATUSTEXT) {
-        status = new QLabel(&dialog);
+    if (m_bStatusText) {
+        status = new QLabel(&frame);
         status->setObjectName(QStringLiteral("statusText"));
         status->setTextFormat(Qt::PlainText);
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-            grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
-        else
-            status->hide();
+        layout->addWidget(status);
     }
-    m_hDialog = &dialog;
+    m_hDialog = chooser;
     m_pStatusLine = status;
-    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
+    QObject::connect(chooser, &QFileDialog::currentChanged, &frame,
                      [this](const QString& path) { OnSelChanged(path); });
     // Entering a folder makes it what "Choose" returns when nothing is selected.
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+    QObject::connect(chooser, &QFileDialog::directoryEntered, &frame,
                      [this](const QString& path) { OnSelChanged(path); });
     OnInitialized();
 
-    const int accepted = dialog.exec();
-    const QStringList chosen = dialog.selectedFiles();
+    const int accepted = frame.exec();
+    const QStringList chosen = chooser->selectedFiles();
     m_hDialog = nullptr;
     m_pStatusLine = nullptr;
     if (accepted != QDialog::Accepted || chosen.isEmpty())

@@ -1,25 +1,19 @@
 #pragma once
 // Lets the user pick a folder: Qt's own directory chooser, opened with a start
-// folder selected and a status line under it that shows the current selection's
-// path, shortened to 35 characters.
+// folder selected, in a small dialog of ours that adds a status line under it
+// showing the current selection's path, shortened to 35 characters.
 #include <QString>
 
 class QFileDialog;
 class QLabel;
 class QWidget;
 
-// What the caller can adjust before DoModal.
-struct BROWSEINFO {
-    QWidget* hwndOwner = nullptr; // no owner when null
-    QString lpszTitle;            // the chooser's title
-    unsigned ulFlags = 0;
-};
-constexpr unsigned BIF_STATUSTEXT = 4;
-
 class CFolderDialog {
 public:
-    // initialFolder may be empty; flags are added to BIF_STATUSTEXT.
-    explicit CFolderDialog(const QString& initialFolder = QString(), unsigned flags = 0, QWidget* parent = nullptr);
+    // initialFolder may be empty; owner null gives a dialog without an owner.
+    explicit CFolderDialog(const QString& initialFolder = QString(),
+                           const QString& title = QStringLiteral("Current Selection"), QWidget* owner = nullptr,
+                           bool statusText = true);
     virtual ~CFolderDialog();
     CFolderDialog(const CFolderDialog&) = delete;
     CFolderDialog& operator=(const CFolderDialog&) = delete;
@@ -31,10 +25,9 @@ public:
     // s itself when at most 35 characters long, else its first 35 characters and "...".
     static QString ShortenPath(const QString& s);
 
-    // The chooser while DoModal runs (null otherwise).
+    // The chooser while DoModal runs (null otherwise); it sits inside the dialog
+    // that window() gives, beside the status line.
     QFileDialog* GetDialog() const { return m_hDialog; }
-
-    BROWSEINFO m_bi;
 
 protected:
     virtual void OnInitialized();
@@ -43,6 +36,9 @@ protected:
     void SetStatusText(const QString& text);
 
     QString m_strInitialFolder;
+    QString m_strTitle;
+    QWidget* m_pOwner = nullptr;
+    bool m_bStatusText = true;
     QString m_strFolderPath;
     QFileDialog* m_hDialog = nullptr;
     QLabel* m_pStatusLine = nullptr;

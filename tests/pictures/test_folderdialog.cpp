@@ -33,7 +33,9 @@ int RunWith(CFolderDialog& dlg, const std::function<void(QFileDialog*, QLabel*)>
         if (!chooser)
             return;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser) || chooser->isVisible());
-        check(chooser, chooser->findChild<QLabel*>(QStringLiteral("statusText")));
+        // The status line is ours, beside the chooser, not inside it.
+        EXPECT_EQ(chooser->findChild<QLabel*>(QStringLiteral("statusText")), nullptr);
+        check(chooser, chooser->window()->findChild<QLabel*>(QStringLiteral("statusText")));
         ran = true;
         auto* buttons = chooser->findChild<QDialogButtonBox*>();
         EXPECT_NE(buttons, nullptr);
@@ -80,13 +82,13 @@ TEST(FolderDialog, OpensWithStartFolderSelectedAndReturnsIt)
     ASSERT_TRUE(QDir().mkpath(start));
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("other"))));
 
-    CFolderDialog dlg(start, 0, nullptr);
-    dlg.m_bi.lpszTitle = QStringLiteral("Select folder with images");
+    CFolderDialog dlg(start, QStringLiteral("Select folder with images"), nullptr);
     const int result = RunWith(
         dlg,
         [&](QFileDialog* chooser, QLabel* status) {
-            EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Select folder with images"));
-            EXPECT_EQ(chooser->parentWidget(), nullptr); // no owner without a parent
+            EXPECT_EQ(chooser->window()->windowTitle(), QStringLiteral("Select folder with images"));
+            EXPECT_TRUE(chooser->window()->isWindow());
+            EXPECT_EQ(chooser->window()->parentWidget(), nullptr); // no owner without a parent
             ASSERT_NE(status, nullptr);
             // Shown at once, before the user does anything.
             EXPECT_EQ(status->text(), CFolderDialog::ShortenPath(start));
@@ -169,4 +171,19 @@ TEST(FolderDialog, EmptyStartFolderShowsNoStatus)
             EXPECT_TRUE(status->text().isEmpty());
         },
         false);
+}
+
+TEST(FolderDialog, WithoutStatusTextThereIsNoStatusLine)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CFolderDialog dlg(root.path(), QStringLiteral("Pick"), nullptr, false);
+    EXPECT_EQ(RunWith(
+                  dlg,
+                  [](QFileDialog* chooser, QLabel* status) {
+                      EXPECT_EQ(status, nullptr);
+                      EXPECT_EQ(chooser->window()->windowTitle(), QStringLiteral("Pick"));
+                  },
+                  false),
+              IDCANCEL);
 }
