@@ -293,7 +293,7 @@ TEST(LinkCommand, OpenUrlCodes)
         seen = u;
         return shellOk;
     });
-    EXPECT_GT(CHyperLink::OpenUrl("mailto:support@example.com"), 32);
+    EXPECT_EQ(CHyperLink::OpenUrl("mailto:support@example.com"), OpenResult::Ok);
     EXPECT_EQ(seen, QUrl("mailto:support@example.com"));
 
     shellOk = false;
