@@ -57,6 +57,11 @@ bool BeginPng(PngBandWriter::State* s, int width, int height, int dotsPerMeter)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (dotsPerMeter > 0)
         png_set_pHYs(s->png, s->info, png_uint_32(dotsPerMeter), png_uint_32(dotsPerMeter), PNG_RESOLUTION_METER);
+    // Labels are mostly flat colour. The fastest deflate level loses little size
+    // on them, and one fixed filter (each row against the one above) spares the
+    // per-row trial of all five, which took most of the time, at the same size.
+    png_set_compression_level(s->png, 1);
+    png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(s->png, s->info);
     // Rows come as 32-bit ARGB words: B, G, R, A in memory on a little-endian machine.
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
