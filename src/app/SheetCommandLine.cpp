@@ -188,7 +188,7 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
         total += copies;
         if (total > 10 * sheet::kMaxCopies)
             return Fail(err, QStringLiteral("more than %1 labels in one job").arg(10 * sheet::kMaxCopies));
-        items.push_back({doc->m_nLabelWidth / 10.0, doc->m_nLabelHeight / 10.0, copies});
+        items.push_back({doc->m_nLabelWidth / 10.0, doc->m_nLabelHeight / 10.0, copies, sheet::LabelOutsetMm(*doc)});
         names << path;
         docs.push_back(std::move(doc));
     }

@@ -191,6 +191,9 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
             field.append(char(c));
         }
         if (field.size() > m_limits.maxFieldBytes)
-            return Fail(QStringLiteral("field %1 is longer than %2 bytes").arg(fields.size() + 1).arg(m_limits.maxFieldBytes));
+            return Fail(QStringLiteral("field %1 is longer than %2 bytes%3")
+                            .arg(fields.size() + 1)
+                            .arg(m_limits.maxFieldBytes)
+                            .arg(inQuotes ? QStringLiteral(" (is its closing quote missing?)") : QString()));
     }
 }

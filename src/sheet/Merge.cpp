@@ -262,7 +262,7 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
         if (!(w > 0) || !(h > 0))
             return Fail(error, QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
         pending.emplace(row, std::move(doc));
-        if (!packer.Add(row, 0, w, h))
+        if (!packer.Add(row, 0, w, h, LabelOutsetMm(*pending.at(row))))
             local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it has a "
                                              "page of its own")
                                   .arg(tablePath)

@@ -68,11 +68,12 @@ bool SheetPacker::WouldRotate(double widthMm, double heightMm) const
     return turned > upright;
 }
 
-bool SheetPacker::Add(int item, int copy, double widthMm, double heightMm)
+bool SheetPacker::Add(int item, int copy, double widthMm, double heightMm, double outsetMm)
 {
     PlacedLabel label;
     label.item = item;
     label.copy = copy;
+    label.outsetMm = std::isfinite(outsetMm) && outsetMm > 0 ? std::min(outsetMm, 1000.0) : 0.0;
     label.rotated = WouldRotate(widthMm, heightMm);
     const double w = label.rotated ? heightMm : widthMm;
     const double h = label.rotated ? widthMm : heightMm;
@@ -142,7 +143,6 @@ void SheetPacker::EmitPage()
 std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page)
 {
     std::vector<LineMm> marks;
-    const double c = kCropMarkClearanceMm;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const RectMm& r = labels[i].rect;
         // Each mark starts kCropMarkOffsetMm outside a corner on the line of one
@@ -173,6 +173,7 @@ std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const P
                 if (j == i)
                     continue;
                 const RectMm& q = labels[j].rect;
+                const double c = kCropMarkClearanceMm + labels[j].outsetMm;
                 const double ql = q.left - c, qr = q.right() + c, qt = q.top - c, qb = q.bottom() + c;
                 double enter = -1;
                 if (s.dy == 0) {
@@ -223,7 +224,7 @@ SheetLayout LayoutSheet(const std::vector<LayoutItem>& items, const PageSizeMm& 
             continue;
         bool oversize = false;
         for (int k = 0; k < it.copies; ++k) {
-            if (!packer.Add(i, k, it.widthMm, it.heightMm))
+            if (!packer.Add(i, k, it.widthMm, it.heightMm, it.outsetMm))
                 oversize = true;
             ++out.labelCount;
         }

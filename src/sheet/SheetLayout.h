@@ -41,7 +41,7 @@ struct LayoutOptions {
 constexpr double kCropMarkLengthMm = 5.0;
 constexpr double kCropMarkOffsetMm = 2.0;
 constexpr double kCropMarkWidthPt = 0.25;
-// Marks keep this far from any other label, and shorter pieces are dropped.
+// Marks keep this far from any other label's drawing, and shorter pieces are dropped.
 constexpr double kCropMarkClearanceMm = 0.5;
 constexpr double kCropMarkMinLengthMm = 0.5;
 
@@ -49,6 +49,9 @@ struct LayoutItem {
     double widthMm = 0;
     double heightMm = 0;
     int copies = 1;
+    // How far the drawing reaches beyond the outline (half the frame pen):
+    // crop marks keep clear of it.
+    double outsetMm = 0;
 };
 
 struct PlacedLabel {
@@ -57,6 +60,7 @@ struct PlacedLabel {
     RectMm rect;           // the space the label takes on the page (turned when rotated)
     bool rotated = false;  // drawn turned by 90 degrees
     bool oversize = false; // larger than the printable area: alone on its page, centred
+    double outsetMm = 0;   // as in LayoutItem
 };
 
 struct SheetPage {
@@ -91,7 +95,7 @@ public:
     bool WouldRotate(double widthMm, double heightMm) const;
     // Places one label (item and copy are passed through to the result).
     // Returns false when it is larger than the printable area (it then has a page of its own).
-    bool Add(int item, int copy, double widthMm, double heightMm);
+    bool Add(int item, int copy, double widthMm, double heightMm, double outsetMm = 0);
     // Hands on the last, unfinished page.
     void Finish();
 

@@ -60,6 +60,11 @@ QSize PrintedLabelCanvas(const CSleevixDoc& doc, int dpiX, int dpiY)
             2 * HalfExtent(doc.m_nLabelHeight, doc.m_nFrameWidth, dpiY) + 1};
 }
 
+double LabelOutsetMm(const CSleevixDoc& doc)
+{
+    return std::min(std::abs(double(doc.m_nFrameWidth)) / 20.0, 1000.0) + 0.2;
+}
+
 void DrawLabelAlone(QPainter& painter, const CSleevixDoc& doc, int dpiX, int dpiY)
 {
     const QSize canvas = PrintedLabelCanvas(doc, dpiX, dpiY);

@@ -32,6 +32,10 @@ using DocForItem = std::function<const CSleevixDoc&(int item)>;
 // the label centre is a whole pixel (the same canvas as the PNG export).
 QSize PrintedLabelCanvas(const CSleevixDoc& doc, int dpiX, int dpiY);
 
+// How far a label's drawing reaches beyond its outline, in millimetres (half
+// its frame pen and a little for smoothing).
+double LabelOutsetMm(const CSleevixDoc& doc);
+
 // Draws one label as printed alone onto painter (device pixels), its canvas's
 // top-left corner at the painter's origin.
 void DrawLabelAlone(QPainter& painter, const CSleevixDoc& doc, int dpiX, int dpiY);
