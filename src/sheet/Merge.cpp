@@ -2,7 +2,7 @@
 
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
-#include "platform/SafeSave.h"
+#include "sheet/SaveFile.h"
 #include "sheet/SheetDocuments.h"
 
 #include <QDir>
