@@ -109,7 +109,8 @@ bool PictureCache::Apply(CPicture& picture, const QString& path)
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->path == path) {
             m_entries.splice(m_entries.begin(), m_entries, it);
-            SharePicture(picture, *m_entries.front().picture);
+            // A copy shares the loaded source; the file is not read again.
+            picture = *m_entries.front().picture;
             return picture.IsLoaded();
         }
     }
@@ -118,7 +119,7 @@ bool PictureCache::Apply(CPicture& picture, const QString& path)
     m_entries.push_front({path, loaded});
     while (int(m_entries.size()) > std::max(1, m_capacity))
         m_entries.pop_back();
-    SharePicture(picture, *loaded);
+    picture = *loaded;
     return picture.IsLoaded();
 }
 
@@ -146,9 +147,7 @@ bool ApplyMergeRow(CSleevixDoc& doc, const CSleevixDoc& templ, const MergeTable&
                     if (!pictures->Apply(doc.m_picture, path))
                         return Fail(error, QStringLiteral("%1: the picture \"%2\" can't be read").arg(where, cell));
                 } else {
-                    doc.m_picture.m_pPicture.reset();
-                    doc.m_picture.m_bLoaded = false;
-                    doc.m_picture.m_strPath = path;
+                    doc.m_picture = CPicture(path);
                 }
                 continue;
             }

@@ -6,17 +6,6 @@
 
 namespace sheet {
 
-void ApplyOpenedState(CSleevixDoc& doc)
-{
-    std::int32_t w = 0, h = 0;
-    if (!doc.GetAppliedLabelSize(w, h))
-        return;
-    doc.m_nLabelWidth = w;
-    doc.m_nLabelHeight = h;
-    if (kLabelTypes[doc.m_nLabelType].resetsLineCount)
-        doc.m_nLineCount = 0;
-}
-
 bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error)
 {
     QString why;
@@ -25,20 +14,8 @@ bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error)
             *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
-    ApplyOpenedState(doc);
+    doc.ApplyLabelType(true);
     return true;
-}
-
-void SharePicture(CPicture& to, const CPicture& from)
-{
-    // A loaded picture is immutable, so sharing its source is as good as a copy.
-    to.m_nWidth = from.m_nWidth;
-    to.m_nHeight = from.m_nHeight;
-    to.m_hmWidth = from.m_hmWidth;
-    to.m_hmHeight = from.m_hmHeight;
-    to.m_pPicture = from.m_pPicture;
-    to.m_strPath = from.m_strPath;
-    to.m_bLoaded = from.m_bLoaded;
 }
 
 bool ParseLabelArgument(const QString& arg, QString* path, int* copies, QString* error)

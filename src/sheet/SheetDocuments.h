@@ -5,7 +5,6 @@
 #include <QString>
 
 class CSleevixDoc;
-class CPicture;
 
 namespace sheet {
 
@@ -16,12 +15,6 @@ constexpr int kMaxCopies = 10000;
 // program applies. False with *error naming the file.
 bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error);
 
-// Gives the document the label size the program shows it with (and clears the
-// inner lines where its type has none).
-void ApplyOpenedState(CSleevixDoc& doc);
-
-// Makes to show the same picture as from without reading the file again.
-void SharePicture(CPicture& to, const CPicture& from);
 
 // Splits "FILE.slx:COPIES". A trailing ":N" with N all digits (or signed) is
 // the copy count; anything else is part of the file name. False with *error
