@@ -28,7 +28,21 @@ QString ResolveFamily(const QString& face);
 QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device);
 
 // Largest pixel size we ask the font system for; taller text is clipped by any
-// real device long before it would matter.
+// real device long before it would matter. The width a record asks for is
+// bounded the same way: a glyph's em, stretched, stays within this many pixels.
 constexpr int kMaxPixelSize = 32767;
+
+// The widest em (pixel size times stretch) the font engine is asked to render
+// as a bitmap: its rasteriser fails on glyphs much wider than this, and the
+// failure takes the program down with it.
+constexpr int kMaxBitmapEmPx = 1024;
+
+// The em width of a font in pixels, its stretch included.
+double StretchedEmPx(const QFont& font);
+
+// True when the font's glyphs must be drawn as filled outlines rather than
+// through the font engine's bitmaps: they are stretched wider than the engine
+// can render (see kMaxBitmapEmPx).
+bool DrawAsOutlines(const QFont& font);
 
 } // namespace FontResolver

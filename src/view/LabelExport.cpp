@@ -2,6 +2,7 @@
 
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
+#include "platform/XmlSafe.h"
 #include "view/LabelRenderer.h"
 
 #include <QFileInfo>
@@ -93,7 +94,8 @@ bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Sleevix"));
-        writer.setTitle(doc.GetTitle());
+        // The title also goes into the file's XML metadata.
+        writer.setTitle(XmlSafe::Text(doc.GetTitle()));
         // PDF pages here are whole points: round up, so the label is never cut.
         const QSize points(int(std::ceil(doc.m_nLabelWidth / 254.0 * 72 - 1e-9)),
                            int(std::ceil(doc.m_nLabelHeight / 254.0 * 72 - 1e-9)));
@@ -129,7 +131,8 @@ bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
         generator.setResolution(254);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(doc.GetTitle());
+        // The generator writes the title into the XML as it is.
+        generator.setTitle(XmlSafe::Escaped(doc.GetTitle()));
         QPainter painter;
         if (!painter.begin(&generator)) {
             file.cancelWriting();
