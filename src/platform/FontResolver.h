@@ -27,10 +27,12 @@ QString ResolveFamily(const QString& face);
 // pxPerUnit converts the record's lengths to device pixels.
 QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device);
 
-// Largest pixel size we ask the font system for; taller text is clipped by any
-// real device long before it would matter. The width a record asks for is
-// bounded the same way: a glyph's em, stretched, stays within this many pixels.
-constexpr int kMaxPixelSize = 32767;
+// Largest pixel size we ask the font system for. Its metrics are 16-bit
+// quantities that wrap past 16384 pixels (a negative ascent, nothing drawn),
+// and glyphs reach beyond their em, so sizes stop well short of that. The
+// width a record asks for is bounded the same way: a glyph's em, stretched,
+// stays within this many pixels.
+constexpr int kMaxPixelSize = 12000;
 
 // The widest em (pixel size times stretch) the font engine is asked to render
 // as a bitmap: its rasteriser fails on glyphs much wider than this, and the

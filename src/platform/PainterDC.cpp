@@ -873,10 +873,10 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
     LineSlicer slicer(fm);
 
     m_p.save();
-    if (m_svg && !XmlSafe::IsClean(font.family())) {
+    if (const QString family = XmlSafe::Escaped(font.family()); m_svg && family != font.family()) {
         // The SVG writer copies the family name into an attribute as it is.
         QFont named(font);
-        named.setFamily(XmlSafe::Escaped(font.family()));
+        named.setFamily(family);
         m_p.setFont(named);
     } else {
         m_p.setFont(font);

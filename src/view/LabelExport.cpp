@@ -94,8 +94,7 @@ bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Sleevix"));
-        // The title also goes into the file's XML metadata.
-        writer.setTitle(XmlSafe::Text(doc.GetTitle()));
+        writer.setTitle(doc.GetTitle());
         // PDF pages here are whole points: round up, so the label is never cut.
         const QSize points(int(std::ceil(doc.m_nLabelWidth / 254.0 * 72 - 1e-9)),
                            int(std::ceil(doc.m_nLabelHeight / 254.0 * 72 - 1e-9)));
