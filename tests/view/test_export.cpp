@@ -285,9 +285,7 @@ TEST(Export, SvgKeepsTiledPictureOnLargeLabels)
         doc.m_nLabelWidth = doc.m_nLabelHeight = side * 10;
         doc.m_nImageMode = 2;
         doc.m_crFill = RGB(255, 255, 0);
-        doc.m_picture.m_pPicture = std::make_shared<SolidSource>();
-        doc.m_picture.m_nWidth = doc.m_picture.m_nHeight = 16;
-        doc.m_picture.m_bLoaded = true;
+        doc.m_picture = CPicture::FromSource(std::make_shared<SolidSource>());
         const QString path = dir.filePath(QStringLiteral("tiles.svg"));
         QString error;
         ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
