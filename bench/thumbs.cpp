@@ -8,7 +8,7 @@
 // user-interface thread's event loop went without running a 1 ms timer while
 // loading. When built with libjpeg it then decodes the folder's JPEGs at 1/8
 // scale with libjpeg alone, the floor any thumbnail loader has to work against.
-#include "pictures/ThumbnailWnd.h"
+#include "pages/ThumbnailWnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

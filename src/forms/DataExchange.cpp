@@ -1,4 +1,4 @@
-#include "platform/DataExchange.h"
+#include "forms/DataExchange.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/DialogBuilder.h"
+#include "forms/DialogBuilder.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "pictures/FolderDialog.h"
+#include "pages/FolderDialog.h"
 
 #include "platform/WinTypes.h"
 

@@ -20,12 +20,12 @@ class CFolderDialog {
 public:
     // initialFolder may be empty; flags are added to BIF_STATUSTEXT.
     explicit CFolderDialog(const QString& initialFolder = QString(), unsigned flags = 0, QWidget* parent = nullptr);
-    virtual ~CFolderDialog();
+    ~CFolderDialog();
     CFolderDialog(const CFolderDialog&) = delete;
     CFolderDialog& operator=(const CFolderDialog&) = delete;
 
     // IDOK with the chosen folder in GetFolderPath, or IDCANCEL.
-    virtual int DoModal();
+    int DoModal();
     QString GetFolderPath() const { return m_strFolderPath; }
 
     // s itself when at most 35 characters long, else its first 35 characters and "...".
@@ -37,8 +37,8 @@ public:
     BROWSEINFO m_bi;
 
 protected:
-    virtual void OnInitialized();
-    virtual void OnSelChanged(const QString& path);
+    void OnInitialized();
+    void OnSelChanged(const QString& path);
     void SetSelection(const QString& path);
     void SetStatusText(const QString& text);
 

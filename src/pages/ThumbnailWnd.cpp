@@ -1,4 +1,4 @@
-#include "pictures/ThumbnailWnd.h"
+#include "pages/ThumbnailWnd.h"
 
 #include <QDir>
 #include <QDirIterator>

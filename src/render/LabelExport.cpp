@@ -1,8 +1,8 @@
-#include "view/LabelExport.h"
+#include "render/LabelExport.h"
 
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include <QFileInfo>
 #include <QImage>

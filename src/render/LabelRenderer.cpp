@@ -1,4 +1,4 @@
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include "doc/SleevixDoc.h"
 

@@ -1,8 +1,8 @@
-#include "res/Dlg100.h"
+#include "res/AboutTemplate.h"
 
 #include "platform/WinTypes.h"
 
-const DlgTemplate& Dlg100()
+const DlgTemplate& AboutTemplate()
 {
     static const DlgTemplate t{
         IDD_ABOUTBOX,

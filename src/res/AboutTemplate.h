@@ -10,4 +10,4 @@ enum : int {
     IDC_ABOUT_WEB = 1034,
 };
 
-const DlgTemplate& Dlg100();
+const DlgTemplate& AboutTemplate();

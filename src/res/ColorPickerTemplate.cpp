@@ -1,8 +1,8 @@
-#include "res/Dlg133.h"
+#include "res/ColorPickerTemplate.h"
 
 #include "platform/WinTypes.h"
 
-const DlgTemplate& Dlg133()
+const DlgTemplate& ColorPickerTemplate()
 {
     // Listed in tab order. Each spin button follows the edit it steps.
     static const DlgTemplate t{
@@ -43,7 +43,7 @@ const DlgTemplate& Dlg133()
     return t;
 }
 
-QFont Dlg133Font()
+QFont ColorPickerFont()
 {
     QFont f = DialogFont();
     QStringList families = f.families();

@@ -24,6 +24,6 @@ enum : int {
     IDC_BRIGHTNESS_SPIN = 1015,
 };
 
-const DlgTemplate& Dlg133();
+const DlgTemplate& ColorPickerTemplate();
 // The template's font: Tahoma 8, or the closest installed sans face.
-QFont Dlg133Font();
+QFont ColorPickerFont();

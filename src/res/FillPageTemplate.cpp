@@ -1,6 +1,6 @@
-#include "res/Dlg110.h"
+#include "res/FillPageTemplate.h"
 
-const DlgTemplate& Dlg110()
+const DlgTemplate& FillPageTemplate()
 {
     static const DlgTemplate t{
         IDD_FILLPROP,

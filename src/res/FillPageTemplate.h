@@ -10,4 +10,4 @@ enum : int {
     IDC_HATCH_STYLE = 1011,
 };
 
-const DlgTemplate& Dlg110();
+const DlgTemplate& FillPageTemplate();

@@ -1,9 +1,9 @@
-#include "res/Dlg132.h"
+#include "res/FramePropertiesTemplate.h"
 
-#include "res/Dlg108.h"
+#include "res/LabelPageTemplate.h"
 #include "platform/WinTypes.h"
 
-const DlgTemplate& Dlg132()
+const DlgTemplate& FramePropertiesTemplate()
 {
     // Listed in tab order: OK, Cancel, lines, rounded frame, line style, frame width.
     static const DlgTemplate t{

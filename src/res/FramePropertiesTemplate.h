@@ -4,7 +4,7 @@
 
 enum : int {
     IDD_FRAMEPROPERTIES = 132,
-    // The lists and the check box share their ids with the Label page (res/Dlg108.h).
+    // The lists and the check box share their ids with the Label page (res/LabelPageTemplate.h).
 };
 
-const DlgTemplate& Dlg132();
+const DlgTemplate& FramePropertiesTemplate();

@@ -1,6 +1,6 @@
-#include "res/Dlg112.h"
+#include "res/ImagePageTemplate.h"
 
-const DlgTemplate& Dlg112()
+const DlgTemplate& ImagePageTemplate()
 {
     constexpr unsigned kPlacement = DS_PushLike | DS_Flat | DS_Center;
     static const DlgTemplate t{

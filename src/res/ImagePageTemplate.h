@@ -14,4 +14,4 @@ enum : int {
     IDC_THUMB_FRAME = 1030,
 };
 
-const DlgTemplate& Dlg112();
+const DlgTemplate& ImagePageTemplate();

@@ -1,6 +1,6 @@
-#include "res/Dlg108.h"
+#include "res/LabelPageTemplate.h"
 
-const DlgTemplate& Dlg108()
+const DlgTemplate& LabelPageTemplate()
 {
     // Wide enough for the labels at our dialog font; the page bar has room.
     static const DlgTemplate t{

@@ -14,4 +14,4 @@ enum : int {
     IDC_LABEL_HEIGHT = 1008,
 };
 
-const DlgTemplate& Dlg108();
+const DlgTemplate& LabelPageTemplate();

@@ -1,6 +1,6 @@
-#include "res/Dlg114.h"
+#include "res/TextPageTemplate.h"
 
-const DlgTemplate& Dlg114()
+const DlgTemplate& TextPageTemplate()
 {
     constexpr unsigned kToggle = DS_PushLike | DS_Flat;
     static const DlgTemplate t{

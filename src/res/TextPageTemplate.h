@@ -18,4 +18,4 @@ enum : int {
     IDC_ALIGN_RIGHT = 1032,
 };
 
-const DlgTemplate& Dlg114();
+const DlgTemplate& TextPageTemplate();

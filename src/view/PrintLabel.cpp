@@ -7,7 +7,7 @@
 #include <QPrinterInfo>
 
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 void DrawPrintedLabel(const CSleevixDoc& doc, QPainter& painter, int dpiX, int dpiY, QSize printable)
 {

@@ -1,6 +1,7 @@
-#include "platform/DataExchange.h"
+#include "forms/DataExchange.h"
 
 #include <gtest/gtest.h>
+#include "test_names.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"-", false, 0}, IntCase{"+5", false, 0}, IntCase{"1 2", false, 0},
                       IntCase{"12abc", false, 0}, IntCase{"99999999999", false, 0},
                       IntCase{"2147483648", false, 0}, IntCase{"-2147483649", false, 0},
-                      IntCase{"--1", false, 0}, IntCase{"1.5", false, 0}, IntCase{"٣", false, 0}));
+                      IntCase{"--1", false, 0}, IntCase{"1.5", false, 0}, IntCase{"٣", false, 0}),
+    [](const auto& info) { return TestName(info.param.text, info.index); });
 
 struct Form {
     QWidget top;

@@ -1,4 +1,4 @@
-#include "platform/DialogBuilder.h"
+#include "forms/DialogBuilder.h"
 
 #include <gtest/gtest.h>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
 // The folder chooser: start selection, status line, results.
-#include "pictures/FolderDialog.h"
+#include "pages/FolderDialog.h"
 
 #include "platform/WinTypes.h"
 

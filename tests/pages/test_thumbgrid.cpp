@@ -1,5 +1,5 @@
 // The thumbnail grid's arithmetic and the picture fitting, from worked examples.
-#include "pictures/ThumbnailWnd.h"
+#include "pages/ThumbnailWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The thumbnail window with its loader: scanning, painting, selection, scrolling,
 // strips, and stopping the loader on a folder change or destruction.
-#include "pictures/ThumbnailWnd.h"
+#include "pages/ThumbnailWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Exporting the label as printed to PNG, PDF and SVG.
 #include "doc/SleevixDoc.h"
-#include "view/LabelExport.h"
+#include "render/LabelExport.h"
 
 #include <gtest/gtest.h>
 

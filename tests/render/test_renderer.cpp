@@ -1,9 +1,10 @@
 // The label renderer's geometry, asserted through the recorded drawing calls.
 #include "doc/SleevixDoc.h"
 #include "platform/RecordingDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include <gtest/gtest.h>
+#include "test_names.h"
 
 #include <QImage>
 #include <QPainter>
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{2.0, {-700, 500, 700, -500, 60, 60}, {-670, 470, 730, -530, 60, 60}, {-400, -260, -120}, -660, 660,
                  {-660, 460, 660, -460}, 100},
         ZoomCase{1.5, {-525, 375, 525, -375, 45, 45}, {-495, 345, 555, -405, 45, 45}, {-300, -195, -90}, -495, 495,
-                 {-495, 345, 495, -345}, 75}));
+                 {-495, 345, 495, -345}, 75}),
+    [](const auto& info) { return "Zoom" + NumberName(info.param.zoom); });
 
 // Zoom values no one can draw at fall back to 1.0.
 class RendererBadZoom : public ::testing::TestWithParam<double> {};
@@ -171,7 +173,15 @@ TEST_P(RendererBadZoom, DrawsAsZoomOne)
 INSTANTIATE_TEST_SUITE_P(Values, RendererBadZoom,
                          ::testing::Values(std::numeric_limits<double>::quiet_NaN(), 0.0, -2.0,
                                            std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity()));
+                                           -std::numeric_limits<double>::infinity()),
+                         [](const auto& info) {
+                             const double z = info.param;
+                             if (std::isnan(z))
+                                 return std::string("NaN");
+                             if (std::isinf(z))
+                                 return std::string(z > 0 ? "PlusInfinity" : "MinusInfinity");
+                             return NumberName(z);
+                         });
 
 TEST(Renderer, SquareFrameOutlineFollowsWin9xFlag)
 {

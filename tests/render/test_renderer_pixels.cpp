@@ -2,7 +2,7 @@
 // pictures and text the right way up.
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include <gtest/gtest.h>
 
