@@ -3,7 +3,7 @@
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
 #include "render/LabelRenderer.h"
-#include "view/PngBandWriter.h"
+#include "render/PngBandWriter.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "view/PngBandWriter.h"
+#include "render/PngBandWriter.h"
 
 #include <QIODevice>
 
