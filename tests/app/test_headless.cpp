@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int code = -1;
     QByteArray out;
     QByteArray err;
@@ -20,7 +20,7 @@ struct Run {
 
 // Starts the program with no display; `platform` (if not empty) names the Qt
 // platform plugin it would get if it created a GUI application.
-Run RunProgram(const QStringList& args, const QString& platform)
+ProgramRun RunProgram(const QStringList& args, const QString& platform)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -31,7 +31,7 @@ Run RunProgram(const QStringList& args, const QString& platform)
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SLEEVIX_PROGRAM), args);
-    Run r;
+    ProgramRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
@@ -82,11 +82,11 @@ TEST(HeadlessProgram, InfoAndSetRunWithoutAnyGuiPlatform)
     const QString saved = dir.filePath(QStringLiteral("set.slx"));
     const QString noSuchPlatform = QStringLiteral("no-such-platform");
 
-    const Run set = RunProgram({"--set", "lineCount=2", "--save", saved}, noSuchPlatform);
+    const ProgramRun set = RunProgram({"--set", "lineCount=2", "--save", saved}, noSuchPlatform);
     EXPECT_EQ(set.code, 0) << set.err.toStdString();
     EXPECT_TRUE(QFile::exists(saved));
 
-    const Run info = RunProgram({"--info", saved}, noSuchPlatform);
+    const ProgramRun info = RunProgram({"--info", saved}, noSuchPlatform);
     EXPECT_EQ(info.code, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains("\"lineCount\": 2")) << info.out.toStdString();
     EXPECT_TRUE(info.err.isEmpty()) << info.err.toStdString();
@@ -98,14 +98,14 @@ TEST(HeadlessProgram, ExportNeedsAGuiPlatformOnly)
     const QString png = dir.filePath(QStringLiteral("cd.png"));
 
     // With no display and no platform named, export picks the offscreen platform.
-    const Run run = RunProgram({"--export", png, Example("cd_front.slx"), "--dpi", "50"}, QString());
+    const ProgramRun run = RunProgram({"--export", png, Example("cd_front.slx"), "--dpi", "50"}, QString());
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     const QImage image(png);
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 
     // It does create a GUI application: an unusable platform stops it.
-    const Run bad = RunProgram({"--export", dir.filePath(QStringLiteral("x.png")), Example("cd_front.slx")},
+    const ProgramRun bad = RunProgram({"--export", dir.filePath(QStringLiteral("x.png")), Example("cd_front.slx")},
                                QStringLiteral("no-such-platform"));
     EXPECT_NE(bad.code, 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
