@@ -67,7 +67,7 @@ bool CSleevixApp::InitInstance(const ShellCommand& command)
         }
         CreateMainFrame();
         m_recentFiles.Add(path);
-        m_recentFiles.WriteList();
+        WriteRecentFiles();
         AfterLoad();
         return true;
     }
@@ -116,6 +116,16 @@ void CSleevixApp::AfterLoad()
     m_pMainFrame->InitialUpdateAll();
     m_pMainFrame->UpdateTitle();
     UpdateRecentMenu();
+}
+
+void CSleevixApp::WriteRecentFiles()
+{
+    // Losing the list costs the user nothing but a menu entry, so this is no
+    // reason for a dialog; it is still not passed over in silence.
+    QString where;
+    if (!m_recentFiles.WriteList(&where))
+        std::fprintf(stderr, "sleevix: the recent file list could not be saved to %s\n",
+                     NativePath(where).constData());
 }
 
 void CSleevixApp::UpdateRecentMenu()
@@ -168,7 +178,7 @@ bool CSleevixApp::DoSave(const QString& path)
     m_pDocument->SetPathName(target);
     m_pDocument->SetModifiedFlag(false);
     m_recentFiles.Add(target);
-    m_recentFiles.WriteList();
+    WriteRecentFiles();
     UpdateRecentMenu();
     if (m_pMainFrame)
         m_pMainFrame->UpdateTitle();
@@ -217,7 +227,7 @@ bool CSleevixApp::OpenDocumentFile(const QString& path, QString* error)
     if (m_pMainFrame && m_pMainFrame->GetLabelView()->IsPreviewActive())
         m_pMainFrame->GetLabelView()->ClosePreview();
     m_recentFiles.Add(absolute);
-    m_recentFiles.WriteList();
+    WriteRecentFiles();
     AfterLoad();
     return true;
 }
@@ -244,12 +254,12 @@ void CSleevixApp::OnFileMruFile(int index)
         // A file that can no longer be read leaves the list.
         shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
         m_recentFiles.Remove(index);
-        m_recentFiles.WriteList();
+        WriteRecentFiles();
         UpdateRecentMenu();
         return;
     }
     m_recentFiles.Add(path);
-    m_recentFiles.WriteList();
+    WriteRecentFiles();
     AfterLoad();
 }
 

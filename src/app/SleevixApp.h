@@ -62,6 +62,7 @@ private:
     void CreatePages();
     void AfterLoad();
     void UpdateRecentMenu();
+    void WriteRecentFiles();
 
     std::unique_ptr<CSleevixDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
