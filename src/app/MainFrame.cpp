@@ -70,6 +70,14 @@ CMainFrame::~CMainFrame()
 
 QAction* CMainFrame::Action(int id) const
 {
+    QAction* action = m_actions.value(id, nullptr);
+    if (!action)
+        qFatal("no action for command %d", id);
+    return action;
+}
+
+QAction* CMainFrame::FindAction(int id) const
+{
     return m_actions.value(id, nullptr);
 }
 
@@ -175,7 +183,7 @@ bool CMainFrame::CreateToolBar()
     m_wndToolBar = new CHiColorToolBar(this);
     m_wndToolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_wndToolBar->setWindowTitle(QStringLiteral("Toolbar"));
-    if (!m_wndToolBar->LoadToolBar(ToolBarButtons(IDR_MAINFRAME), [this](int id) { return Action(id); }))
+    if (!m_wndToolBar->LoadToolBar(ToolBarButtons(IDR_MAINFRAME), [this](int id) { return FindAction(id); }))
         return false;
     m_wndToolBar->SetImageSize(32, 32);
     // The strips are drawn with their own transparency: no key colour.
@@ -192,7 +200,7 @@ bool CMainFrame::CreateZoomBar()
     m_wndZoomBar = new CHiColorToolBar(this);
     m_wndZoomBar->setObjectName(QStringLiteral("zoomToolBar"));
     m_wndZoomBar->setWindowTitle(QStringLiteral("Zoom"));
-    if (!m_wndZoomBar->LoadToolBar(ToolBarButtons(IDR_ZOOMBAR), [this](int id) { return Action(id); }))
+    if (!m_wndZoomBar->LoadToolBar(ToolBarButtons(IDR_ZOOMBAR), [this](int id) { return FindAction(id); }))
         return false;
     m_wndZoomBar->SetImageSize(32, 20);
     m_wndZoomBar->m_crMaskNormal = CLR_NONE;

@@ -19,7 +19,7 @@
 #include <limits>
 
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 namespace {
 
@@ -194,6 +194,7 @@ void CSleevixView::paintEvent(QPaintEvent*)
     const QSize content = ContentPixels();
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
+    dc.SetShadowColor(FromQColor(palette().color(QPalette::Dark)));
     LabelRenderer::DrawLabel(*m_pDocument, dc, content);
 }
 
@@ -276,13 +277,6 @@ void CSleevixView::OnFilePrint()
             QMessageBox::warning(window(), QStringLiteral("Sleevix"), error);
     }
     Invalidate();
-}
-
-bool CSleevixView::OnFilePrintDirect(QPrinter& printer, QString* error)
-{
-    const bool ok = PrintLabel(*m_pDocument, printer, error);
-    Invalidate();
-    return ok;
 }
 
 void CSleevixView::OnFilePrintSetup()

@@ -1,0 +1,108 @@
+#include "pages/FolderDialog.h"
+
+#include "platform/WinTypes.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QVBoxLayout>
+
+CFolderDialog::CFolderDialog(const QString& initialFolder, const QString& title, QWidget* owner, bool statusText)
+    : m_strInitialFolder(initialFolder), m_strTitle(title), m_pOwner(owner), m_bStatusText(statusText)
+{
+}
+
+CFolderDialog::~CFolderDialog() = default;
+
+QString CFolderDialog::ShortenPath(const QString& s)
+{
+    // Counted in characters, not UTF-16 units, so a character is never cut in half.
+    const QList<uint> chars = s.toUcs4();
+    if (chars.size() <= 35)
+        return s;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 35) + QStringLiteral("...");
+}
+
+int CFolderDialog::DoModal()
+{
+    m_strFolderPath = m_strInitialFolder;
+
+    // Qt's own chooser rather than the desktop's, since it can start with a
+    // folder selected; embedded as a widget so the status line has a place of
+    // its own below it.
+    QDialog frame(m_pOwner);
+    frame.setWindowTitle(m_strTitle);
+    auto* layout = new QVBoxLayout(&frame);
+    auto* chooser = new QFileDialog(&frame, m_strTitle);
+    chooser->setWindowFlags(Qt::Widget);
+    chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser->setOption(QFileDialog::ShowDirsOnly, true);
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    layout->addWidget(chooser);
+    // The chooser's own buttons end the dialog.
+    QObject::connect(chooser, &QDialog::finished, &frame, &QDialog::done);
+
+    QLabel* status = nullptr;
+    if (m_bStatusText) {
+        status = new QLabel(&frame);
+        status->setObjectName(QStringLiteral("statusText"));
+        status->setTextFormat(Qt::PlainText);
+        layout->addWidget(status);
+    }
+    m_hDialog = chooser;
+    m_pStatusLine = status;
+    QObject::connect(chooser, &QFileDialog::currentChanged, &frame,
+                     [this](const QString& path) { OnSelChanged(path); });
+    // Entering a folder makes it what "Choose" returns when nothing is selected.
+    QObject::connect(chooser, &QFileDialog::directoryEntered, &frame,
+                     [this](const QString& path) { OnSelChanged(path); });
+    OnInitialized();
+
+    const int accepted = frame.exec();
+    const QStringList chosen = chooser->selectedFiles();
+    m_hDialog = nullptr;
+    m_pStatusLine = nullptr;
+    if (accepted != QDialog::Accepted || chosen.isEmpty())
+        return IDCANCEL;
+    // Only a real folder of the file system counts as a choice.
+    const QFileInfo info(chosen.first());
+    if (!info.exists() || !info.isDir())
+        return IDCANCEL;
+    m_strFolderPath = QDir::cleanPath(info.absoluteFilePath());
+    return IDOK;
+}
+
+void CFolderDialog::OnInitialized()
+{
+    SetSelection(m_strInitialFolder);
+    SetStatusText(ShortenPath(m_strInitialFolder));
+}
+
+void CFolderDialog::OnSelChanged(const QString& path)
+{
+    m_strFolderPath = path;
+    SetStatusText(ShortenPath(m_strFolderPath));
+}
+
+void CFolderDialog::SetSelection(const QString& path)
+{
+    if (!m_hDialog || path.isEmpty())
+        return;
+    // Show the folder's parent with the folder itself selected.
+    const QString clean = QDir::cleanPath(path);
+    const QFileInfo info(clean);
+    if (info.isRoot() || info.fileName().isEmpty()) {
+        m_hDialog->setDirectory(clean);
+        return;
+    }
+    m_hDialog->setDirectory(info.absolutePath());
+    m_hDialog->selectFile(info.fileName());
+}
+
+void CFolderDialog::SetStatusText(const QString& text)
+{
+    if (m_pStatusLine)
+        m_pStatusLine->setText(text);
+}
