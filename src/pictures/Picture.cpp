@@ -13,10 +13,13 @@ bool CPicture::Load(QString path, QSize decodeHint)
     m_strPath = path;
     m_pPicture.reset();
     m_bLoaded = false;
+    m_strLoadError.clear();
 
     LoadedPicture loaded;
-    if (!LoadPictureFile(path, decodeHint, loaded) || !loaded.source)
+    if (!LoadPictureFile(path, decodeHint, loaded) || !loaded.source) {
+        m_strLoadError = loaded.error;
         return false;
+    }
 
     m_pPicture = std::move(loaded.source);
     m_hmWidth = loaded.hmWidth;
