@@ -291,22 +291,28 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
     auto held = [](std::int64_t px) { return px > kMaxHeldPixels ? kMaxHeldPixels * 4 : 0; }; // the scaled copy
     if (format == PictureFormat::Jpeg) {
         QSize want = plan.decode;
+        // Beyond the request, the decoder's own output before its final exact
+        // scaling: at most four times the request, or none when the request is
+        // one of its own power-of-two sizes.
+        std::int64_t extra = 0;
         if (hint.isValid() && !hint.isEmpty()) {
             // The smallest size that still covers the hint: the decoder then skips most of the work.
             const QSize scaled = plan.decode.scaled(hint, Qt::KeepAspectRatioByExpanding);
-            if (scaled.width() < want.width() && scaled.height() < want.height())
+            if (scaled.width() < want.width() && scaled.height() < want.height()) {
                 want = scaled;
+                extra = 4;
+            }
         }
         // Shrunk by a power of two (what the decoder does cheaply) until it fits
-        // the pixels we keep; whole divisions, so the decoder's own factor is at least as large.
-        for (int d = 2; d <= 8 && std::int64_t(want.width()) * want.height() > kMaxHeldPixels; d *= 2)
+        // the pixels we keep; whole divisions, so the decoder's own factor is that one.
+        for (int d = 2; d <= 8 && std::int64_t(want.width()) * want.height() > kMaxHeldPixels; d *= 2) {
             want = QSize(std::max(1, int(hdr.width / d)), std::max(1, int(hdr.height / d)));
+            extra = 0;
+        }
         plan.decode = want;
         const std::int64_t out = std::int64_t(want.width()) * want.height();
-        // The decoder's output before its final exact scaling is at most four times
-        // the request; a buffered file also keeps two bytes per pixel and component.
-        plan.peakBytes = (hdr.buffered ? pixels * 2 * hdr.components : 0) +
-                         (want == QSize(int(hdr.width), int(hdr.height)) ? out * 4 : out * 4 * 5) + held(out);
+        // A buffered file also keeps two bytes per pixel and component.
+        plan.peakBytes = (hdr.buffered ? pixels * 2 * hdr.components : 0) + out * 4 * (1 + extra) + held(out);
         return plan;
     }
     // BMP and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
@@ -334,12 +340,12 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     if (hdr.width <= 0 || hdr.height <= 0)
         return Fail(out, Damaged());
     if (hdr.width > kMaxPictureSide || hdr.height > kMaxPictureSide || hdr.width * hdr.height > maxPixels)
-        return Fail(out, QStringLiteral("the picture is too large (%1)").arg(stated));
+        return Fail(out, QStringLiteral("the picture is too large: %1").arg(stated));
     if (std::max(hdr.width, hdr.height) > kMaxPictureAspect * std::min(hdr.width, hdr.height))
-        return Fail(out, QStringLiteral("the picture is too narrow (%1)").arg(stated));
+        return Fail(out, QStringLiteral("the picture is too narrow: %1").arg(stated));
     const DecodePlan plan = PlanDecode(format, hdr, hint);
     if (plan.peakBytes > kMaxDecodeBytes)
-        return Fail(out, QStringLiteral("the picture is too large to decode (%1)").arg(stated));
+        return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated));
 
     QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
     QBuffer buffer(&bytes);

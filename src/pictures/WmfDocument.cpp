@@ -183,6 +183,18 @@ private:
             n = len;
         return FromCp1252(reinterpret_cast<const char*>(s), qsizetype(n));
     }
+    // Text beyond what a play may draw is not kept (its characters and advances
+    // would take six bytes each for nothing); the list ends there.
+    bool AddText(TextDef t)
+    {
+        m_textChars += t.text.size();
+        if (m_textChars > m_limits.maxTextChars)
+            return false;
+        Command& c = Add(Op::Text);
+        c.first = std::uint32_t(m_doc.texts.size());
+        m_doc.texts.push_back(std::move(t));
+        return true;
+    }
     bool Dib(const std::uint8_t* data, std::size_t size, int colorUsage, int& imageIndex);
     bool BitmapRecord(std::uint16_t fn, Params& p);
 
@@ -193,6 +205,7 @@ private:
     std::vector<std::vector<QRgb>> m_palettes;
     int m_selectedPalette = -1;
     std::int64_t m_bitmapPixels = 0;
+    std::int64_t m_textChars = 0;
     QPoint m_winOrg{0, 0};
     QPoint m_winExt{1, 1};
     bool m_haveWindowExt = false;
@@ -509,9 +522,8 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         if (!p.ok())
             return false;
         t.pos = QPoint(x, y);
-        Command& c = Add(Op::Text);
-        c.first = std::uint32_t(m_doc.texts.size());
-        m_doc.texts.push_back(std::move(t));
+        if (!AddText(std::move(t)))
+            return false;
         return true;
     }
     case META_EXTTEXTOUT: {
@@ -539,9 +551,8 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             t.dx.resize(std::size_t(t.text.size()));
         }
         t.pos = QPoint(x, y);
-        Command& c = Add(Op::Text);
-        c.first = std::uint32_t(m_doc.texts.size());
-        m_doc.texts.push_back(std::move(t));
+        if (!AddText(std::move(t)))
+            return false;
         return true;
     }
     case META_DIBBITBLT:

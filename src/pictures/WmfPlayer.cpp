@@ -753,7 +753,7 @@ private:
             path.addRect(MapRect(r.left(), r.top(), r.right() + 1.0, r.bottom() + 1.0));
         }
         path.setFillRule(Qt::WindingFill);
-        if (!Spend(4 * n, path.controlPointRect()))
+        if (!Spend(4 * n, path.controlPointRect(), FillCost(path)))
             return;
         m_p.setRenderHint(QPainter::Antialiasing, false);
         switch (c.op) {

@@ -48,7 +48,7 @@ QByteArray BmpFile(std::int64_t w, std::int64_t h, int bpp, int compression, con
 {
     const int off = 14 + 40 + int(palette.size());
     QByteArray info = LE32(40) + LE32(w) + LE32(h) + LE16(1) + LE16(bpp) + LE32(compression) + LE32(bits.size()) +
-                      LE32(3780) + LE32(3780) + LE32(palette.size() / 4) + LE32(0);
+                      LE32(0) + LE32(0) + LE32(palette.size() / 4) + LE32(0);
     return "BM" + LE32(off + bits.size()) + LE32(0) + LE32(off) + info + palette + bits;
 }
 
@@ -177,11 +177,12 @@ TEST_F(Bounds, LargePicturesWithinTheBoundsLoadScaledDown)
         EXPECT_TRUE(loaded.error.isEmpty());
         EXPECT_LE(std::int64_t(loaded.decodedSize.width()) * loaded.decodedSize.height(), kMaxHeldPixels);
         EXPECT_EQ(loaded.source->PixelSize(), loaded.decodedSize);
-        if (std::int64_t(c.stated.width()) * c.stated.height() <= kMaxHeldPixels)
+        if (std::int64_t(c.stated.width()) * c.stated.height() <= kMaxHeldPixels) {
             EXPECT_EQ(loaded.decodedSize, c.stated);
-        else // scaled, the shape kept to within a pixel
+        } else { // scaled, the shape kept
             EXPECT_NEAR(double(loaded.decodedSize.width()) / loaded.decodedSize.height(),
                         double(c.stated.width()) / c.stated.height(), 0.01);
+        }
         // The size on the label is the file's, whatever was decoded (96 dpi here, or the BMP's 96).
         EXPECT_EQ(loaded.hmWidth, std::lround(c.stated.width() * 2540.0 / 96.0));
     }
