@@ -296,8 +296,10 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
         // one of its own power-of-two sizes.
         std::int64_t extra = 0;
         if (hint.isValid() && !hint.isEmpty()) {
-            // The smallest size that still covers the hint: the decoder then skips most of the work.
-            const QSize scaled = plan.decode.scaled(hint, Qt::KeepAspectRatioByExpanding);
+            // The largest size that fits the hint, the size a thumbnail of that box is
+            // drawn at: the decoder then picks the smallest of its 1/8 steps that still
+            // covers it (1/8 for most photos) and scales that small image down smoothly.
+            const QSize scaled = plan.decode.scaled(hint, Qt::KeepAspectRatio);
             if (scaled.width() < want.width() && scaled.height() < want.height()) {
                 want = scaled;
                 extra = 4;
