@@ -291,30 +291,29 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
     auto held = [](std::int64_t px) { return px > kMaxHeldPixels ? kMaxHeldPixels * 4 : 0; }; // the scaled copy
     if (format == PictureFormat::Jpeg) {
         QSize want = plan.decode;
-        // Beyond the request, the decoder's own output before its final exact
-        // scaling: at most four times the request, or none when the request is
-        // one of its own power-of-two sizes.
-        std::int64_t extra = 0;
         if (hint.isValid() && !hint.isEmpty()) {
             // The largest size that fits the hint, the size a thumbnail of that box is
             // drawn at: the decoder then picks the smallest of its 1/8 steps that still
             // covers it (1/8 for most photos) and scales that small image down smoothly.
             const QSize scaled = plan.decode.scaled(hint, Qt::KeepAspectRatio);
-            if (scaled.width() < want.width() && scaled.height() < want.height()) {
+            if (scaled.width() < want.width() && scaled.height() < want.height())
                 want = scaled;
-                extra = 4;
-            }
         }
         // Shrunk by a power of two (what the decoder does cheaply) until it fits
         // the pixels we keep; whole divisions, so the decoder's own factor is that one.
-        for (int d = 2; d <= 8 && std::int64_t(want.width()) * want.height() > kMaxHeldPixels; d *= 2) {
+        for (int d = 2; d <= 8 && std::int64_t(want.width()) * want.height() > kMaxHeldPixels; d *= 2)
             want = QSize(std::max(1, int(hdr.width / d)), std::max(1, int(hdr.height / d)));
-            extra = 0;
-        }
         plan.decode = want;
+        // The decoder's own output before its final exact scaling: the largest of
+        // its power-of-two steps (up to 1/8) that still covers the request.
+        std::int64_t step = 1;
+        while (step < 8 && hdr.width / (step * 2) >= want.width() && hdr.height / (step * 2) >= want.height())
+            step *= 2;
+        const std::int64_t decoded = ((hdr.width + step - 1) / step) * ((hdr.height + step - 1) / step);
         const std::int64_t out = std::int64_t(want.width()) * want.height();
         // A buffered file also keeps two bytes per pixel and component.
-        plan.peakBytes = (hdr.buffered ? pixels * 2 * hdr.components : 0) + out * 4 * (1 + extra) + held(out);
+        plan.peakBytes = (hdr.buffered ? pixels * 2 * hdr.components : 0) + decoded * 4 +
+                         (decoded != out ? out * 4 : 0) + held(out);
         return plan;
     }
     // BMP and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
