@@ -133,27 +133,25 @@ private:
         }
         return true;
     }
-    // Steps the rasteriser takes for a path, roughly: it visits a cell for each
-    // device pixel along each edge and inserts it into its row's sorted list, so
-    // edges that cross the same rows cost the product of their length and their
-    // number per row. A star of 65535 points across the picture costs about 1e12
-    // and is refused before the painter sees it; ordinary shapes cost thousands.
+    // Work the rasteriser does for a path, roughly: it is driven by the rows
+    // each edge crosses, and slows further as crossings pile up on the same rows
+    // (measured with star polygons, whose every edge crosses the picture: 257
+    // points at 800 pixels take seconds, 65535 would take hours). The
+    // estimate is the device rows crossed times the crossings per row; ordinary
+    // shapes cost thousands, that star about 2e7.
     double FillCost(const QPainterPath& path) const
     {
         const int n = path.elementCount();
-        double length = 0, rise = 0;
-        QPointF prev;
+        double rise = 0;
+        double prevY = 0;
         for (int i = 0; i < n; ++i) {
             const QPainterPath::Element& e = path.elementAt(i);
-            if (!e.isMoveTo()) {
-                const double dy = std::fabs(e.y - prev.y());
-                length += std::fabs(e.x - prev.x()) + dy;
-                rise += dy;
-            }
-            prev = QPointF(e.x, e.y);
+            if (!e.isMoveTo())
+                rise += std::fabs(e.y - prevY);
+            prevY = e.y;
         }
-        const double rows = std::max(1.0, path.controlPointRect().height());
-        return (length * m_devScale + n) * std::max(1.0, rise / rows);
+        const double rows = std::max(1e-9, path.controlPointRect().height());
+        return (rise * m_devScale + n) * std::max(1.0, rise / rows);
     }
 
     // --- drawing objects -----------------------------------------------------

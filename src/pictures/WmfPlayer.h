@@ -23,9 +23,9 @@ struct PlayLimits {
     std::int64_t maxPoints = 8'000'000;
     std::int64_t maxTextChars = 250'000;
     std::int64_t maxClipChanges = 4096;
-    // Estimated rasteriser steps for fills and strokes (see FillCost): edges that
+    // Estimated rasteriser work for fills and strokes (see FillCost): edges that
     // pile up on the same rows cost far more than their number or area says.
-    double maxFillCost = 1.5e9;
+    double maxFillCost = 4e7;
     // Painted area, as a multiple of the target's own area in device pixels (plus a
     // fixed allowance), so that stacks of huge shapes cannot keep the painter busy.
     double areaFactor = 256.0;
