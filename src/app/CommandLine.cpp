@@ -1,12 +1,17 @@
 #include "app/CommandLine.h"
 
+#include "app/SheetCommandLine.h"
+
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
+#include "platform/ParseText.h"
 #include "view/LabelExport.h"
 
 #include <QApplication>
 #include <QTextStream>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +33,7 @@ int Fail(QTextStream& err, const QString& message)
 
 int FailFile(QTextStream& err, const QString& path, const QString& message)
 {
-    return Fail(err, QStringLiteral("%1: %2").arg(path, message));
+    return Fail(err, QStringLiteral("%1: %2").arg(DisplayPath(path), message));
 }
 
 // What the program does to a document right after opening it: the Label page
@@ -73,7 +78,10 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
     CSleevixDoc doc;
     QString error;
     if (!cmd.from.isEmpty()) {
-        if (!doc.ReadFileFields(cmd.from, &error))
+        // The fields as stored: a relative picture path stays relative, so the
+        // saved file keeps working wherever it is moved together with its picture.
+        QByteArray bytes;
+        if (!CSleevixDoc::ReadFileBytes(cmd.from, bytes, &error) || !doc.LoadFields(bytes, &error))
             return FailFile(err, cmd.from, error);
     } else {
         doc.OnNewDocument();
@@ -146,6 +154,7 @@ QString CommandLineUsage()
         "  sleevix --info FILE.slx             print the document's fields as JSON\n"
         "  sleevix --set KEY=VALUE... [--from FILE.slx] --save OUT.slx\n"
         "                                      start from FILE (or a new label), set fields, save OUT\n"
+        "%2"
         "  sleevix --help                      show this text\n"
         "\n"
         "Keys for --set (the names --info prints):\n"
@@ -153,14 +162,15 @@ QString CommandLineUsage()
         "Colours are #RRGGBB; solidFill and roundFrame take true/false or 1/0; in text,\n"
         "\\n is a line break and \\\\ a backslash. labelWidth and labelHeight (tenths of a\n"
         "millimetre) can be set for labelType 4, \"Create Your Own\".\n")
-        .arg(DocFieldKeys().join(QLatin1String(", ")));
+        .arg(DocFieldKeys().join(QLatin1String(", ")), SheetCommandUsage());
 }
 
 bool IsHeadlessCommand(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--export") || !std::strcmp(argv[i], "--info") || !std::strcmp(argv[i], "--set") ||
-            !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--sheet") ||
+            !std::strcmp(argv[i], "--print-sheet") || !std::strcmp(argv[i], "--merge"))
             return true;
     }
     return false;
@@ -173,6 +183,9 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         return 0;
     }
+
+    if (IsSheetCommand(args))
+        return RunSheetCommandLine(args, out, err);
 
     const bool info = args.contains(QLatin1String("--info"));
     const bool set = args.contains(QLatin1String("--set"));
@@ -202,12 +215,14 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
                     return Fail(err, QStringLiteral("%1 given twice").arg(a));
                 target = args[++i];
             } else if (inSet && !IsOption(a)) {
-                const qsizetype eq = a.indexOf(QLatin1Char('='));
+                // Keys and values are text; only file names keep undecodable bytes.
+                const QString text = TextFromArgument(a);
+                const qsizetype eq = text.indexOf(QLatin1Char('='));
                 if (eq <= 0)
-                    return Fail(err, QStringLiteral("expected KEY=VALUE after --set, got \"%1\"").arg(a));
-                cmd.assignments.append({a.left(eq), a.mid(eq + 1)});
+                    return Fail(err, QStringLiteral("expected KEY=VALUE after --set, got \"%1\"").arg(text));
+                cmd.assignments.append({text.left(eq), text.mid(eq + 1)});
             } else {
-                return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(a));
+                return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(DisplayPath(a)));
             }
         }
         return RunSet(cmd, err);
@@ -224,14 +239,13 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             outPath = args[++i];
             docPath = args[++i];
         } else if (a == QLatin1String("--dpi")) {
-            bool ok = false;
-            const int n = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
-            if (!ok || n <= 0 || dpi)
+            int n = 0;
+            if (i + 1 >= args.size() || !ParseDecimalInt(args[i + 1], 1, INT_MAX, n) || dpi)
                 return Fail(err, QStringLiteral("--dpi needs a positive whole number"));
             dpi = n;
             ++i;
         } else {
-            return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(a));
+            return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(DisplayPath(a)));
         }
     }
     return RunExport(outPath, docPath, dpi.value_or(300), err);
@@ -259,9 +273,9 @@ int RunHeadlessCommand(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    if (!args.isEmpty())
-        args.removeFirst();
+    // File names are bytes: take them from argv (Qt's own options are removed by
+    // now), not from arguments(), which would lose bytes that are not UTF-8.
+    const QStringList args = NativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunCommandLine(args, out, err);
