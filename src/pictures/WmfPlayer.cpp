@@ -134,24 +134,30 @@ private:
         return true;
     }
     // Work the rasteriser does for a path, roughly: it is driven by the rows
-    // each edge crosses, and slows further as crossings pile up on the same rows
-    // (measured with star polygons, whose every edge crosses the picture: 257
-    // points at 800 pixels take seconds, 65535 would take hours). The
-    // estimate is the device rows crossed times the crossings per row; ordinary
-    // shapes cost thousands, that star about 2e7.
+    // each edge crosses inside the target, and slows further as crossings pile
+    // up on the same rows (measured with star polygons, whose every edge crosses
+    // the picture: 257 points at 800 pixels take seconds, 65535 would take
+    // hours); walking the edges outside the target costs their length. Ordinary
+    // shapes cost thousands, that star about 4e7.
     double FillCost(const QPainterPath& path) const
     {
         const int n = path.elementCount();
-        double rise = 0;
-        double prevY = 0;
+        const double top = m_target.top(), bottom = m_target.bottom();
+        double rise = 0, inside = 0, length = 0;
+        QPointF prev;
         for (int i = 0; i < n; ++i) {
             const QPainterPath::Element& e = path.elementAt(i);
-            if (!e.isMoveTo())
-                rise += std::fabs(e.y - prevY);
-            prevY = e.y;
+            if (!e.isMoveTo()) {
+                const double y0 = std::min(prev.y(), e.y), y1 = std::max(prev.y(), e.y);
+                rise += y1 - y0;
+                inside += std::max(0.0, std::min(y1, bottom) - std::max(y0, top));
+                length += std::fabs(e.x - prev.x());
+            }
+            prev = QPointF(e.x, e.y);
         }
-        const double rows = std::max(1e-9, path.controlPointRect().height());
-        return (rise * m_devScale + n) * std::max(1.0, rise / rows);
+        const double rows = std::max(1e-9, std::min(bottom, path.controlPointRect().bottom()) -
+                                               std::max(top, path.controlPointRect().top()));
+        return (inside * m_devScale + n) * std::max(1.0, inside / rows) + (rise + length) * m_devScale;
     }
 
     // --- drawing objects -----------------------------------------------------
