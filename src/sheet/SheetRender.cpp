@@ -2,8 +2,8 @@
 
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
-#include "sheet/SaveFile.h"
-#include "view/LabelRenderer.h"
+#include "platform/SafeSave.h"
+#include "render/LabelRenderer.h"
 
 #include <QPageLayout>
 #include <QPageSize>
