@@ -113,6 +113,17 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     // As the program does right after opening: the size of its type, and no inner
     // lines on any label but the floppy.
     doc.ApplyLabelType(true);
+    // The label exports without a picture that cannot be loaded, but whoever runs
+    // a batch must hear of it.
+    const CPicture& pic = doc.m_picture;
+    if (doc.m_nImageMode != 3 && !pic.GetPath().isEmpty() && !pic.IsLoaded()) {
+        err << "sleevix: warning: " << docPath << ": picture " << pic.GetPath()
+            << " left out: Image format not supported or image was deleted";
+        if (!pic.GetLoadError().isEmpty())
+            err << " (" << pic.GetLoadError() << ")";
+        err << "\n";
+        err.flush();
+    }
     if (!ExportLabel(doc, outPath, dpi, &error))
         return Fail(err, error.isEmpty() ? QStringLiteral("%1: export failed").arg(outPath) : error);
     return 0;

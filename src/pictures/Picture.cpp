@@ -44,10 +44,13 @@ bool CPicture::Load(QString path, QSize decodeHint)
     m_strPath = path;
     m_pPicture.reset();
     m_bLoaded = false;
+    m_strLoadError.clear();
 
     LoadedPicture loaded;
-    if (!LoadPictureFile(path, decodeHint, loaded) || !loaded.source)
+    if (!LoadPictureFile(path, decodeHint, loaded) || !loaded.source) {
+        m_strLoadError = loaded.error;
         return false;
+    }
     TakeSource(std::move(loaded.source), loaded.hmWidth, loaded.hmHeight);
     return true;
 }

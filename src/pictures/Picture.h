@@ -49,6 +49,8 @@ public:
     std::int32_t GetHimetricHeight() const { return m_hmHeight; }
     QString GetPath() const { return m_strPath; }
     bool IsLoaded() const { return m_bLoaded; }
+    // Why the last Load failed, in a few words (empty after a success).
+    QString GetLoadError() const { return m_strLoadError; }
     // The drawable behind the picture (null when none is held).
     std::shared_ptr<const PictureSource> Source() const { return m_pPicture; }
 
@@ -69,4 +71,5 @@ private:
     std::shared_ptr<const PictureSource> m_pPicture;
     QString m_strPath;
     bool m_bLoaded = false;
+    QString m_strLoadError;
 };

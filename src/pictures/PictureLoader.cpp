@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,17 +35,25 @@ private:
     const QImage m_image;
 };
 
-std::uint16_t LE16(const uchar* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t LE32(const uchar* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-std::uint16_t BE16(const uchar* p) { return std::uint16_t((p[0] << 8) | p[1]); }
+std::uint16_t LE16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
+std::uint32_t LE32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
+std::uint16_t BE16(const uchar* p) { return qFromBigEndian<quint16>(p); }
 
 // HIMETRIC per pixel as num / den: 2540/96 when the file states no resolution.
 struct Resolution {
     double num = 2540.0;
     double den = 96.0;
+};
+
+// What a raster file says about itself in its header: enough to count what
+// decoding it will cost before the decoder allocates anything.
+struct RasterHeader {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int bitsPerPixel = 32;    // BMP: 8 or less decodes to one byte per pixel
+    int components = 3;       // JPEG
+    bool buffered = false;    // JPEG: progressive or multi-scan, decoded from a whole-image coefficient buffer
+    Resolution rx, ry;
 };
 
 std::int32_t ToHimetric(int pixels, const Resolution& r)
@@ -53,12 +62,20 @@ std::int32_t ToHimetric(int pixels, const Resolution& r)
     return std::int32_t(std::clamp(hm, 1.0, double(wmf::kMaxHimetric)));
 }
 
+bool Fail(LoadedPicture& out, const QString& why)
+{
+    out.error = why;
+    return false;
+}
+
+QString Damaged() { return QStringLiteral("the file is damaged or truncated"); }
+
 // --- BMP -------------------------------------------------------------------
 
 // Checks that the pixel data the header promises is there (uncompressed
 // bitmaps; the decoder would otherwise show garbage for the missing rows) and
-// takes the stated resolution.
-bool CheckBmp(const QByteArray& data, Resolution& rx, Resolution& ry)
+// takes the stated size and resolution.
+bool CheckBmp(const QByteArray& data, RasterHeader& hdr)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const std::int64_t size = data.size();
@@ -81,37 +98,71 @@ bool CheckBmp(const QByteArray& data, Resolution& rx, Resolution& ry)
         const std::int32_t xppm = std::int32_t(LE32(p + 38));
         const std::int32_t yppm = std::int32_t(LE32(p + 42));
         if (xppm > 0)
-            rx = {100000.0, double(xppm)};
+            hdr.rx = {100000.0, double(xppm)};
         if (yppm > 0)
-            ry = {100000.0, double(yppm)};
+            hdr.ry = {100000.0, double(yppm)};
     } else {
         return false;
     }
     if (w <= 0 || h == 0 || offBits > size)
         return false;
+    // Rows stored top-down have a negative height; run-length coding only goes bottom-up.
+    const std::int64_t rows = h < 0 ? -h : h;
+    if (h < 0 && compression != 0 && compression != 3)
+        return false;
     if (compression == 0 || compression == 3) {
-        const std::int64_t rows = h < 0 ? -h : h;
         const std::int64_t rowBytes = ((w * bpp + 31) / 32) * 4;
         if (rows > size || rowBytes > size || offBits + rowBytes * rows > size)
             return false;
     }
+    hdr.width = w;
+    hdr.height = rows;
+    hdr.bitsPerPixel = bpp;
     return true;
+}
+
+// The file as the decoder reads it: a top-down bitmap turned into the
+// bottom-up layout (rows reversed, height made positive), so every decoder
+// version reads it the same way.
+QByteArray BottomUpBmp(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    if (LE32(p + 14) < 40)
+        return data;
+    const std::int32_t h = std::int32_t(LE32(p + 22));
+    if (h >= 0)
+        return data;
+    const std::int64_t w = std::int32_t(LE32(p + 18));
+    const int bpp = LE16(p + 28);
+    const std::int64_t rows = -std::int64_t(h);
+    const std::int64_t offBits = LE32(p + 10);
+    const std::int64_t rowBytes = ((w * bpp + 31) / 32) * 4; // CheckBmp made sure they are all there
+    QByteArray out = data;
+    qToLittleEndian<qint32>(qint32(rows), out.data() + 22);
+    for (std::int64_t r = 0; r < rows; ++r)
+        std::memcpy(out.data() + offBits + r * rowBytes, data.constData() + offBits + (rows - 1 - r) * rowBytes,
+                    std::size_t(rowBytes));
+    return out;
 }
 
 // --- JPEG ------------------------------------------------------------------
 
 // Walks the marker structure: the image must end with its end-of-image marker
-// (a cut-off file otherwise decodes "successfully" as grey), and the number of
-// scans stays reasonable (each progressive scan costs a pass over the image).
-bool CheckJpeg(const QByteArray& data, Resolution& rx, Resolution& ry)
+// (a cut-off file otherwise decodes "successfully" as grey), the number of
+// scans stays reasonable (each progressive scan costs a pass over the image),
+// and so does the number of segments (the decoder keeps application segments in
+// a list it walks from the start for each new one).
+bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
 {
     constexpr int kMaxScans = 256;
+    constexpr int kMaxSegments = 1024;
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const std::int64_t n = data.size();
     if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
         return false;
     std::int64_t i = 2;
-    int scans = 0;
+    int scans = 0, segments = 0;
+    bool frame = false;
     while (i < n) {
         if (p[i] != 0xFF)
             return false;
@@ -121,10 +172,10 @@ bool CheckJpeg(const QByteArray& data, Resolution& rx, Resolution& ry)
             return false;
         const uchar m = p[i++];
         if (m == 0xD9)
-            return scans > 0;
+            return scans > 0 && frame;
         if ((m >= 0xD0 && m <= 0xD7) || m == 0x01)
             continue;
-        if (i + 2 > n)
+        if (i + 2 > n || ++segments > kMaxSegments)
             return false;
         const int len = BE16(p + i);
         if (len < 2 || i + len > n)
@@ -134,14 +185,28 @@ bool CheckJpeg(const QByteArray& data, Resolution& rx, Resolution& ry)
             const int xd = BE16(p + i + 10), yd = BE16(p + i + 12);
             if ((units == 1 || units == 2) && xd > 0 && yd > 0) {
                 const double per = units == 1 ? 2540.0 : 1000.0; // per inch or per centimetre
-                rx = {per, double(xd)};
-                ry = {per, double(yd)};
+                hdr.rx = {per, double(xd)};
+                hdr.ry = {per, double(yd)};
             }
+        }
+        // Start of frame (every SOFn but the DHT, JPG and DAC markers that share the range).
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (frame || len < 8)
+                return false;
+            frame = true;
+            hdr.height = BE16(p + i + 3);
+            hdr.width = BE16(p + i + 5);
+            hdr.components = p[i + 7];
+            hdr.buffered = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+            if (hdr.width == 0 || hdr.height == 0 || hdr.components == 0)
+                return false;
         }
         i += len;
         if (m == 0xDA) {
-            if (++scans > kMaxScans)
+            if (!frame || ++scans > kMaxScans)
                 return false;
+            if (scans > 1)
+                hdr.buffered = true; // a sequential file in several scans is buffered like a progressive one
             // Entropy-coded data runs to the next marker that is not a stuffed byte or a restart.
             while (i + 1 < n) {
                 if (p[i] == 0xFF && p[i + 1] != 0x00 && !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))
@@ -158,13 +223,16 @@ bool CheckJpeg(const QByteArray& data, Resolution& rx, Resolution& ry)
 // --- GIF -------------------------------------------------------------------
 
 // The first image (the one we show) must be complete: its data sub-blocks end
-// with their terminator inside the file.
-bool CheckGif(const QByteArray& data)
+// with their terminator inside the file. The decoder draws it on a canvas of the
+// screen size, grown to hold the image.
+bool CheckGif(const QByteArray& data, RasterHeader& hdr)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const std::int64_t n = data.size();
     if (n < 13)
         return false;
+    hdr.width = LE16(p + 6);
+    hdr.height = LE16(p + 8);
     std::int64_t i = 13;
     if (p[10] & 0x80)
         i += 3ll << ((p[10] & 7) + 1);
@@ -188,6 +256,8 @@ bool CheckGif(const QByteArray& data)
         } else if (b == 0x2C) { // image descriptor
             if (i + 9 > n)
                 return false;
+            hdr.width = std::max<std::int64_t>(hdr.width, std::int64_t(LE16(p + i)) + LE16(p + i + 4));
+            hdr.height = std::max<std::int64_t>(hdr.height, std::int64_t(LE16(p + i + 2)) + LE16(p + i + 6));
             const uchar flags = p[i + 8];
             i += 9;
             if (flags & 0x80)
@@ -203,58 +273,110 @@ bool CheckGif(const QByteArray& data)
     return false;
 }
 
+// --- cost ------------------------------------------------------------------
+
+// The size to decode at and the bytes the decode holds at its peak. Only JPEG
+// decoders can shrink while decoding (by 1/2, 1/4 or 1/8); the others decode the
+// whole picture and we scale it down afterwards.
+struct DecodePlan {
+    QSize decode;            // what the decoder is asked for
+    std::int64_t peakBytes = 0;
+};
+
+DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
+{
+    const std::int64_t pixels = hdr.width * hdr.height;
+    DecodePlan plan;
+    plan.decode = QSize(int(hdr.width), int(hdr.height));
+    auto held = [](std::int64_t px) { return px > kMaxHeldPixels ? kMaxHeldPixels * 4 : 0; }; // the scaled copy
+    if (format == PictureFormat::Jpeg) {
+        QSize want = plan.decode;
+        if (hint.isValid() && !hint.isEmpty()) {
+            // The largest size that fits the hint, the size a thumbnail of that box is
+            // drawn at: the decoder then picks the smallest of its 1/8 steps that still
+            // covers it (1/8 for most photos) and scales that small image down smoothly.
+            const QSize scaled = plan.decode.scaled(hint, Qt::KeepAspectRatio);
+            if (scaled.width() < want.width() && scaled.height() < want.height())
+                want = scaled;
+        }
+        // Shrunk by a power of two (what the decoder does cheaply) until it fits
+        // the pixels we keep; whole divisions, so the decoder's own factor is that one.
+        for (int d = 2; d <= 8 && std::int64_t(want.width()) * want.height() > kMaxHeldPixels; d *= 2)
+            want = QSize(std::max(1, int(hdr.width / d)), std::max(1, int(hdr.height / d)));
+        plan.decode = want;
+        // The decoder's own output before its final exact scaling: the largest of
+        // its power-of-two steps (up to 1/8) that still covers the request.
+        std::int64_t step = 1;
+        while (step < 8 && hdr.width / (step * 2) >= want.width() && hdr.height / (step * 2) >= want.height())
+            step *= 2;
+        const std::int64_t decoded = ((hdr.width + step - 1) / step) * ((hdr.height + step - 1) / step);
+        const std::int64_t out = std::int64_t(want.width()) * want.height();
+        // A buffered file also keeps two bytes per pixel and component.
+        plan.peakBytes = (hdr.buffered ? pixels * 2 * hdr.components : 0) + decoded * 4 +
+                         (decoded != out ? out * 4 : 0) + held(out);
+        return plan;
+    }
+    // BMP and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
+    const int decodedBytes = format == PictureFormat::Bmp && hdr.bitsPerPixel <= 8 ? 1 : 4;
+    plan.peakBytes = pixels * (decodedBytes + 4) + held(pixels);
+    return plan;
+}
+
 bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, LoadedPicture& out, std::int64_t maxPixels)
 {
-    Resolution rx, ry;
+    RasterHeader hdr;
     const char* qtFormat = nullptr;
+    bool ok = false;
     switch (format) {
-    case PictureFormat::Bmp:
-        if (!CheckBmp(data, rx, ry))
-            return false;
-        qtFormat = "bmp";
-        break;
-    case PictureFormat::Jpeg:
-        if (!CheckJpeg(data, rx, ry))
-            return false;
-        qtFormat = "jpeg";
-        break;
-    case PictureFormat::Gif:
-        if (!CheckGif(data))
-            return false;
-        qtFormat = "gif";
-        break;
-    default:
-        return false;
+    case PictureFormat::Bmp: ok = CheckBmp(data, hdr); qtFormat = "bmp"; break;
+    case PictureFormat::Jpeg: ok = CheckJpeg(data, hdr); qtFormat = "jpeg"; break;
+    case PictureFormat::Gif: ok = CheckGif(data, hdr); qtFormat = "gif"; break;
+    default: break;
     }
+    if (!ok)
+        return Fail(out, Damaged());
 
-    QByteArray bytes = data; // shared, not copied
+    // Every bound is checked on what the header states, before the decoder sees the file.
+    const QString stated = QStringLiteral("%1 x %2 pixels").arg(hdr.width).arg(hdr.height);
+    if (hdr.width <= 0 || hdr.height <= 0)
+        return Fail(out, Damaged());
+    if (hdr.width > kMaxPictureSide || hdr.height > kMaxPictureSide || hdr.width * hdr.height > maxPixels)
+        return Fail(out, QStringLiteral("the picture is too large: %1").arg(stated));
+    if (std::max(hdr.width, hdr.height) > kMaxPictureAspect * std::min(hdr.width, hdr.height))
+        return Fail(out, QStringLiteral("the picture is too narrow: %1").arg(stated));
+    const DecodePlan plan = PlanDecode(format, hdr, hint);
+    if (plan.peakBytes > kMaxDecodeBytes)
+        return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated));
+
+    QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return false;
+        return Fail(out, Damaged());
     QImageReader reader(&buffer, qtFormat);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
-    reader.setAllocationLimit(int(std::min<std::int64_t>(maxPixels * 4 / (1024 * 1024) + 1, 1 << 20)));
+    reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || std::int64_t(size.width()) * size.height() > maxPixels)
-        return false;
-    if (format == PictureFormat::Jpeg && hint.isValid() && !hint.isEmpty()) {
-        // The largest size that fits the hint, the size a thumbnail of that box is
-        // drawn at: the decoder then picks the smallest of its 1/8 steps that still
-        // covers it (1/8 for most photos) and scales that small image down smoothly.
-        const QSize scaled = size.scaled(hint, Qt::KeepAspectRatio);
-        if (scaled.width() < size.width() && scaled.height() < size.height())
-            reader.setScaledSize(scaled);
-    }
+    // The decoder must agree with what we counted.
+    if (!size.isValid() || size.isEmpty() || size.width() > hdr.width || size.height() > hdr.height)
+        return Fail(out, Damaged());
+    if (plan.decode != size)
+        reader.setScaledSize(plan.decode);
     QImage image = reader.read();
     if (image.isNull())
-        return false;
+        return Fail(out, Damaged());
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const std::int64_t decoded = std::int64_t(image.width()) * image.height();
+    if (decoded > kMaxHeldPixels) {
+        const double f = std::sqrt(double(kMaxHeldPixels) / double(decoded));
+        const QSize kept(std::max(1, int(image.width() * f)), std::max(1, int(image.height() * f)));
+        image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (image.isNull())
-        return false;
+        return Fail(out, Damaged());
 
-    out.hmWidth = ToHimetric(size.width(), rx);
-    out.hmHeight = ToHimetric(size.height(), ry);
+    out.hmWidth = ToHimetric(size.width(), hdr.rx);
+    out.hmHeight = ToHimetric(size.height(), hdr.ry);
     out.format = format;
     out.decodedSize = image.size();
     out.source = std::make_shared<RasterPicture>(std::move(image));
@@ -287,12 +409,15 @@ bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& ou
         limits.maxBitmapPixels = std::min(limits.maxBitmapPixels, maxPixels);
         limits.maxTotalBitmapPixels = std::min(limits.maxTotalBitmapPixels, maxPixels);
         if (!wmf::LoadWmf(data, pic, limits))
-            return false;
+            return Fail(out, QStringLiteral("the metafile is damaged or has no size"));
         result.hmWidth = pic->Doc().hmWidth;
         result.hmHeight = pic->Doc().hmHeight;
         result.format = format;
         result.source = std::move(pic);
-    } else if (format == PictureFormat::Unknown || !LoadRaster(data, format, decodeHint, result, maxPixels)) {
+    } else if (format == PictureFormat::Unknown) {
+        return Fail(out, QStringLiteral("not a BMP, JPEG, GIF or WMF picture"));
+    } else if (!LoadRaster(data, format, decodeHint, result, maxPixels)) {
+        out.error = result.error;
         return false;
     }
     out = std::move(result);
@@ -303,18 +428,24 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
 {
     out = LoadedPicture();
     if (path.isEmpty())
-        return false;
+        return Fail(out, QStringLiteral("no file name"));
     // Only regular files: a FIFO or device would block or never end.
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxPictureFileBytes)
-        return false;
+    if (!info.exists())
+        return Fail(out, QStringLiteral("no such file"));
+    if (!info.isFile())
+        return Fail(out, QStringLiteral("not a regular file"));
+    if (info.size() <= 0)
+        return Fail(out, QStringLiteral("the file is empty"));
+    if (info.size() > kMaxPictureFileBytes)
+        return Fail(out, QStringLiteral("the file is too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return Fail(out, file.errorString());
     // Read what the file holds (plus one byte to notice growth); asking for the
     // limit would reserve that much memory on every load.
     const QByteArray data = file.read(info.size() + 1);
     if (data.isEmpty() || data.size() > kMaxPictureFileBytes)
-        return false;
+        return Fail(out, QStringLiteral("the file could not be read whole"));
     return LoadPictureData(data, decodeHint, out);
 }

@@ -2,6 +2,8 @@
 
 #include "pictures/WmfRecords.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 
@@ -10,11 +12,8 @@ namespace {
 
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
+std::uint16_t U16(const std::uint8_t* p) { return qFromLittleEndian<quint16>(p); }
+std::uint32_t U32(const std::uint8_t* p) { return qFromLittleEndian<quint32>(p); }
 
 // One channel of a bit-field pixel scaled to 0..255.
 struct Channel {

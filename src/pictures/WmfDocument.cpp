@@ -3,19 +3,20 @@
 #include "pictures/WmfDib.h"
 #include "pictures/WmfRecords.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <cmath>
 #include <limits>
 
 namespace wmf {
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::int16_t I16(const std::uint8_t* p) { return std::int16_t(U16(p)); }
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
+std::uint16_t U16(const std::uint8_t* p) { return qFromLittleEndian<quint16>(p); }
+std::int16_t I16(const std::uint8_t* p) { return qFromLittleEndian<qint16>(p); }
+std::uint32_t U32(const std::uint8_t* p) { return qFromLittleEndian<quint32>(p); }
 
 // Reads the parameters of one record; any read past its end marks it bad.
 class Params {
@@ -119,21 +120,36 @@ private:
         m_doc.commands.back().op = op;
         return m_doc.commands.back();
     }
-    int AddObject(ObjKind kind, int index)
+    // Objects take the lowest free slot; a full table grows (within 16-bit indices)
+    // rather than dropping objects that well-formed files never overflow anyway.
+    // The freed slots wait in a min-heap, so a file with a million creations
+    // costs a million cheap steps rather than a scan of the table for each.
+    // False (the definition is dropped) when all 65535 slots are taken.
+    bool AddObject(ObjKind kind, int index)
     {
-        // Objects take the lowest free slot; a full table grows (within 16-bit indices)
-        // rather than dropping objects that well-formed files never overflow anyway.
-        for (std::size_t i = 0; i < m_table.size(); ++i) {
-            if (m_table[i].kind == ObjKind::None) {
-                m_table[i] = {kind, index};
-                return int(i);
-            }
+        if (!m_freeSlots.empty()) {
+            m_table[std::size_t(m_freeSlots.top())] = {kind, index};
+            m_freeSlots.pop();
+            return true;
         }
         if (m_table.size() < 65535) {
             m_table.push_back({kind, index});
-            return int(m_table.size() - 1);
+            return true;
         }
-        return -1;
+        return false;
+    }
+    template <class T>
+    void AddDefinition(std::vector<T>& defs, T def, ObjKind kind)
+    {
+        if (AddObject(kind, int(defs.size())))
+            defs.push_back(std::move(def));
+    }
+    void FreeSlot(std::size_t i)
+    {
+        if (i < m_table.size() && m_table[i].kind != ObjKind::None) {
+            m_table[i] = Slot{};
+            m_freeSlots.push(int(i));
+        }
     }
     bool Points(Params& p, std::size_t n, Command& c)
     {
@@ -167,15 +183,29 @@ private:
             n = len;
         return FromCp1252(reinterpret_cast<const char*>(s), qsizetype(n));
     }
+    // Text beyond what a play may draw is not kept (its characters and advances
+    // would take six bytes each for nothing); the list ends there.
+    bool AddText(TextDef t)
+    {
+        m_textChars += t.text.size();
+        if (m_textChars > m_limits.maxTextChars)
+            return false;
+        Command& c = Add(Op::Text);
+        c.first = std::uint32_t(m_doc.texts.size());
+        m_doc.texts.push_back(std::move(t));
+        return true;
+    }
     bool Dib(const std::uint8_t* data, std::size_t size, int colorUsage, int& imageIndex);
     bool BitmapRecord(std::uint16_t fn, Params& p);
 
     Document& m_doc;
     const Limits& m_limits;
     std::vector<Slot> m_table;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> m_freeSlots;
     std::vector<std::vector<QRgb>> m_palettes;
     int m_selectedPalette = -1;
     std::int64_t m_bitmapPixels = 0;
+    std::int64_t m_textChars = 0;
     QPoint m_winOrg{0, 0};
     QPoint m_winExt{1, 1};
     bool m_haveWindowExt = false;
@@ -492,9 +522,8 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         if (!p.ok())
             return false;
         t.pos = QPoint(x, y);
-        Command& c = Add(Op::Text);
-        c.first = std::uint32_t(m_doc.texts.size());
-        m_doc.texts.push_back(std::move(t));
+        if (!AddText(std::move(t)))
+            return false;
         return true;
     }
     case META_EXTTEXTOUT: {
@@ -522,9 +551,8 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             t.dx.resize(std::size_t(t.text.size()));
         }
         t.pos = QPoint(x, y);
-        Command& c = Add(Op::Text);
-        c.first = std::uint32_t(m_doc.texts.size());
-        m_doc.texts.push_back(std::move(t));
+        if (!AddText(std::move(t)))
+            return false;
         return true;
     }
     case META_DIBBITBLT:
@@ -540,9 +568,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         pen.color = Colorref(p.u32());
         if (!p.ok())
             return false;
-        const int idx = int(m_doc.pens.size());
-        m_doc.pens.push_back(pen);
-        AddObject(ObjKind::Pen, idx);
+        AddDefinition(m_doc.pens, pen, ObjKind::Pen);
         return true;
     }
     case META_CREATEBRUSHINDIRECT: {
@@ -554,9 +580,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             return false;
         if (b.style == BS_PATTERN || b.style == BS_DIBPATTERN || b.style == BS_DIBPATTERNPT)
             b.style = BS_SOLID; // no pattern travels with this record
-        const int idx = int(m_doc.brushes.size());
-        m_doc.brushes.push_back(b);
-        AddObject(ObjKind::Brush, idx);
+        AddDefinition(m_doc.brushes, b, ObjKind::Brush);
         return true;
     }
     case META_DIBCREATEPATTERNBRUSH: {
@@ -579,9 +603,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             else
                 b.style = BS_SOLID;
         }
-        const int idx = int(m_doc.brushes.size());
-        m_doc.brushes.push_back(std::move(b));
-        AddObject(ObjKind::Brush, idx);
+        AddDefinition(m_doc.brushes, std::move(b), ObjKind::Brush);
         return true;
     }
     case META_CREATEPATTERNBRUSH: {
@@ -589,9 +611,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         BrushDef b;
         b.style = BS_SOLID;
         b.color = RGB(128, 128, 128);
-        const int idx = int(m_doc.brushes.size());
-        m_doc.brushes.push_back(b);
-        AddObject(ObjKind::Brush, idx);
+        AddDefinition(m_doc.brushes, b, ObjKind::Brush);
         return true;
     }
     case META_CREATEFONTINDIRECT: {
@@ -612,9 +632,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         if (!p.ok())
             return false;
         f.face = Text(p.Here(), std::min<std::size_t>(p.Left(), 32));
-        const int idx = int(m_doc.fonts.size());
-        m_doc.fonts.push_back(std::move(f));
-        AddObject(ObjKind::Font, idx);
+        AddDefinition(m_doc.fonts, std::move(f), ObjKind::Font);
         return true;
     }
     case META_CREATEPALETTE: {
@@ -628,8 +646,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             p.u8();
             pal[i] = qRgb(r, g, b);
         }
-        m_palettes.push_back(std::move(pal));
-        AddObject(ObjKind::Palette, int(m_palettes.size() - 1));
+        AddDefinition(m_palettes, std::move(pal), ObjKind::Palette);
         return true;
     }
     case META_CREATEREGION: {
@@ -662,9 +679,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             if (!p.ok())
                 return false;
         }
-        const int idx = int(m_doc.regions.size());
-        m_doc.regions.push_back(std::move(reg));
-        AddObject(ObjKind::Region, idx);
+        AddDefinition(m_doc.regions, std::move(reg), ObjKind::Region);
         return true;
     }
     case META_SELECTOBJECT:
@@ -677,8 +692,7 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         const Slot s = i < m_table.size() ? m_table[i] : Slot{};
         if (fn == META_DELETEOBJECT) {
             // The state keeps its own copy of what is selected, so freeing the slot is all.
-            if (i < m_table.size())
-                m_table[i] = Slot{};
+            FreeSlot(i);
             return true;
         }
         if (fn == META_SELECTCLIPREGION) {

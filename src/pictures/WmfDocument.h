@@ -117,8 +117,9 @@ struct Limits {
     std::int64_t maxFileBytes = 64ll * 1024 * 1024;
     std::int64_t maxRecords = 1'000'000;
     std::int64_t maxPoints = 4'000'000;
-    std::int64_t maxBitmapPixels = 32'000'000;      // one embedded bitmap
-    std::int64_t maxTotalBitmapPixels = 64'000'000; // all of them together
+    std::int64_t maxTextChars = 1'000'000;
+    std::int64_t maxBitmapPixels = 16'000'000;      // one embedded bitmap (64 MB decoded)
+    std::int64_t maxTotalBitmapPixels = 32'000'000; // all of them together
 };
 
 // True when data starts like a metafile (placeable key or a plain header).

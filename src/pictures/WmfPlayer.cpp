@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 
 namespace wmf {
 namespace {
@@ -43,8 +44,9 @@ struct DcState {
 
 class Player {
 public:
-    Player(const Document& doc, QSizeF natural, QPainter& painter, const QRectF& target, const PlayLimits& limits)
-        : m_doc(doc), m_p(painter), m_target(target), m_limits(limits)
+    Player(const Document& doc, QSizeF natural, QPainter& painter, const QRectF& target, const PlayLimits& limits,
+           PictureWorkScope& work)
+        : m_doc(doc), m_p(painter), m_target(target), m_limits(limits), m_work(work)
     {
         const QTransform dt = painter.deviceTransform();
         m_devScale = std::sqrt(std::fabs(dt.determinant()));
@@ -113,17 +115,49 @@ private:
     QRectF MapRect(double l, double t, double r, double b) const { return QRectF(Map(l, t), Map(r, b)).normalized(); }
 
     // --- budgets -------------------------------------------------------------
-    bool Spend(std::int64_t points, const QRectF& bounds)
+    void Stop()
     {
-        m_points += points;
+        m_stopped = true;
+        m_work.exhausted = true;
+    }
+    bool Spend(std::int64_t points, const QRectF& bounds, double fillCost = 0)
+    {
+        m_work.points += points;
+        m_work.fillCost += fillCost;
         QRectF r = bounds.normalized().intersected(m_target.adjusted(-1, -1, 1, 1));
         if (r.isValid())
             m_area += r.width() * r.height() * m_devScale * m_devScale;
-        if (m_points > m_limits.maxPoints || m_area > m_areaBudget) {
-            m_stopped = true;
+        if (m_work.points > m_limits.maxPoints || m_area > m_areaBudget || m_work.fillCost > m_limits.maxFillCost) {
+            Stop();
             return false;
         }
         return true;
+    }
+    // Work the rasteriser does for a path, roughly: it is driven by the rows
+    // each edge crosses inside the target, and slows further as crossings pile
+    // up on the same rows (measured with star polygons, whose every edge crosses
+    // the picture: 257 points at 800 pixels take seconds, 65535 would take
+    // hours); walking the edges outside the target costs their length. Ordinary
+    // shapes cost thousands, that star about 4e7.
+    double FillCost(const QPainterPath& path) const
+    {
+        const int n = path.elementCount();
+        const double top = m_target.top(), bottom = m_target.bottom();
+        double rise = 0, inside = 0, length = 0;
+        QPointF prev;
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            if (!e.isMoveTo()) {
+                const double y0 = std::min(prev.y(), e.y), y1 = std::max(prev.y(), e.y);
+                rise += y1 - y0;
+                inside += std::max(0.0, std::min(y1, bottom) - std::max(y0, top));
+                length += std::fabs(e.x - prev.x());
+            }
+            prev = QPointF(e.x, e.y);
+        }
+        const double rows = std::max(1e-9, std::min(bottom, path.controlPointRect().bottom()) -
+                                               std::max(top, path.controlPointRect().top()));
+        return (inside * m_devScale + n) * std::max(1.0, inside / rows) + (rise + length) * m_devScale;
     }
 
     // --- drawing objects -----------------------------------------------------
@@ -322,7 +356,7 @@ private:
 
     void FillStroke(const QPainterPath& path, bool fill, std::int64_t points)
     {
-        if (!Spend(points, path.controlPointRect()))
+        if (!Spend(points, path.controlPointRect(), FillCost(path) * (fill ? 2 : 1)))
             return;
         m_p.setRenderHint(QPainter::Antialiasing, true);
         if (fill)
@@ -335,8 +369,8 @@ private:
     // combine, so there may only be so many of them.
     void ApplyClip()
     {
-        if (!m_s.clipIsRect && ++m_clipChanges > m_limits.maxClipChanges) {
-            m_stopped = true;
+        if (!m_s.clipIsRect && ++m_work.clipChanges > m_limits.maxClipChanges) {
+            Stop();
             return;
         }
         m_p.restore();
@@ -509,9 +543,9 @@ private:
     void DrawTextCommand(const Command& c)
     {
         const TextDef& t = m_doc.texts[c.first];
-        m_textChars += t.text.size();
-        if (m_textChars > m_limits.maxTextChars) {
-            m_stopped = true;
+        m_work.textChars += t.text.size();
+        if (m_work.textChars > m_limits.maxTextChars) {
+            Stop();
             return;
         }
         const QPointF f = Factor();
@@ -587,9 +621,14 @@ private:
         if (adv.empty()) {
             m_p.drawText(QPointF(x, base), t.text);
         } else {
+            // One call per character: only those that can land inside the clip.
+            const QRectF clip = m_p.clipBoundingRect();
+            const double reach = fm.maxWidth() + fm.height();
+            const double lo = clip.left() - reach, hi = clip.right() + reach;
             double cx = x;
             for (qsizetype i = 0; i < t.text.size(); ++i) {
-                m_p.drawText(QPointF(cx, base), QString(t.text[i]));
+                if (cx >= lo && cx <= hi)
+                    m_p.drawText(QPointF(cx, base), QString(t.text[i]));
                 cx += adv[std::size_t(i)];
             }
         }
@@ -661,13 +700,22 @@ private:
         m_p.save();
         m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         m_p.setCompositionMode(mode);
-        QImage part = img.copy(inside.toAlignedRect());
-        if (invert)
-            part.invertPixels();
+        // Mirrored by the painter and drawn from the source rectangle: no copy of
+        // the bitmap unless its pixels must be inverted.
         const bool mirrorX = q2.x() < q1.x(), mirrorY = q2.y() < q1.y();
-        if (mirrorX || mirrorY)
-            part = part.mirrored(mirrorX, mirrorY);
-        m_p.drawImage(dest, part);
+        if (mirrorX || mirrorY) {
+            m_p.translate(dest.center());
+            m_p.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
+            m_p.translate(-dest.center());
+        }
+        const QRect part = inside.toAlignedRect();
+        if (invert) {
+            QImage inverted = img.copy(part);
+            inverted.invertPixels();
+            m_p.drawImage(dest, inverted);
+        } else {
+            m_p.drawImage(dest, img, QRectF(part));
+        }
         m_p.restore();
     }
 
@@ -709,7 +757,7 @@ private:
             path.addRect(MapRect(r.left(), r.top(), r.right() + 1.0, r.bottom() + 1.0));
         }
         path.setFillRule(Qt::WindingFill);
-        if (!Spend(4 * n, path.controlPointRect()))
+        if (!Spend(4 * n, path.controlPointRect(), FillCost(path)))
             return;
         m_p.setRenderHint(QPainter::Antialiasing, false);
         switch (c.op) {
@@ -743,6 +791,7 @@ private:
     QPainter& m_p;
     QRectF m_target;
     const PlayLimits& m_limits;
+    PictureWorkScope& m_work;
     DcState m_s;
     std::vector<DcState> m_saved;
     std::map<int, Face> m_faces;
@@ -750,7 +799,7 @@ private:
     double m_devScale = 1;
     double m_guard = 0, m_maxPen = 0, m_maxFont = 0;
     double m_area = 0, m_areaBudget = 0;
-    std::int64_t m_points = 0, m_textChars = 0, m_clipChanges = 0, m_clipSerial = 0;
+    std::int64_t m_clipSerial = 0;
     bool m_rasterOps = false;
     bool m_stopped = false;
 };
@@ -922,10 +971,9 @@ bool Player::Run()
     m_p.save(); // the caller's state, restored at the end
     m_p.save(); // ours, replaced whenever the clip changes
     m_p.setClipRect(m_target, Qt::IntersectClip);
-    std::int64_t n = 0;
     for (const Command& c : m_doc.commands) {
-        if (m_stopped || ++n > m_limits.maxCommands) {
-            m_stopped = true;
+        if (m_stopped || ++m_work.commands > m_limits.maxCommands) {
+            Stop();
             break;
         }
         Execute(c);
@@ -943,7 +991,14 @@ bool Play(const Document& doc, QSizeF naturalSize, QPainter& painter, const QRec
     if (!painter.isActive() || t.isEmpty() || doc.frame.width() <= 0 || doc.frame.height() <= 0 ||
         !std::isfinite(t.width()) || !std::isfinite(t.height()))
         return true;
-    Player player(doc, naturalSize, painter, t, limits);
+    // A play outside any scope gets an allowance of its own.
+    std::optional<PictureWorkScope> own;
+    if (!PictureWorkScope::Current())
+        own.emplace();
+    PictureWorkScope& work = *PictureWorkScope::Current();
+    if (work.exhausted)
+        return false;
+    Player player(doc, naturalSize, painter, t, limits, work);
     return player.Run();
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 namespace {
+thread_local PictureWorkScope* t_pictureWork = nullptr;
+
 int MulDivRound(long long v, long long num, long long den)
 {
     if (den == 0)
@@ -16,6 +18,24 @@ int MulDivRound(long long v, long long num, long long den)
     return int(rounded);
 }
 } // namespace
+
+PictureWorkScope::PictureWorkScope() : m_outer(t_pictureWork)
+{
+    t_pictureWork = this;
+}
+
+PictureWorkScope::~PictureWorkScope()
+{
+    t_pictureWork = m_outer;
+}
+
+PictureWorkScope* PictureWorkScope::Current()
+{
+    PictureWorkScope* s = t_pictureWork;
+    while (s && s->m_outer)
+        s = s->m_outer;
+    return s;
+}
 
 QSize DrawContext::DPtoLP(QSize d) const
 {

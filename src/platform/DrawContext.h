@@ -21,6 +21,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+
 class QPainter;
 class QRectF;
 
@@ -54,6 +56,33 @@ public:
     virtual QSize PixelSize() const = 0;
     // True for vector pictures, which should be played rather than resampled.
     virtual bool IsVector() const { return false; }
+};
+
+// The work one label draw may spend on its picture. A tiled picture is drawn
+// once per tile (or per tile size), and a metafile replays all of its records
+// each time: the draws inside one scope share a single allowance instead of
+// each getting its own. Open a scope on the stack around the draws; pictures
+// that count their work find it on their own thread (nested scopes share the
+// outermost one's allowance). Without a scope each draw counts on its own.
+class PictureWorkScope {
+public:
+    PictureWorkScope();
+    ~PictureWorkScope();
+    PictureWorkScope(const PictureWorkScope&) = delete;
+    PictureWorkScope& operator=(const PictureWorkScope&) = delete;
+    static PictureWorkScope* Current();
+
+    // Counters the metafile player spends from (records, points, characters,
+    // clip changes, estimated rasteriser steps), and whether it ran out.
+    std::int64_t commands = 0;
+    std::int64_t points = 0;
+    std::int64_t textChars = 0;
+    std::int64_t clipChanges = 0;
+    double fillCost = 0;
+    bool exhausted = false;
+
+private:
+    PictureWorkScope* m_outer;
 };
 
 class DrawContext {

@@ -48,8 +48,13 @@ constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
 // Largest image (in pixels) embedded for what the SVG writer cannot draw itself
 // (clipped pictures, tiled fills); larger areas are embedded at a lower resolution.
 constexpr double kMaxEmbeddedPixels = 16.0 * 1024 * 1024;
-// Small tiles are first repeated into a block at least this wide and high.
+// Small tiles are first repeated into a block at least this wide and high, as
+// long as the block stays below kMaxTileBlockPixels.
 constexpr int kTileBlock = 128;
+constexpr double kMaxTileBlockPixels = 4.0 * 1024 * 1024;
+// Memory the raster tiling may hold in tile images and row strips together;
+// beyond it (tiles of an extreme shape) the visible tiles are drawn one by one.
+constexpr double kMaxTileRasterBytes = 128.0 * 1024 * 1024;
 // Widest rectangle filled from a pre-repeated strip rather than a texture brush.
 constexpr int kMaxStripWidth = 8192;
 
@@ -1098,6 +1103,7 @@ void PainterDC::DrawPicture(const PictureSource& src, int x, int y, int cx, int 
 {
     if (m_inPath || cx == 0 || cy == 0)
         return;
+    PictureWorkScope work;
     // The picture's top-left goes to (x, y) and its bottom-right to (x+cx, y+cy);
     // where the device axis runs the other way, the picture is mirrored.
     const QPointF a = ToDevice(x, y);
@@ -1115,6 +1121,8 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
 {
     if (m_inPath || tw <= 0 || th <= 0 || cols <= 0 || rows <= 0)
         return;
+    // All the tiles together get the work allowance of one picture.
+    PictureWorkScope work;
     const QPointF origin = ToDevice(x0, y0);
     const double sx = tw * UnitX();
     const double sy = th * UnitY();
@@ -1140,12 +1148,13 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
     const double visibleTiles = double(grid.i1 - grid.i0) * double(grid.j1 - grid.j0);
     const QRectF visible = m_visible;
 
+    auto oneByOne = [&](QPainter& p) {
+        for (int j = grid.j0; j < grid.j1; ++j)
+            for (int i = grid.i0; i < grid.i1; ++i)
+                DrawSource(p, src, QRectF(origin.x() + i * sx, origin.y() + j * sy, sx, sy), false, false, visible);
+    };
     if (visibleTiles <= kDirectTileCount || sx * sy > kMaxTilePixels) {
-        WithClip(shown, [&](QPainter& p) {
-            for (int j = grid.j0; j < grid.j1; ++j)
-                for (int i = grid.i0; i < grid.i1; ++i)
-                    DrawSource(p, src, QRectF(origin.x() + i * sx, origin.y() + j * sy, sx, sy), false, false, visible);
-        });
+        WithClip(shown, oneByOne);
         return;
     }
     // The SVG writer has no picture fills: tiles go into an embedded image there.
@@ -1153,10 +1162,12 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
         shown,
         [&](QPainter& p) {
             const QPaintEngine* engine = p.paintEngine();
-            if (engine && engine->type() == QPaintEngine::Raster && p.worldTransform().type() <= QTransform::TxTranslate)
-                TileRaster(p, src, grid, shown);
-            else
+            if (engine && engine->type() == QPaintEngine::Raster && p.worldTransform().type() <= QTransform::TxTranslate) {
+                if (!TileRaster(p, src, grid, shown))
+                    oneByOne(p);
+            } else {
                 TileBrush(p, src, grid, shown);
+            }
         },
         m_svg);
 }
@@ -1189,11 +1200,11 @@ static void ReleaseLargeScratch()
 // give (x = round(origin + i * sx)), so tiles come in at most four sizes.
 // One strip per row height is assembled from those and blitted once per row:
 // no resampling of the target, and the cost is about one copy of the area.
-void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown)
+bool PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown)
 {
     const QRect vis = shown.toAlignedRect().intersected(m_visible.toAlignedRect());
     if (vis.isEmpty())
-        return;
+        return true;
     auto colX = [&](int i) { return int(std::lround(g.origin.x() + i * g.sx)); };
     auto rowY = [&](int j) { return int(std::lround(g.origin.y() + j * g.sy)); };
 
@@ -1207,6 +1218,15 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
         note(widths, colX(i + 1) - colX(i));
     for (int j = g.j0; j < g.j1; ++j)
         note(heights, rowY(j + 1) - rowY(j));
+    // What the tile images and the row strips below will hold, before any is made.
+    double bytes = 0;
+    for (int w : widths)
+        for (int h : heights)
+            bytes += 4.0 * w * h;
+    for (int h : heights)
+        bytes += 4.0 * vis.width() * h;
+    if (bytes > kMaxTileRasterBytes)
+        return false;
     std::vector<std::pair<QSize, QImage>> tiles;
     bool opaque = true;
     for (int w : widths) {
@@ -1231,7 +1251,7 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
         return tiles.front().second; // not reached: every size was rendered
     };
     if (tiles.empty())
-        return;
+        return true;
 
     // An opaque strip is copied as it is; otherwise it blends.
     const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
@@ -1273,25 +1293,40 @@ void PainterDC::TileRaster(QPainter& p, const PictureSource& src, const TileGrid
     }
     p.restore();
     ReleaseLargeScratch();
+    return true;
 }
 
 // Vector targets: the tile (repeated into a block when small) as a pattern
 // brush whose transform puts each block exactly on its tiles.
+void PainterDC::PlanTileBlock(double sx, double sy, QSize& tile, QSize& block)
+{
+    // The tile's image at device resolution, or coarser when that would be large
+    // (the vector file embeds it once; the brush transform stretches it back).
+    const double shrink = std::min(1.0, std::sqrt(kMaxTileBlockPixels / std::max(1.0, sx * sy)));
+    const int tpw = std::max(1, int(std::lround(sx * shrink)));
+    const int tph = std::max(1, int(std::lround(sy * shrink)));
+    int kx = tpw < kTileBlock ? (kTileBlock + tpw - 1) / tpw : 1;
+    int ky = tph < kTileBlock ? (kTileBlock + tph - 1) / tph : 1;
+    if (double(tpw) * kx * double(tph) * ky > kMaxTileBlockPixels)
+        kx = ky = 1; // a long thin tile: repeating it would only multiply its size
+    tile = QSize(tpw, tph);
+    block = QSize(tpw * kx, tph * ky);
+}
+
 void PainterDC::TileBrush(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown)
 {
-    const int tpw = std::max(1, int(std::lround(g.sx)));
-    const int tph = std::max(1, int(std::lround(g.sy)));
-    QImage tile(tpw, tph, QImage::Format_ARGB32_Premultiplied);
+    QSize tileSize, blockSize;
+    PlanTileBlock(g.sx, g.sy, tileSize, blockSize);
+    const int tpw = tileSize.width(), tph = tileSize.height();
+    QImage tile(tileSize, QImage::Format_ARGB32_Premultiplied);
     tile.fill(Qt::transparent);
     {
         QPainter tp(&tile);
         src.Draw(tp, QRectF(0, 0, tpw, tph));
     }
-    const int kx = tpw < kTileBlock ? (kTileBlock + tpw - 1) / tpw : 1;
-    const int ky = tph < kTileBlock ? (kTileBlock + tph - 1) / tph : 1;
     QImage block = tile;
-    if (kx > 1 || ky > 1) {
-        block = QImage(tpw * kx, tph * ky, QImage::Format_ARGB32_Premultiplied);
+    if (blockSize != tileSize) {
+        block = QImage(blockSize, QImage::Format_ARGB32_Premultiplied);
         block.fill(Qt::transparent);
         QPainter bp(&block);
         bp.setCompositionMode(QPainter::CompositionMode_Source);

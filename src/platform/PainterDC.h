@@ -66,6 +66,9 @@ public:
 
     void DrawPicture(const PictureSource& src, int x, int y, int cx, int cy) override;
     void DrawPictureTiled(const PictureSource& src, int x0, int y0, int tw, int th, int cols, int rows) override;
+    // The tile image and the repeated block a vector tiling embeds for tiles of
+    // sx x sy device pixels: both bounded in pixels, whatever the tile's shape.
+    static void PlanTileBlock(double sx, double sy, QSize& tile, QSize& block);
 
     // The device point of a logical point (rounded to whole device units).
     QPointF ToDevice(double x, double y) const;
@@ -99,7 +102,8 @@ private:
         double sx, sy;   // device size of one tile
         int i0, i1, j0, j1; // the columns and rows that can show
     };
-    void TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown);
+    // False, having drawn nothing, when the tile images would take too much memory.
+    bool TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown);
     void TileBrush(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown);
     // One line of text at a size the raster engine would draw as outlines:
     // glyphs are rendered once and kept, then copied.

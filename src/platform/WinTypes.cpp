@@ -1,6 +1,7 @@
 #include "platform/WinTypes.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes (kept as C1 controls).
@@ -9,19 +10,8 @@ constexpr char16_t kCp1252High[32] = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
-void PutLE32(std::uint8_t* p, std::int32_t v)
-{
-    const auto u = std::uint32_t(v);
-    p[0] = std::uint8_t(u);
-    p[1] = std::uint8_t(u >> 8);
-    p[2] = std::uint8_t(u >> 16);
-    p[3] = std::uint8_t(u >> 24);
-}
-std::int32_t GetLE32(const std::uint8_t* p)
-{
-    return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                        (std::uint32_t(p[3]) << 24));
-}
+void PutLE32(std::uint8_t* p, std::int32_t v) { qToLittleEndian<qint32>(v, p); }
+std::int32_t GetLE32(const std::uint8_t* p) { return qFromLittleEndian<qint32>(p); }
 } // namespace
 
 QString FromCp1252(const char* data, qsizetype len)

@@ -215,6 +215,49 @@ TEST_F(CommandLine, ExportWritesAPictureOfTheLabel)
     EXPECT_TRUE(missing.err.contains("Failed to open document."));
 }
 
+// A label whose picture cannot be loaded still exports, but says so on stderr,
+// naming the picture and why; a picture that loads, or one the label does not
+// show, gives no warning.
+TEST_F(CommandLine, ExportWarnsAboutAPictureItCannotLoad)
+{
+    QFile bad(File("text.bmp"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    QImage good(8, 8, QImage::Format_RGB32);
+    good.fill(Qt::red);
+    ASSERT_TRUE(good.save(File("good.bmp"), "BMP"));
+    struct Case {
+        QString picture;
+        int imageMode;
+        const char* why; // expected in the warning; null: no warning
+    };
+    const Case cases[] = {
+        {File("missing.bmp"), 1, "no such file"},
+        {File("text.bmp"), 2, "not a BMP, JPEG, GIF or WMF picture"},
+        {File("good.bmp"), 1, nullptr},
+        {File("missing.bmp"), 3, nullptr}, // the label shows no picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        const QString doc = File("pic.slx");
+        ASSERT_EQ(RunCli({"--set", "picturePath=" + c.picture, "imageMode=" + QString::number(c.imageMode), "--save", doc})
+                      .code,
+                  0);
+        const Result r = RunCli({"--export", File("pic.png"), doc, "--dpi", "50"});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_FALSE(QImage(File("pic.png")).isNull());
+        if (!c.why) {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(r.err.contains("warning")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.picture));
+        EXPECT_TRUE(r.err.contains("Image format not supported or image was deleted"));
+        EXPECT_TRUE(r.err.contains(c.why)) << r.err.toStdString();
+    }
+}
+
 TEST(Examples, EveryLabelTypeHasAnExampleThatOpens)
 {
     const QDir examples(QStringLiteral(SLEEVIX_TEST_DATA "/../../examples"));
