@@ -258,7 +258,9 @@ void HeadlessMessageHandler(QtMsgType type, const QMessageLogContext& context, c
 bool HeadlessCommandPaints(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--export"))
+        // Sheets and merges draw labels too (fonts need the GUI application).
+        if (!std::strcmp(argv[i], "--export") || !std::strcmp(argv[i], "--sheet") ||
+            !std::strcmp(argv[i], "--print-sheet") || !std::strcmp(argv[i], "--merge"))
             return true;
     }
     return false;

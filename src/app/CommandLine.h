@@ -5,7 +5,7 @@
 class QTextStream;
 
 bool IsHeadlessCommand(int argc, char** argv);
-// Whether the command draws (--export): it then runs on a QGuiApplication, on the
+// Whether the command draws (--export, --sheet, --print-sheet, --merge): it then runs on a QGuiApplication, on the
 // offscreen platform when no display is available; the others on a QCoreApplication.
 // No headless command creates a QApplication or a widget.
 bool HeadlessCommandPaints(int argc, char** argv);
