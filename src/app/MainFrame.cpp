@@ -206,6 +206,7 @@ bool CMainFrame::CreateZoomBar()
     combo->setFont(m_fontZoomCombo);
     combo->setFixedWidth(std::max(kZoomComboWidth, combo->sizeHint().width()));
     combo->setMaxVisibleItems(std::max(1, kZoomComboDropHeight / std::max(1, combo->fontMetrics().height() + 2)));
+    combo->SetDropHeight(kZoomComboDropHeight);
     combo->setStatusTip(CommandPrompt(IDC_ZOOM_COMBO));
     combo->setToolTip(CommandToolTip(IDC_ZOOM_COMBO));
     combo->setFocusPolicy(Qt::ClickFocus);

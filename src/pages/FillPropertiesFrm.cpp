@@ -5,6 +5,7 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
+#include "pages/SelChange.h"
 #include "platform/DataExchange.h"
 #include "res/Dlg110.h"
 #include "res/PageIcons.h"
@@ -24,8 +25,8 @@ CFillPropertiesFrm::CFillPropertiesFrm(CSleevixDoc* doc, QWidget* parent) : CFor
     m_btnInnerColor = qobject_cast<CHoverButton*>(w.value(IDC_INNER_COLOR));
     Q_ASSERT(m_cboFillStyle && m_cboHatch && m_btnFillColor && m_btnInnerColor);
 
-    connect(m_cboFillStyle, &QComboBox::activated, this, [this] { OnSelchangeFillStyle(); });
-    connect(m_cboHatch, &QComboBox::activated, this, [this] { OnSelchangeHatch(); });
+    OnSelChange(m_cboFillStyle, this, [this] { OnSelchangeFillStyle(); });
+    OnSelChange(m_cboHatch, this, [this] { OnSelchangeHatch(); });
     connect(m_btnFillColor, &QAbstractButton::clicked, this, [this] { OnFillColor(); });
     connect(m_btnInnerColor, &QAbstractButton::clicked, this, [this] { OnInnerColor(); });
 }

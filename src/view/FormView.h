@@ -8,7 +8,13 @@ class CSleevixDoc;
 class CFormView : public QWidget {
     Q_OBJECT
 public:
-    CFormView(CSleevixDoc* doc, QWidget* parent = nullptr) : QWidget(parent), m_pDocument(doc) {}
+    CFormView(CSleevixDoc* doc, QWidget* parent = nullptr) : QWidget(parent), m_pDocument(doc)
+    {
+        // A page is a form in the window colour, which the flat controls take as
+        // their look at rest, whatever shade the tab pane behind it has.
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Window);
+    }
     CSleevixDoc* GetDocument() const { return m_pDocument; }
     // Called once after the page is created and again after every New and Open.
     virtual void OnInitialUpdate() {}
