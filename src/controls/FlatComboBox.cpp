@@ -179,6 +179,8 @@ void CFlatComboBox::showPopup()
         if (screen.isValid() && g.bottom() > screen.bottom())
             g.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
         popup->setGeometry(g);
+        // Popup-style lists scroll with arrows only; this one has a scroll bar.
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         view()->scrollTo(view()->currentIndex(), QAbstractItemView::EnsureVisible);
     }
     // The open list takes the mouse, so the release that ends the press
