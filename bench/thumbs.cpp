@@ -1,25 +1,41 @@
-// Thumbnail loading figures for one folder:
+// Thumbnail loading figures for one folder, the window's loader side by side
+// with the strategy it replaced:
 //
 //   bench_thumbs FOLDER
 //
-// Shows a thumbnail window with six visible cells (2 x 3), points it at FOLDER
-// and prints the time until the first screenful is done, the time for every
-// item, the time per file, the peak resident memory and the longest time the
-// user-interface thread's event loop went without running a 1 ms timer while
-// loading. When built with libjpeg it then decodes the folder's JPEGs at 1/8
-// scale with libjpeg alone, the floor any thumbnail loader has to work against.
+// "before" is the earlier strategy, rebuilt here as a model: the folder is
+// listed on the user-interface thread inside SetFolder, every item gets a full
+// 80 x 97 slot for as long as the folder is shown, and one thread decodes the
+// items in list order with the decode size that covers the cell. "after" is
+// CThumbnailWnd as it is. Each runs in a child process of its own, so that peak
+// memory is its own. Both show six visible cells (2 x 3) and print the time to
+// the first screenful, the time per decoded file, the longest time the
+// user-interface thread's event loop went without running a 1 ms timer (the
+// listing included), the time until the cells show after jumps to eight places
+// in the folder, and the peak resident memory. When built with libjpeg the
+// folder's JPEGs are also decoded at 1/8 scale with libjpeg alone: the floor
+// any thumbnail loader works against.
+#include "pictures/Picture.h"
 #include "pictures/ThumbnailWnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #ifdef SLEEVIX_HAVE_LIBJPEG
@@ -81,20 +97,244 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
     return true;
 }
 
-// Decodes every JPEG of the folder at 1/8 scale; the time in ms.
-double DecodeFolderEighth(const QString& folder, int& decoded)
+// Decodes the first `limit` JPEGs of the folder at 1/8 scale; the time in ms.
+double DecodeFolderEighth(const QString& folder, int limit, int& decoded)
 {
     std::vector<unsigned char> buffer;
     decoded = 0;
     QElapsedTimer timer;
     timer.start();
     for (const QString& path : CThumbnailWnd::ScanFolder(folder)) {
+        if (decoded >= limit)
+            break;
         if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
             ++decoded;
     }
     return double(timer.nsecsElapsed()) / 1e6;
 }
 #endif
+
+// The earlier strategy, as a model with the same observable costs: listing on
+// the calling thread, a full slot per item kept for the folder's lifetime,
+// list order, and the decode size that covers the 80 x 97 cell.
+class LegacyGrid : public QObject {
+public:
+    ~LegacyGrid() override
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void SetFolder(const QString& folder)
+    {
+        m_paths = CThumbnailWnd::ScanFolder(folder);
+        const size_t n = size_t(m_paths.size());
+        m_state = std::make_unique<std::atomic<int>[]>(n);
+        constexpr size_t kPerStrip = 200;
+        for (size_t s = 0; s < (n + kPerStrip - 1) / kPerStrip; ++s)
+            m_strips.emplace_back(new std::uint32_t[kPerStrip * kSlot]); // left uninitialised, as it was
+        m_thread = std::thread([this] { Run(); });
+    }
+    int Count() const { return int(m_paths.size()); }
+    bool Done(int i) const { return m_state[size_t(i)].load(std::memory_order_acquire) != 0; }
+    std::function<void(int)> onLoaded;
+    std::function<void()> onFinished;
+
+private:
+    static constexpr int kW = thumbgrid::kThumbWidth, kH = thumbgrid::kThumbHeight;
+    static constexpr size_t kSlot = size_t(kW) * kH;
+    void Run()
+    {
+        for (int i = 0; i < Count() && !m_stop; ++i) {
+            CPicture picture;
+            // The cell-covering size: 129 x 97 for the 4:3 pictures of the bench folders.
+            if (picture.Load(m_paths[i], QSize(129, 97))) {
+                const QSize fit = CThumbnailWnd::FitThumbnail(picture, kW, kH);
+                QImage slot(reinterpret_cast<uchar*>(m_strips[size_t(i) / 200].get() + (size_t(i) % 200) * kSlot), kW,
+                            kH, kW * 4, QImage::Format_RGB32);
+                slot.fill(Qt::black);
+                if (!fit.isEmpty()) {
+                    QPainter painter(&slot);
+                    picture.RenderTo(painter, QRectF(0, 0, fit.width(), fit.height()));
+                }
+            }
+            m_state[size_t(i)].store(1, std::memory_order_release);
+            QMetaObject::invokeMethod(this, [this, i] { if (onLoaded) onLoaded(i); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(this, [this] { if (onFinished) onFinished(); }, Qt::QueuedConnection);
+    }
+    QStringList m_paths;
+    std::unique_ptr<std::atomic<int>[]> m_state;
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_strips;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Runs one strategy in this process and prints its figures as key=value lines.
+int RunOne(QApplication& app, const QString& folder, bool before)
+{
+    constexpr int kVisible = 6;
+    CThumbnailWnd wnd;
+    LegacyGrid legacy;
+    if (!before) {
+        // The scroll bar always there, so that the grid keeps its 2 x 3 cells.
+        wnd.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        wnd.show();
+        for (int k = 0; k < 4; ++k) { // a client area of 200 x 400: 2 columns, 3 rows
+            QCoreApplication::processEvents();
+            const QSize vp = wnd.viewport()->size();
+            wnd.resize(wnd.size() + QSize(200 - vp.width(), 400 - vp.height()));
+        }
+        QCoreApplication::processEvents();
+    }
+    auto count = [&] { return before ? legacy.Count() : wnd.GetItemCount(); };
+    int top = 0;
+    auto shown = [&] {
+        const int n = std::min(top + kVisible, count());
+        if (n <= top)
+            return false;
+        for (int i = top; i < n; ++i) {
+            if (before ? !legacy.Done(i) : wnd.GetItemState(i) == CThumbnailWnd::ItemState::Pending)
+                return false;
+        }
+        return true;
+    };
+
+    QElapsedTimer clock;
+    qint64 firstScreenNs = -1, doneNs = -1, lastTickNs = 0, maxGapNs = 0;
+    std::atomic<int> decoded{0};
+    if (!before)
+        wnd.SetLoadObserver([&](int, const QString&) { ++decoded; });
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        maxGapNs = std::max(maxGapNs, now - lastTickNs);
+        lastTickNs = now;
+        if (firstScreenNs < 0 && shown())
+            firstScreenNs = now;
+    });
+    bool finished = false;
+    auto onFinished = [&] {
+        finished = true;
+        if (doneNs < 0)
+            doneNs = clock.nsecsElapsed();
+        if (firstScreenNs < 0 && shown())
+            firstScreenNs = doneNs;
+    };
+    legacy.onFinished = onFinished;
+    QObject::connect(&wnd, &CThumbnailWnd::loaderFinished, onFinished);
+    // Decoding time alone: from the end of the listing to the end of loading.
+    qint64 listedNs = -1;
+    int decodedAtListed = 0;
+    QObject::connect(&wnd, &CThumbnailWnd::folderScanned, [&] {
+        listedNs = clock.nsecsElapsed();
+        decodedAtListed = decoded.load();
+    });
+    auto waitFor = [&](auto predicate, int limitMs) {
+        QElapsedTimer t;
+        t.start();
+        while (!predicate() && t.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return predicate();
+    };
+
+    // The same timer with nothing loading: what the machine's scheduler alone
+    // costs the event loop, to read the gap figures against.
+    clock.start();
+    ticker.start();
+    waitFor([&] { return clock.elapsed() >= 1000; }, 2000);
+    const qint64 idleGapNs = maxGapNs;
+    maxGapNs = 0;
+
+    // Load: the ticker runs across SetFolder, so a listing on this thread shows as a gap.
+    clock.start();
+    lastTickNs = 0;
+    QCoreApplication::processEvents();
+    const qint64 setStartNs = clock.nsecsElapsed();
+    if (before) {
+        legacy.SetFolder(folder);
+    } else {
+        wnd.SetFolder(folder);
+        wnd.UpdateScrollRange();
+    }
+    const qint64 setFolderNs = clock.nsecsElapsed() - setStartNs;
+    if (before)
+        listedNs = clock.nsecsElapsed();
+    waitFor([&] { return finished; }, 600000);
+    const qint64 loadGapNs = maxGapNs;
+    const int decodedLoad = before ? legacy.Count() : decoded.load();
+    const int decodedAfterListing = decodedLoad - decodedAtListed;
+    const double perFileMs = decodedAfterListing > 0 ? double(doneNs - listedNs) / 1e6 / decodedAfterListing : 0.0;
+    const double peakAfterLoad = PeakRssMb();
+
+    // Jumps to eight places, each waiting until its six cells show.
+    std::vector<double> jumpMs;
+    std::uint64_t seed = 12345;
+    const int rows = (count() + 1) / 2;
+    for (int k = 0; k < 8 && rows > 3; ++k) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int row = int((seed >> 33) % std::uint64_t(rows - 2));
+        QElapsedTimer t;
+        t.start();
+        top = row * 2;
+        if (!before) {
+            QScrollBar* bar = wnd.verticalScrollBar();
+            bar->setSliderDown(true);
+            bar->setSliderPosition(row);
+            bar->setSliderDown(false);
+            top = wnd.GetTopIndex();
+        }
+        waitFor(shown, 60000);
+        jumpMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!before) {
+            finished = false;
+            waitFor([&] { return finished; }, 60000); // let the cache settle before the next jump
+        }
+    }
+    ticker.stop();
+    std::sort(jumpMs.begin(), jumpMs.end());
+
+    int loaded = 0;
+    if (!before)
+        for (int i = 0; i < wnd.GetItemCount(); ++i)
+            loaded += wnd.GetItemState(i) == CThumbnailWnd::ItemState::Loaded ? 1 : 0;
+    std::printf("items=%d\n", count());
+    std::printf("setfolder_ms=%.1f\n", double(setFolderNs) / 1e6);
+    std::printf("first_screen_ms=%.1f\n", double(firstScreenNs) / 1e6);
+    std::printf("load_ms=%.1f\n", double(doneNs) / 1e6);
+    std::printf("decoded=%d\n", decodedLoad);
+    std::printf("per_file_ms=%.4f\n", perFileMs);
+    std::printf("gap_load_ms=%.1f\n", double(loadGapNs) / 1e6);
+    std::printf("gap_all_ms=%.1f\n", double(maxGapNs) / 1e6);
+    std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
+    std::printf("jump_median_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs[jumpMs.size() / 2]);
+    std::printf("jump_worst_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs.back());
+    std::printf("held_at_end=%d\n", before ? legacy.Count() : loaded);
+    std::printf("peak_after_load_mb=%.1f\n", peakAfterLoad);
+    std::printf("peak_mb=%.1f\n", PeakRssMb());
+    (void)app;
+    return 0;
+}
+
+QMap<QString, QString> RunChild(const char* self, const QString& folder, const char* mode)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self), {folder, QStringLiteral("--one"), QString::fromLatin1(mode)});
+    QMap<QString, QString> values;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "the %s run failed\n", mode);
+        return values;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            values.insert(QString::fromLatin1(line.left(eq)), QString::fromLatin1(line.mid(eq + 1)));
+    }
+    return values;
+}
 
 } // namespace
 
@@ -112,101 +352,48 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "not a folder: %s\n", argv[1]);
         return 2;
     }
+    if (argc >= 4 && QByteArray(argv[2]) == "--one")
+        return RunOne(app, folder, QByteArray(argv[3]) == "before");
 
-    CThumbnailWnd wnd;
-    wnd.show();
-    for (int k = 0; k < 4; ++k) { // a client area of 200 x 400: 2 columns, 3 rows
-        QCoreApplication::processEvents();
-        const QSize vp = wnd.viewport()->size();
-        wnd.resize(wnd.size() + QSize(200 - vp.width(), 400 - vp.height()));
-    }
-    QCoreApplication::processEvents();
-    const double rssBefore = PeakRssMb();
-
-    QElapsedTimer clock;
-    qint64 firstScreenNs = -1, allNs = -1, lastTickNs = 0, maxGapNs = 0;
-    bool loading = false;
-    auto checkFirstScreen = [&] {
-        if (!loading || firstScreenNs >= 0)
-            return;
-        const int n = std::min(wnd.GetVisibleCount(), wnd.GetItemCount());
-        for (int i = 0; i < n; ++i)
-            if (wnd.GetItemState(i) == CThumbnailWnd::ItemState::Pending)
-                return;
-        firstScreenNs = clock.nsecsElapsed();
+    const QMap<QString, QString> before = RunChild(argv[0], folder, "before");
+    const QMap<QString, QString> after = RunChild(argv[0], folder, "after");
+    if (before.isEmpty() || after.isEmpty())
+        return 1;
+    struct Row { const char* label; const char* key; };
+    const Row rows[] = {
+        {"items", "items"},
+        {"SetFolder call (ms)", "setfolder_ms"},
+        {"first screenful, 6 cells (ms)", "first_screen_ms"},
+        {"loading done (ms)", "load_ms"},
+        {"files decoded", "decoded"},
+        {"per decoded file, listing done (ms)", "per_file_ms"},
+        {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
+        {"longest UI event-loop gap, all (ms)", "gap_all_ms"},
+        {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
+        {"cells shown after a jump, median (ms)", "jump_median_ms"},
+        {"cells shown after a jump, worst (ms)", "jump_worst_ms"},
+        {"thumbnails held at the end", "held_at_end"},
+        {"peak resident memory (MB)", "peak_mb"},
     };
-#ifdef SLEEVIX_HAVE_LIBJPEG
-    int decodedBefore = 0;
-#endif
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        maxGapNs = std::max(maxGapNs, now - lastTickNs);
-        lastTickNs = now;
-        checkFirstScreen();
-    });
-    QObject::connect(&wnd, &CThumbnailWnd::thumbnailLoaded, [&](int) { checkFirstScreen(); });
-    QObject::connect(&wnd, &CThumbnailWnd::loaderFinished, [&] {
-        checkFirstScreen();
-        allNs = clock.nsecsElapsed();
-        ticker.stop();
-        QCoreApplication::quit();
-    });
-
-    // The same timer with nothing loading: what the machine's scheduler alone
-    // costs the event loop, to read the gap figure against.
-    clock.start();
-    ticker.start();
-    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
-    app.exec();
-    ticker.stop();
-    const qint64 idleGapNs = maxGapNs;
-    maxGapNs = 0;
+    std::printf("folder %s\n", argv[1]);
+    std::printf("%-42s %14s %14s\n", "", "before", "after");
+    for (const Row& r : rows)
+        std::printf("%-42s %14s %14s\n", r.label, qPrintable(before.value(QString::fromLatin1(r.key))),
+                    qPrintable(after.value(QString::fromLatin1(r.key))));
 
 #ifdef SLEEVIX_HAVE_LIBJPEG
-    const double baseBeforeMs = DecodeFolderEighth(folder, decodedBefore);
-#endif
-
-    loading = true;
-    clock.start();
-    wnd.SetFolder(folder);
-    wnd.UpdateScrollRange();
-    const qint64 scanNs = clock.nsecsElapsed();
-    lastTickNs = scanNs;
-    ticker.start();
-    app.exec();
-
-    const int n = wnd.GetItemCount();
-    int loaded = 0, failed = 0;
-    for (int i = 0; i < n; ++i) {
-        loaded += wnd.GetItemState(i) == CThumbnailWnd::ItemState::Loaded ? 1 : 0;
-        failed += wnd.GetItemState(i) == CThumbnailWnd::ItemState::Failed ? 1 : 0;
-    }
-    const double allMs = double(allNs) / 1e6;
-    std::printf("folder                      %s\n", argv[1]);
-    std::printf("items                       %d (%d loaded, %d failed)\n", n, loaded, failed);
-    std::printf("scan on the UI thread       %.1f ms\n", double(scanNs) / 1e6);
-    std::printf("first screenful (6 cells)   %.1f ms\n", double(firstScreenNs) / 1e6);
-    std::printf("all items                   %.1f ms\n", allMs);
-    std::printf("per file                    %.2f ms\n", n > 0 ? allMs / n : 0.0);
-    std::printf("longest UI event-loop gap   %.1f ms while loading, %.1f ms idle (1 ms timer)\n",
-                double(maxGapNs) / 1e6, double(idleGapNs) / 1e6);
-    std::printf("peak resident memory        %.1f MB (%.1f MB before loading)\n", PeakRssMb(), rssBefore);
-
-#ifdef SLEEVIX_HAVE_LIBJPEG
-    // Decoded once before and once after the thumbnails, so that a change in
-    // the machine's load during the run shows.
+    // The same number of files as "after" decoded, so that the per-file floor
+    // compares like with like.
+    const int limit = std::max(1, after.value(QStringLiteral("decoded")).toInt());
     int decoded = 0;
-    const double baseAfterMs = DecodeFolderEighth(folder, decoded);
-    const double baseMs = (baseBeforeMs + baseAfterMs) / 2;
-    std::printf("libjpeg 1/8 baseline        %.1f ms before, %.1f ms after, for %d JPEGs (%.2f ms per file)\n",
-                baseBeforeMs, baseAfterMs, decoded, decoded > 0 ? baseMs / decoded : 0.0);
-    if (decoded > 0 && decoded == n && decodedBefore == decoded)
-        std::printf("thumbnails / baseline       %.2f x\n", allMs / baseMs);
+    const double baseMs = DecodeFolderEighth(folder, limit, decoded);
+    const double basePer = decoded > 0 ? baseMs / decoded : 0.0;
+    std::printf("libjpeg 1/8 floor: %.4f ms per file over %d JPEGs\n", basePer, decoded);
+    if (basePer > 0)
+        std::printf("%-42s %14.2f %14.2f\n", "per decoded file / floor", before.value("per_file_ms").toDouble() / basePer,
+                    after.value("per_file_ms").toDouble() / basePer);
 #else
-    std::printf("libjpeg baseline            not built (libjpeg not found)\n");
+    std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif
     return 0;
 }

@@ -6,11 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
-  libgl-dev libfontconfig-dev libjpeg-dev
+  libgl-dev libfontconfig-dev libjpeg-dev libpng-dev
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang
   xvfb xauth xdotool imagemagick ghostscript libx11-dev
+  poppler-utils
 )
 
 missing=()

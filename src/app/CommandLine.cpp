@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/SheetCommandLine.h"
+
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
 #include "view/LabelExport.h"
@@ -135,6 +137,7 @@ QString CommandLineUsage()
         "  sleevix --info FILE.slx             print the document's fields as JSON\n"
         "  sleevix --set KEY=VALUE... [--from FILE.slx] --save OUT.slx\n"
         "                                      start from FILE (or a new label), set fields, save OUT\n"
+        "%2"
         "  sleevix --help                      show this text\n"
         "\n"
         "Keys for --set (the names --info prints):\n"
@@ -142,14 +145,15 @@ QString CommandLineUsage()
         "Colours are #RRGGBB; solidFill and roundFrame take true/false or 1/0; in text,\n"
         "\\n is a line break and \\\\ a backslash. labelWidth and labelHeight (tenths of a\n"
         "millimetre) can be set for labelType 4, \"Create Your Own\".\n")
-        .arg(DocFieldKeys().join(QLatin1String(", ")));
+        .arg(DocFieldKeys().join(QLatin1String(", ")), SheetCommandUsage());
 }
 
 bool IsHeadlessCommand(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--export") || !std::strcmp(argv[i], "--info") || !std::strcmp(argv[i], "--set") ||
-            !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--sheet") ||
+            !std::strcmp(argv[i], "--print-sheet") || !std::strcmp(argv[i], "--merge"))
             return true;
     }
     return false;
@@ -162,6 +166,9 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         return 0;
     }
+
+    if (IsSheetCommand(args))
+        return RunSheetCommandLine(args, out, err);
 
     const bool info = args.contains(QLatin1String("--info"));
     const bool set = args.contains(QLatin1String("--set"));

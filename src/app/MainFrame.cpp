@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "app/PrintSheetDlg.h"
+
 #include "app/HiColorToolBar.h"
 #include "app/LockKeys.h"
 #include "doc/SleevixDoc.h"
@@ -104,6 +106,10 @@ void CMainFrame::CreateActions()
     connect(Action(ID_VIEW_REFRESH), &QAction::triggered, view, &CSleevixView::OnRefresh);
     connect(Action(ID_FILE_PRINT), &QAction::triggered, view, &CSleevixView::OnFilePrint);
     connect(Action(ID_FILE_PRINT_PREVIEW), &QAction::triggered, view, &CSleevixView::OnFilePrintPreview);
+    connect(Action(ID_FILE_PRINT_SHEET), &QAction::triggered, this, [this] {
+        CPrintSheetDlg dlg(*m_pDocument, this);
+        dlg.exec();
+    });
 
     Action(ID_VIEW_TOOLBAR)->setChecked(true);
     Action(ID_VIEW_STATUS_BAR)->setChecked(true);

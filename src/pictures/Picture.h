@@ -23,7 +23,7 @@ public:
 
     // Replaces the held picture with the one read from path; true on success.
     // The path is remembered even when the load fails. decodeHint, when valid,
-    // lets a raster decoder shrink on load to at least that size (thumbnails);
+    // lets a raster decoder shrink on load to the size that fits it (thumbnails);
     // the reported sizes are always those of the file.
     bool Load(QString path, QSize decodeHint = QSize());
 

@@ -239,8 +239,10 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     if (!size.isValid() || size.isEmpty() || std::int64_t(size.width()) * size.height() > maxPixels)
         return false;
     if (format == PictureFormat::Jpeg && hint.isValid() && !hint.isEmpty()) {
-        // The smallest size that still covers the hint: the decoder then skips most of the work.
-        const QSize scaled = size.scaled(hint, Qt::KeepAspectRatioByExpanding);
+        // The largest size that fits the hint, the size a thumbnail of that box is
+        // drawn at: the decoder then picks the smallest of its 1/8 steps that still
+        // covers it (1/8 for most photos) and scales that small image down smoothly.
+        const QSize scaled = size.scaled(hint, Qt::KeepAspectRatio);
         if (scaled.width() < size.width() && scaled.height() < size.height())
             reader.setScaledSize(scaled);
     }

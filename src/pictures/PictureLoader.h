@@ -31,7 +31,7 @@ PictureFormat SniffPictureFormat(const QByteArray& data);
 
 // Reads the picture at path. False for a missing, unreadable, unsupported,
 // damaged or absurdly large file; never throws. decodeHint, when valid, lets a
-// JPEG decode shrink to the smallest size that still covers it (aspect kept); the
+// JPEG decode shrink to the largest size that fits inside it (aspect kept); the
 // reported HIMETRIC size is always the file's.
 bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out);
 

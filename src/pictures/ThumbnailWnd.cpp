@@ -11,9 +11,11 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
-#include <cstring>
-#include <new>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace thumbgrid {
 
@@ -87,12 +89,319 @@ int RowChange(int d, int columns)
     return d > 0 ? rows + 1 : rows - 1;
 }
 
+int CacheItems(int visibleCount, qint64 budgetBytes)
+{
+    const qint64 byBudget = std::max<qint64>(0, budgetBytes) / kThumbBytes;
+    const qint64 byScreens = 3 * qint64(std::max(0, visibleCount));
+    return int(std::clamp<qint64>(std::max(byBudget, byScreens), 1, 1 << 30));
+}
+
+Range CacheRange(int topIndex, int visibleCount, int items, int cacheItems)
+{
+    items = std::max(0, items);
+    topIndex = std::clamp(topIndex, 0, items);
+    visibleCount = std::max(0, visibleCount);
+    cacheItems = std::max(cacheItems, visibleCount);
+    // As much of the rest above as below, so that scrolling either way finds its rows.
+    qint64 first = qint64(topIndex) - (cacheItems - visibleCount) / 2;
+    qint64 last = first + cacheItems;
+    if (last > items) {
+        first -= last - items;
+        last = items;
+    }
+    if (first < 0) {
+        last = std::min<qint64>(items, last - first);
+        first = 0;
+    }
+    return Range{int(first), int(last)};
+}
+
+std::vector<int> LoadOrder(int topIndex, int visibleCount, Range cache)
+{
+    std::vector<int> order;
+    if (cache.last <= cache.first)
+        return order;
+    order.reserve(size_t(cache.last - cache.first));
+    const int visibleEnd = std::min(cache.last, topIndex + std::max(0, visibleCount));
+    for (int i = std::max(topIndex, cache.first); i < visibleEnd; ++i)
+        order.push_back(i);
+    int below = std::max(cache.first, topIndex + std::max(0, visibleCount));
+    int above = std::min(cache.last, topIndex) - 1;
+    while (below < cache.last || above >= cache.first) {
+        if (below < cache.last)
+            order.push_back(below++);
+        if (above >= cache.first)
+            order.push_back(above--);
+    }
+    return order;
+}
+
 } // namespace thumbgrid
 
 namespace {
-constexpr int kSlotPixels = thumbgrid::kThumbWidth * thumbgrid::kThumbHeight;
-constexpr int kStripWidth = 16000;
+
+constexpr QDir::Filters kScanFilters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+// The absolute form of a folder with one trailing separator.
+QString FolderBase(const QString& folder)
+{
+    QString base = QDir(folder).absolutePath();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base;
+}
+
 } // namespace
+
+// The loader: one thread per folder that lists the folder, then keeps the items
+// around the view decoded, nearest first, and goes to sleep when it has nothing
+// left to do. Everything it hands to the window goes through queued calls on
+// the window, so it never waits for the user-interface thread; the window tells
+// it where the view is through a small record under a mutex that both sides
+// hold only to copy it. Stopping is a flag and a join.
+class CThumbnailWnd::Loader {
+public:
+    struct View {
+        int top = 0;
+        int visible = 0;
+        bool operator==(const View&) const = default;
+    };
+
+    Loader(CThumbnailWnd* wnd, int generation, QString folder, QString base, qint64 budget,
+           LoadObserver observer, View view)
+        : m_pWnd(wnd), m_nGeneration(generation), m_strFolder(std::move(folder)), m_strBase(std::move(base)),
+          m_nBudget(budget), m_fnObserver(std::move(observer)), m_view(view)
+    {
+    }
+    ~Loader() { Stop(); }
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    bool Start()
+    {
+        try {
+            m_thread = std::thread(&Loader::Run, this);
+        } catch (const std::system_error&) {
+            m_bBusy.store(false, std::memory_order_release);
+            return false;
+        }
+        return true;
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop.store(true, std::memory_order_release);
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        m_bBusy.store(false, std::memory_order_release);
+    }
+
+    void SetView(View view)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (view == m_view)
+                return;
+            m_view = view;
+            ++m_nViewSerial;
+            m_bBusy.store(true, std::memory_order_release);
+        }
+        m_wake.notify_all();
+    }
+
+    bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
+    bool IsStopRequested() const { return m_bStop.load(std::memory_order_acquire); }
+
+private:
+    // The loader's own record of each item.
+    enum : std::uint8_t { kNone, kHeld, kFailed, kBroken };
+    // Names listed per batch: the first batch is one screenful, so that the
+    // first cells appear at once; later ones are larger and cheaper per name.
+    static constexpr int kBatchNames = 2048;
+    static constexpr int kBatchEntries = 8192;
+
+    template <typename F>
+    void Post(F&& call)
+    {
+        QMetaObject::invokeMethod(m_pWnd, std::forward<F>(call), Qt::QueuedConnection);
+    }
+
+    void Run()
+    {
+        QDirIterator it(m_strFolder, kScanFilters);
+        bool scanDone = false;
+        bool worked = false;
+        bool firstBatch = true;
+        std::uint64_t seenSerial = ~std::uint64_t(0);
+        View view;
+        std::vector<int> order;
+        size_t next = 0;
+        size_t orderedFor = ~size_t(0);
+        while (!m_bStop.load(std::memory_order_acquire)) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_nViewSerial != seenSerial) {
+                    seenSerial = m_nViewSerial;
+                    view = m_view;
+                    orderedFor = ~size_t(0);
+                }
+            }
+            if (orderedFor != m_names.size()) {
+                order = MoveCache(view);
+                next = 0;
+                orderedFor = m_names.size();
+            }
+            while (next < order.size() && m_state[size_t(order[next])] != kNone)
+                ++next;
+            if (next < order.size()) {
+                const int i = order[next];
+                // Visible items come before the rest of the listing; the rest of
+                // the cache waits for it, so the scroll range is complete early.
+                if (scanDone || (i >= view.top && i < view.top + view.visible)) {
+                    ++next;
+                    Decode(i);
+                    worked = true;
+                    continue;
+                }
+            }
+            if (!scanDone) {
+                scanDone = ScanSome(it, firstBatch ? std::max(view.visible, 1) : kBatchNames);
+                firstBatch = false;
+                worked = true;
+                continue;
+            }
+            // Nothing left for this view: sleep until it moves.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_nViewSerial != seenSerial || m_bStop.load(std::memory_order_acquire))
+                continue;
+            m_bBusy.store(false, std::memory_order_release);
+            if (worked) {
+                worked = false;
+                CThumbnailWnd* wnd = m_pWnd;
+                const int generation = m_nGeneration;
+                Post([wnd, generation] { wnd->OnLoaderIdle(generation); });
+            }
+            m_wake.wait(lock, [&] {
+                return m_bStop.load(std::memory_order_acquire) || m_nViewSerial != seenSerial;
+            });
+        }
+    }
+
+    // Lists up to maxNames more accepted names and hands them over; true when
+    // the folder is done.
+    bool ScanSome(QDirIterator& it, int maxNames)
+    {
+        std::vector<QString> batch;
+        bool done = true;
+        for (int entries = 0; it.hasNext();) {
+            it.next();
+            const QString name = it.fileName();
+            if (!it.fileInfo().isDir() && IsAcceptedPath(name))
+                batch.push_back(name);
+            if (int(batch.size()) >= maxNames || ++entries >= kBatchEntries) {
+                done = !it.hasNext();
+                break;
+            }
+            if (m_bStop.load(std::memory_order_acquire)) {
+                done = false;
+                break;
+            }
+        }
+        m_names.insert(m_names.end(), batch.begin(), batch.end());
+        m_state.resize(m_names.size(), kNone);
+        CThumbnailWnd* wnd = m_pWnd;
+        const int generation = m_nGeneration;
+        Post([wnd, generation, batch = std::move(batch), done]() mutable {
+            wnd->OnNamesListed(generation, std::move(batch), done);
+        });
+        return done;
+    }
+
+    // Moves the cache to a new view: drops what left it and returns the order
+    // to load the rest in.
+    std::vector<int> MoveCache(View view)
+    {
+        const int n = int(m_names.size());
+        const thumbgrid::Range cache =
+            thumbgrid::CacheRange(view.top, view.visible, n, thumbgrid::CacheItems(view.visible, m_nBudget));
+        std::vector<int> dropped;
+        for (int i = m_cache.first; i < m_cache.last && i < n; ++i) {
+            if (m_state[size_t(i)] == kHeld && !cache.Contains(i)) {
+                m_state[size_t(i)] = kNone;
+                dropped.push_back(i);
+            }
+        }
+        m_cache = cache;
+        if (!dropped.empty()) {
+            CThumbnailWnd* wnd = m_pWnd;
+            const int generation = m_nGeneration;
+            Post([wnd, generation, dropped = std::move(dropped)]() mutable {
+                wnd->OnItemsDropped(generation, std::move(dropped));
+            });
+        }
+        return thumbgrid::LoadOrder(view.top, view.visible, cache);
+    }
+
+    void Decode(int i)
+    {
+        const QString path = m_strBase + m_names[size_t(i)];
+        if (m_fnObserver)
+            m_fnObserver(i, path);
+        CThumbnailWnd* wnd = m_pWnd;
+        const int generation = m_nGeneration;
+        CPicture picture;
+        QSize fit;
+        QImage thumb;
+        try {
+            // JPEGs shrink while decoding: a thumbnail never needs the full pixels.
+            if (!picture.Load(path, QSize(kThumbWidth, kThumbHeight))) {
+                m_state[size_t(i)] = kFailed;
+                Post([wnd, generation, i] { wnd->OnItemFailed(generation, i); });
+                return;
+            }
+            fit = FitThumbnail(picture, kThumbWidth, kThumbHeight);
+            thumb = MakeThumbnail(picture, fit);
+        } catch (...) {
+            m_state[size_t(i)] = kBroken; // stays pending, with its cross
+            return;
+        }
+        if (thumb.isNull() && !fit.isEmpty()) {
+            m_state[size_t(i)] = kBroken; // no memory for it
+            return;
+        }
+        m_state[size_t(i)] = kHeld;
+        Post([wnd, generation, i, thumb = std::move(thumb), fit]() mutable {
+            wnd->OnItemLoaded(generation, i, std::move(thumb), fit);
+        });
+    }
+
+    static constexpr int kThumbWidth = thumbgrid::kThumbWidth;
+    static constexpr int kThumbHeight = thumbgrid::kThumbHeight;
+
+    CThumbnailWnd* const m_pWnd;
+    const int m_nGeneration;
+    const QString m_strFolder;
+    const QString m_strBase;
+    const qint64 m_nBudget;
+    const LoadObserver m_fnObserver;
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bBusy{true};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    View m_view;                    // guarded by m_mutex
+    std::uint64_t m_nViewSerial = 0; // guarded by m_mutex
+    std::thread m_thread;
+
+    // The loader thread's own state.
+    std::vector<QString> m_names;
+    std::vector<std::uint8_t> m_state;
+    thumbgrid::Range m_cache;
+};
 
 CThumbnailWnd::CThumbnailWnd(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -112,9 +421,7 @@ CThumbnailWnd::CThumbnailWnd(QWidget* parent) : QAbstractScrollArea(parent)
 
 CThumbnailWnd::~CThumbnailWnd()
 {
-    // The loader reads the items and writes the strips: it must be gone before they are.
     StopLoader();
-    ClearItems();
 }
 
 QString CThumbnailWnd::FailureText()
@@ -137,6 +444,19 @@ QSize CThumbnailWnd::FitThumbnail(std::int32_t w, std::int32_t h, int mw, int mh
     return QSize(int(W * mh / H), mh); // H * mw > W * mh >= 0 here, so H is positive
 }
 
+QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit)
+{
+    if (fit.isEmpty())
+        return QImage();
+    QImage thumb(fit, QImage::Format_RGB32);
+    if (thumb.isNull())
+        return thumb;
+    thumb.fill(Qt::black); // transparent parts of a picture stay black
+    QPainter painter(&thumb);
+    picture.RenderTo(painter, QRectF(0, 0, fit.width(), fit.height()));
+    return thumb;
+}
+
 bool CThumbnailWnd::IsAcceptedPath(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -155,18 +475,16 @@ QStringList CThumbnailWnd::ScanFolder(const QString& folder)
     QStringList paths;
     if (folder.isEmpty())
         return paths;
-    QString base = QDir(folder).absolutePath();
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
+    const QString base = FolderBase(folder);
     // The directory's own order: nothing is sorted. Hidden files count like any other.
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator it(folder, kScanFilters);
     while (it.hasNext()) {
         it.next();
-        const QString path = base + it.fileName();
         if (it.fileInfo().isDir())
             continue;
-        if (IsAcceptedPath(path))
-            paths.append(path);
+        const QString name = it.fileName();
+        if (IsAcceptedPath(name))
+            paths.append(base + name);
     }
     return paths;
 }
@@ -177,169 +495,123 @@ void CThumbnailWnd::SetFolder(QString folder)
     ClearItems();
     m_nTopIndex = 0;
     ++m_nGeneration;
-    {
-        std::lock_guard<std::mutex> lock(m_notifyMutex);
-        m_notifications.clear();
-    }
+    m_bScanComplete = false;
+    verticalScrollBar()->setRange(0, 0);
     viewport()->update();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        m_bScanComplete = true; // nothing to list
         return;
+    }
 
     m_strSearchPattern = folder + (folder.endsWith(QLatin1Char('/')) ? QStringLiteral("*") : QStringLiteral("/*"));
     m_nSelected = 0;
-
-    const QStringList paths = ScanFolder(folder);
-    std::vector<THUMBITEM> items(size_t(paths.size()));
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        items[size_t(i)].strPath = paths[i];
-    m_items.swap(items);
-
-    if (!CreateStrips()) {
-        ClearItems();
-        return;
-    }
-
-    const int generation = m_nGeneration;
-    emit folderScanned(int(m_items.size()) - 1);
-    if (generation != m_nGeneration)
-        return; // a receiver has already moved on to another folder
-
-    m_bStopLoader.store(false, std::memory_order_release);
-    m_bLoaderRunning.store(true, std::memory_order_release);
-    try {
-        m_loaderThread = std::thread(&CThumbnailWnd::LoaderThreadProc, this, generation);
-    } catch (const std::system_error&) {
-        // No thread: the items stay pending.
-        m_bLoaderRunning.store(false, std::memory_order_release);
-    }
+    m_strFolderBase = FolderBase(folder);
+    m_loader = std::make_unique<Loader>(this, m_nGeneration, folder, m_strFolderBase, m_nCacheBudget,
+                                        m_fnLoadObserver, Loader::View{m_nTopIndex, m_nVisibleCount});
+    if (!m_loader->Start())
+        m_loader.reset(); // no thread: the window stays empty
 }
 
 void CThumbnailWnd::StopLoader()
 {
-    if (m_loaderThread.joinable()) {
-        m_bStopLoader.store(true, std::memory_order_release);
-        m_loaderThread.join();
+    if (m_loader) {
+        m_loader->Stop();
+        m_loader.reset();
     }
-    m_bLoaderRunning.store(false, std::memory_order_release);
-    m_bStopLoader.store(false, std::memory_order_release);
+}
+
+bool CThumbnailWnd::IsLoaderRunning() const
+{
+    return m_loader && m_loader->IsBusy();
+}
+
+bool CThumbnailWnd::IsStopRequested() const
+{
+    return m_loader && m_loader->IsStopRequested();
 }
 
 void CThumbnailWnd::ClearItems()
 {
     std::vector<THUMBITEM>().swap(m_items);
-    FreeStrips();
-    m_nThumbsPerStrip = 0;
+    m_nCached = 0;
+    m_nCachedBytes = 0;
 }
 
-bool CThumbnailWnd::CreateStrips()
+void CThumbnailWnd::PublishView()
 {
-    m_nThumbsPerStrip = kStripWidth / m_nThumbWidth;
-    const size_t items = m_items.size();
-    const size_t perStrip = size_t(m_nThumbsPerStrip);
-    const size_t count = items / perStrip + (items % perStrip != 0 ? 1 : 0);
-    for (size_t s = 0; s < count; ++s) {
-        // Left uninitialised: every slot is cleared by the loader before use, and
-        // untouched pages of a large folder's strips cost no memory.
-        std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[perStrip * kSlotPixels]);
-        if (!pixels)
-            return false;
-        m_strips.push_back(THUMBSTRIP{std::move(pixels)});
+    if (m_loader)
+        m_loader->SetView(Loader::View{m_nTopIndex, m_nVisibleCount});
+}
+
+void CThumbnailWnd::OnNamesListed(int generation, std::vector<QString> names, bool complete)
+{
+    if (generation != m_nGeneration)
+        return; // from a loader of an earlier folder
+    const int before = int(m_items.size());
+    m_items.reserve(m_items.size() + names.size());
+    for (QString& name : names)
+        m_items.push_back(THUMBITEM{std::move(name), QImage(), 0, 0, ItemState::Pending});
+    GrowScrollRange();
+    if (before < m_nTopIndex + m_nVisibleCount && int(m_items.size()) > before)
+        viewport()->update();
+    if (complete) {
+        m_bScanComplete = true;
+        emit folderScanned(int(m_items.size()) - 1);
     }
-    return true;
 }
 
-void CThumbnailWnd::FreeStrips()
+void CThumbnailWnd::OnItemLoaded(int generation, int index, QImage image, QSize size)
 {
-    std::vector<THUMBSTRIP>().swap(m_strips);
+    if (generation != m_nGeneration || index < 0 || index >= int(m_items.size()))
+        return;
+    THUMBITEM& item = m_items[size_t(index)];
+    if (item.state == ItemState::Loaded) {
+        m_nCachedBytes -= item.image.sizeInBytes();
+    } else {
+        ++m_nCached;
+    }
+    item.image = std::move(image);
+    m_nCachedBytes += item.image.sizeInBytes();
+    item.cx = size.width();
+    item.cy = size.height();
+    item.state = ItemState::Loaded;
+    if (IsVisible(index))
+        viewport()->update(GetCellRect(index));
+    emit thumbnailLoaded(index);
 }
 
-const std::uint32_t* CThumbnailWnd::SlotPixels(int i) const
+void CThumbnailWnd::OnItemFailed(int generation, int index)
 {
-    const int strip = i / m_nThumbsPerStrip;
-    const int slot = i % m_nThumbsPerStrip;
-    return m_strips[size_t(strip)].pixels.get() + size_t(slot) * kSlotPixels;
+    if (generation != m_nGeneration || index < 0 || index >= int(m_items.size()))
+        return;
+    m_items[size_t(index)].state = ItemState::Failed;
+    if (IsVisible(index))
+        viewport()->update(GetCellRect(index));
 }
 
-void CThumbnailWnd::LoaderThreadProc(CThumbnailWnd* wnd, int generation)
+void CThumbnailWnd::OnItemsDropped(int generation, std::vector<int> indices)
 {
-    const int n = int(wnd->m_items.size());
-    const int thumbW = wnd->m_nThumbWidth;
-    const int thumbH = wnd->m_nThumbHeight;
-    for (int i = 0; i < n && !wnd->m_bStopLoader.load(std::memory_order_acquire); ++i) {
-        THUMBITEM& item = wnd->m_items[size_t(i)];
-        if (item.bLoaded.load(std::memory_order_acquire))
+    if (generation != m_nGeneration)
+        return;
+    for (int index : indices) {
+        if (index < 0 || index >= int(m_items.size()))
             continue;
-        if (wnd->m_fnLoadObserver)
-            wnd->m_fnLoadObserver(i);
-
-        CPicture picture;
-        bool ok = false;
-        try {
-            // JPEGs shrink while decoding: a thumbnail never needs the full pixels.
-            ok = picture.Load(item.strPath, QSize(thumbW, thumbH));
-        } catch (...) {
-            continue; // stays pending, with its cross
-        }
-        if (!ok) {
-            item.bFailed.store(true, std::memory_order_release);
-            wnd->NotifyItemDone(generation, i);
+        THUMBITEM& item = m_items[size_t(index)];
+        if (item.state != ItemState::Loaded)
             continue;
-        }
-
-        const QSize fit = FitThumbnail(picture, thumbW, thumbH);
-        item.cx = fit.width();
-        item.cy = fit.height();
-        // The slot is this item's own memory; nobody reads it before bLoaded.
-        QImage slot(reinterpret_cast<uchar*>(const_cast<std::uint32_t*>(wnd->SlotPixels(i))), thumbW, thumbH,
-                    thumbW * 4, QImage::Format_RGB32);
-        slot.fill(Qt::black); // transparent parts of a picture stay black
-        if (!fit.isEmpty()) {
-            QPainter painter(&slot);
-            picture.RenderTo(painter, QRectF(0, 0, fit.width(), fit.height()));
-        }
-        item.bLoaded.store(true, std::memory_order_release);
-        wnd->NotifyItemDone(generation, i);
+        m_nCachedBytes -= item.image.sizeInBytes();
+        --m_nCached;
+        item.image = QImage();
+        item.state = ItemState::Pending;
+        if (IsVisible(index))
+            viewport()->update(GetCellRect(index));
     }
-    wnd->m_bLoaderRunning.store(false, std::memory_order_release);
-    wnd->NotifyItemDone(generation, -1);
 }
 
-void CThumbnailWnd::NotifyItemDone(int generation, int index)
+void CThumbnailWnd::OnLoaderIdle(int generation)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_notifyMutex);
-        m_notifications.push_back({generation, index});
-    }
-    // One queued call drains everything finished since the last one; the loader
-    // never waits for the user-interface thread.
-    if (!m_bNotifyPosted.exchange(true, std::memory_order_acq_rel))
-        QMetaObject::invokeMethod(this, "DrainLoaderNotifications", Qt::QueuedConnection);
-}
-
-void CThumbnailWnd::DrainLoaderNotifications()
-{
-    m_bNotifyPosted.store(false, std::memory_order_release);
-    std::vector<Notification> notes;
-    {
-        std::lock_guard<std::mutex> lock(m_notifyMutex);
-        notes.swap(m_notifications);
-    }
-    for (const Notification& note : notes) {
-        if (note.generation != m_nGeneration)
-            continue; // from a loader of an earlier folder
-        if (note.index < 0) {
-            if (m_loaderThread.joinable())
-                m_loaderThread.join(); // it has finished its last item already
-            emit loaderFinished();
-            continue;
-        }
-        if (note.index >= int(m_items.size()))
-            continue;
-        if (IsVisible(note.index))
-            viewport()->update(GetCellRect(note.index));
-        if (m_items[size_t(note.index)].bLoaded.load(std::memory_order_acquire))
-            emit thumbnailLoaded(note.index);
-    }
+    if (generation == m_nGeneration)
+        emit loaderFinished();
 }
 
 bool CThumbnailWnd::IsVisible(int i) const
@@ -347,31 +619,25 @@ bool CThumbnailWnd::IsVisible(int i) const
     return i >= m_nTopIndex && i < m_nTopIndex + m_nVisibleCount && i < int(m_items.size());
 }
 
-CThumbnailWnd::ItemState CThumbnailWnd::GetItemState(int i) const
-{
-    const THUMBITEM& item = m_items[size_t(i)];
-    if (item.bLoaded.load(std::memory_order_acquire))
-        return ItemState::Loaded;
-    if (item.bFailed.load(std::memory_order_acquire))
-        return ItemState::Failed;
-    return ItemState::Pending;
-}
-
 QSize CThumbnailWnd::GetThumbSize(int i) const
 {
     const THUMBITEM& item = m_items[size_t(i)];
-    if (!item.bLoaded.load(std::memory_order_acquire))
+    if (item.state != ItemState::Loaded)
         return QSize();
     return QSize(item.cx, item.cy);
 }
 
-QImage CThumbnailWnd::GetSlotImage(int i) const
+QImage CThumbnailWnd::GetThumbnail(int i) const
 {
-    if (GetItemState(i) != ItemState::Loaded)
-        return QImage();
-    return QImage(reinterpret_cast<const uchar*>(SlotPixels(i)), m_nThumbWidth, m_nThumbHeight, m_nThumbWidth * 4,
-                  QImage::Format_RGB32)
-        .copy();
+    const THUMBITEM& item = m_items[size_t(i)];
+    return item.state == ItemState::Loaded ? item.image : QImage();
+}
+
+void CThumbnailWnd::GrowScrollRange()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, thumbgrid::ScrollMaximum(int(m_items.size()), m_nVisibleCount, m_nColumns));
+    bar->setPageStep(std::max(1, m_nVisibleCount / std::max(1, m_nColumns)));
 }
 
 void CThumbnailWnd::UpdateScrollRange()
@@ -405,14 +671,10 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
 
         const THUMBITEM& item = m_items[size_t(i)];
         const QRect area = thumbgrid::ImageArea(cell);
-        if (item.bLoaded.load(std::memory_order_acquire)) {
-            if (item.cx > 0 && item.cy > 0) {
-                const QImage slot(reinterpret_cast<const uchar*>(SlotPixels(i)), m_nThumbWidth, m_nThumbHeight,
-                                  m_nThumbWidth * 4, QImage::Format_RGB32);
-                painter.drawImage(thumbgrid::ThumbnailOrigin(cell, item.cx, item.cy), slot,
-                                  QRect(0, 0, item.cx, item.cy));
-            }
-        } else if (item.bFailed.load(std::memory_order_acquire)) {
+        if (item.state == ItemState::Loaded) {
+            if (!item.image.isNull())
+                painter.drawImage(thumbgrid::ThumbnailOrigin(cell, item.cx, item.cy), item.image);
+        } else if (item.state == ItemState::Failed) {
             painter.setPen(pal.color(QPalette::WindowText));
             painter.setFont(font());
             painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FailureText());
@@ -439,6 +701,7 @@ void CThumbnailWnd::OnSize(int w, int h)
     const thumbgrid::Layout layout = thumbgrid::LayoutFor(w, h);
     m_nColumns = layout.columns;
     m_nVisibleCount = layout.visibleCount;
+    PublishView();
 }
 
 void CThumbnailWnd::mousePressEvent(QMouseEvent* event)
@@ -470,10 +733,8 @@ void CThumbnailWnd::SelectItem(int i)
     m_nSelected = i;
     viewport()->update(GetCellRect(old));
     viewport()->update(GetCellRect(i));
-    // The name after the last separator; a Linux file name may itself hold a backslash.
-    const QString path = m_items[size_t(i)].strPath;
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    emit thumbnailSelected(name);
+    // The name without its folder; a Linux file name may itself hold a backslash.
+    emit thumbnailSelected(m_items[size_t(i)].strName);
 }
 
 void CThumbnailWnd::scrollContentsBy(int, int)
@@ -504,6 +765,7 @@ void CThumbnailWnd::OnScrollAction(int action)
         if (top != m_nTopIndex) {
             m_nTopIndex = top;
             viewport()->update();
+            PublishView();
         }
         break;
     }
@@ -525,6 +787,7 @@ void CThumbnailWnd::OnVScroll(thumbgrid::ScrollRequest request)
     if (d != 0) {
         m_nTopIndex += d;
         viewport()->update();
+        PublishView();
         newPosition = position + thumbgrid::RowChange(d, m_nColumns);
     }
     bar->setSliderPosition(newPosition);

@@ -1,8 +1,12 @@
 #pragma once
 // The image browser's grid: every picture file of one folder as a thumbnail in
-// equal cells, scrolled row by row. A background thread decodes the files one at
-// a time into off-screen strips; the window only lays out, copies finished
-// thumbnails from the strips, scrolls, hit-tests and reports clicks.
+// equal cells, scrolled row by row. A background thread lists the folder and
+// decodes the pictures around the visible rows, nearest first, and hands each
+// finished thumbnail over as an image; the window only lays out, paints what it
+// was handed, scrolls, hit-tests and reports clicks. Only the thumbnails of the
+// visible rows and a bounded cache around them are kept, so memory does not
+// grow with the folder: a thumbnail that left the cache is decoded again when
+// its row comes back.
 #include "pictures/Picture.h"
 
 #include <QAbstractScrollArea>
@@ -12,32 +16,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
-
-// One picture file of the folder, in scan order. cx and cy are written by the
-// loader before it sets bLoaded (release) and read only after bLoaded is seen
-// set (acquire).
-struct THUMBITEM {
-    QString strPath;
-    std::int32_t cx = 0;
-    std::int32_t cy = 0;
-    std::atomic<bool> bLoaded{false};
-    std::atomic<bool> bFailed{false};
-};
-
-// Pixels of up to 200 thumbnails. Each slot is its own contiguous
-// 80 x 97 block (RGB32), so a thumbnail being drawn touches no other slot's
-// memory and the loader and the painter never share pixels of one item before
-// its flag says so.
-struct THUMBSTRIP {
-    std::unique_ptr<std::uint32_t[]> pixels;
-};
 
 // The grid's arithmetic, in device pixels of the client area.
 namespace thumbgrid {
@@ -69,6 +51,23 @@ enum class ScrollRequest { LineUp, LineDown, PageUp, PageDown, Other };
 int ScrollDelta(ScrollRequest request, int topIndex, int visibleCount, int columns, int items);
 // Scroll position change for a top index change d.
 int RowChange(int d, int columns);
+
+// Bytes of one full-size thumbnail (80 x 97, 32 bits a pixel).
+constexpr qint64 kThumbBytes = qint64(kThumbWidth) * kThumbHeight * 4;
+// Items whose thumbnails are kept: three screens or budgetBytes worth of full-size
+// thumbnails, whichever is more (at least one).
+int CacheItems(int visibleCount, qint64 budgetBytes);
+// The items [first, last) that keep their thumbnails: the visible ones and the
+// rest of the cache split evenly above and below, moved inside [0, items).
+struct Range {
+    int first = 0;
+    int last = 0;
+    bool Contains(int i) const { return i >= first && i < last; }
+};
+Range CacheRange(int topIndex, int visibleCount, int items, int cacheItems);
+// The order to load a cache range in: the visible items top to bottom, then
+// outward, alternately the next one below and the next one above.
+std::vector<int> LoadOrder(int topIndex, int visibleCount, Range cache);
 } // namespace thumbgrid
 
 class CThumbnailWnd : public QAbstractScrollArea {
@@ -77,13 +76,17 @@ public:
     explicit CThumbnailWnd(QWidget* parent = nullptr);
     ~CThumbnailWnd() override;
 
-    // Stops any loader, lists the folder's BMP, JPG, WMF and GIF files and starts
-    // a loader for them. An empty folder clears the window.
+    // Stops any loader, clears the window and starts a loader that lists the
+    // folder's BMP, JPG, WMF and GIF files and decodes their thumbnails. The
+    // names arrive through the event loop in batches, so the first cells show as
+    // soon as the first screenful is known. An empty folder clears the window.
     void SetFolder(QString folder);
-    // Sets the scroll bar to the rows below the first page; call after SetFolder.
+    // Sets the scroll bar to the rows below the first page and moves it to the
+    // top; call after SetFolder. The range also grows by itself as the folder's
+    // names arrive.
     void UpdateScrollRange();
-    // Asks the loader to stop after its current item and waits for it. Never
-    // waits on the user-interface thread, so it cannot deadlock.
+    // Asks the loader to stop after its current item and joins it. The loader
+    // never waits for the user-interface thread, so this cannot deadlock.
     void StopLoader();
     void SelectItem(int i);
 
@@ -91,34 +94,50 @@ public:
     // never enlarges.
     static QSize FitThumbnail(const CPicture& picture, int mw, int mh);
     static QSize FitThumbnail(std::int32_t w, std::int32_t h, int mw, int mh);
+    // The thumbnail of a loaded picture: its fitted size, black where the
+    // picture paints nothing (transparent parts). Null when the size is empty.
+    static QImage MakeThumbnail(const CPicture& picture, QSize fit);
 
     // The failure text of an item whose picture couldn't be read.
     static QString FailureText();
 
+    // Pending: not decoded, or decoded and dropped from the cache since.
     enum class ItemState { Pending, Loaded, Failed };
     int GetItemCount() const { return int(m_items.size()); }
-    QString GetItemPath(int i) const { return m_items[size_t(i)].strPath; }
-    ItemState GetItemState(int i) const;
+    QString GetItemPath(int i) const { return m_strFolderBase + m_items[size_t(i)].strName; }
+    ItemState GetItemState(int i) const { return m_items[size_t(i)].state; }
     // Size of a loaded item's thumbnail (empty while pending or failed).
     QSize GetThumbSize(int i) const;
-    // A copy of a loaded item's strip slot (null while pending or failed).
-    QImage GetSlotImage(int i) const;
-    int GetStripCount() const { return int(m_strips.size()); }
-    int GetThumbsPerStrip() const { return m_nThumbsPerStrip; }
+    // A loaded item's thumbnail (null while pending or failed, or when its size is empty).
+    QImage GetThumbnail(int i) const;
+    // Items that hold a thumbnail now (at most the cache's size).
+    int GetCachedCount() const { return m_nCached; }
+    // Bytes the held thumbnails take.
+    qint64 GetCachedBytes() const { return m_nCachedBytes; }
+    // The cache keeps three screens or this many bytes of thumbnails, whichever
+    // is more (32 MB unless set). Takes effect with the next SetFolder.
+    void SetCacheBudget(qint64 bytes) { m_nCacheBudget = bytes; }
+    int GetCacheItems() const { return thumbgrid::CacheItems(m_nVisibleCount, m_nCacheBudget); }
     int GetTopIndex() const { return m_nTopIndex; }
     int GetColumns() const { return m_nColumns; }
     int GetVisibleCount() const { return m_nVisibleCount; }
     int GetSelected() const { return m_nSelected; }
     QString GetSearchPattern() const { return m_strSearchPattern; }
     QRect GetCellRect(int i) const { return thumbgrid::CellRect(i, m_nTopIndex, m_nColumns); }
-    bool IsLoaderRunning() const { return m_bLoaderRunning.load(std::memory_order_acquire); }
+    // True while the loader has work in hand (listing the folder, or decoding
+    // the items around the visible rows); an idle loader waits for the view to move.
+    bool IsLoaderRunning() const;
+    // True once the whole folder has been listed (folderScanned has been sent),
+    // and for no folder at all.
+    bool IsScanComplete() const { return m_bScanComplete; }
 
     // Called on the loader thread just before each item is decoded, with its
-    // index. Lets tests and benchmarks follow the loader; set it only while no
-    // loader runs.
-    void SetLoadObserver(std::function<void(int)> observer) { m_fnLoadObserver = std::move(observer); }
+    // index and path. Lets tests and benchmarks follow the loader; set it before
+    // SetFolder (each loader keeps the one set when it started).
+    using LoadObserver = std::function<void(int index, const QString& path)>;
+    void SetLoadObserver(LoadObserver observer) { m_fnLoadObserver = std::move(observer); }
     // True once StopLoader has asked the running loader to stop.
-    bool IsStopRequested() const { return m_bStopLoader.load(std::memory_order_acquire); }
+    bool IsStopRequested() const;
 
     // The folder's accepted files in file-system order (absolute paths).
     static QStringList ScanFolder(const QString& folder);
@@ -130,9 +149,10 @@ signals:
     void thumbnailSelected(const QString& fileName);
     // Item index has its thumbnail (delivered on the user-interface thread).
     void thumbnailLoaded(int index);
-    // A scan finished with lastIndex + 1 items (-1 for none), before loading starts.
+    // The folder has been listed completely: lastIndex + 1 items (-1 for none).
     void folderScanned(int lastIndex);
-    // The loader of the current folder has finished every item.
+    // The loader has done everything it has to do for the current view: the
+    // folder is listed and every item of the cache is loaded or failed.
     void loaderFinished();
 
 protected:
@@ -147,17 +167,33 @@ protected:
 
 private slots:
     void OnScrollAction(int action);
-    void DrainLoaderNotifications();
 
 private:
+    class Loader;
+    friend class Loader;
+
+    // One picture file of the folder, in scan order; touched only on the
+    // user-interface thread.
+    struct THUMBITEM {
+        QString strName;   // the file's name within the folder
+        QImage image;      // the thumbnail while it is cached (cx x cy)
+        std::int32_t cx = 0;
+        std::int32_t cy = 0;
+        ItemState state = ItemState::Pending;
+    };
+
     void OnVScroll(thumbgrid::ScrollRequest request);
     void ClearItems();
-    bool CreateStrips();
-    void FreeStrips();
-    static void LoaderThreadProc(CThumbnailWnd* wnd, int generation);
-    void NotifyItemDone(int generation, int index);
-    const std::uint32_t* SlotPixels(int i) const;
+    // Tells the loader where the view is, so that it loads around it.
+    void PublishView();
+    // What the loader hands over, run on the user-interface thread.
+    void OnNamesListed(int generation, std::vector<QString> names, bool complete);
+    void OnItemLoaded(int generation, int index, QImage image, QSize size);
+    void OnItemFailed(int generation, int index);
+    void OnItemsDropped(int generation, std::vector<int> indices);
+    void OnLoaderIdle(int generation);
     bool IsVisible(int i) const;
+    void GrowScrollRange();
 
     const int m_nCellWidth = thumbgrid::kCellWidth;
     const int m_nCellHeight = thumbgrid::kCellHeight;
@@ -167,26 +203,19 @@ private:
     const int m_nThumbHeight = thumbgrid::kThumbHeight;
 
     std::vector<THUMBITEM> m_items;
-    std::vector<THUMBSTRIP> m_strips;
-    int m_nThumbsPerStrip = 0;
+    QString m_strFolderBase; // absolute folder with a trailing '/'
     QString m_strSearchPattern;
-    std::atomic<bool> m_bLoaderRunning{false};
-    std::atomic<bool> m_bStopLoader{false};
-    std::thread m_loaderThread;
+    std::unique_ptr<Loader> m_loader;
     int m_nSelected = 0;
     int m_nVisibleCount = 0;
     int m_nColumns = 0;
     int m_nTopIndex = 0;
+    int m_nCached = 0;
+    qint64 m_nCachedBytes = 0;
+    bool m_bScanComplete = false;
+    qint64 m_nCacheBudget = 32ll * 1024 * 1024;
 
-    // Each SetFolder starts a new generation; notifications of an older loader
-    // that are still queued are dropped.
+    // Each SetFolder starts a new generation; what an older loader queued is dropped.
     int m_nGeneration = 0;
-    struct Notification {
-        int generation;
-        int index; // -1: the loader has ended
-    };
-    std::mutex m_notifyMutex;
-    std::vector<Notification> m_notifications;
-    std::atomic<bool> m_bNotifyPosted{false};
-    std::function<void(int)> m_fnLoadObserver;
+    LoadObserver m_fnLoadObserver;
 };

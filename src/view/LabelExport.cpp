@@ -3,6 +3,7 @@
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
 #include "view/LabelRenderer.h"
+#include "view/PngBandWriter.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -12,13 +13,17 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
 constexpr int kMaxDpi = 10000;
-constexpr double kMaxPixels = 100.0 * 1000 * 1000; // about 400 MB of image
+// PNG is written in bands, so the size is bounded by time and disk, not memory.
+constexpr double kMaxPixels = 2.0 * 1000 * 1000 * 1000;
+constexpr double kMaxSide = 1000000;
+constexpr qint64 kBandBytes = 32ll * 1024 * 1024;
 constexpr int kPdfResolution = 1200;
 constexpr double kMaxPdfSide = 50800; // 5080 mm: the largest page PDF allows
 constexpr double kMaxSvgSide = 1000000;
@@ -44,10 +49,13 @@ bool Commit(QSaveFile& file, QString* error)
     return true;
 }
 
-bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, QString* error)
+// The PNG canvas: the label outline plus the frame pen around it.
+QSize PngCanvas(const CSleevixDoc& doc, int dpi, QString* error)
 {
-    if (dpi < 1 || dpi > kMaxDpi)
-        return Fail(error, QStringLiteral("The resolution must be between 1 and %1 dpi.").arg(kMaxDpi));
+    if (dpi < 1 || dpi > kMaxDpi) {
+        Fail(error, QStringLiteral("The resolution must be between 1 and %1 dpi.").arg(kMaxDpi));
+        return QSize();
+    }
     const double k = dpi / 254.0;
     // The frame pen is centred on the outline, so half of it lies outside.
     const double penPx = std::max(1.0, std::ceil(std::abs(double(doc.m_nFrameWidth)) * k));
@@ -56,26 +64,45 @@ bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, QString* er
     const double halfH = std::round(doc.m_nLabelHeight / 2 * k) + std::ceil(penPx / 2);
     const double w = 2 * halfW + 1; // odd, so the label centre is a whole pixel
     const double h = 2 * halfH + 1;
-    if (w * h > kMaxPixels || w > 1e6 || h > 1e6)
-        return Fail(error, QStringLiteral("The image would be too large (%1 x %2 pixels); choose a lower resolution.")
-                               .arg(qint64(w))
-                               .arg(qint64(h)));
-    QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return Fail(error, QStringLiteral("Not enough memory for a %1 x %2 pixel image.").arg(int(w)).arg(int(h)));
-    image.fill(Qt::transparent);
-    const int dpm = int(std::lround(dpi / 0.0254));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    {
-        QPainter painter(&image);
-        PainterDC dc(painter, dpi, dpi, image.size(), true);
-        LabelRenderer::DrawLabel(doc, dc, image.size());
+    if (w * h > kMaxPixels || w > kMaxSide || h > kMaxSide) {
+        Fail(error, QStringLiteral("The image would be too large (%1 x %2 pixels); choose a lower resolution.")
+                        .arg(qint64(w))
+                        .arg(qint64(h)));
+        return QSize();
     }
+    return QSize(int(w), int(h));
+}
+
+bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRows, QString* error)
+{
+    const QSize canvas = PngCanvas(doc, dpi, error);
+    if (canvas.isEmpty())
+        return false;
+    // The picture is made and written in bands of whole rows, so memory stays
+    // the same whatever its size.
+    if (bandRows <= 0)
+        bandRows = int(std::clamp<qint64>(kBandBytes / (qint64(canvas.width()) * 4), 1, canvas.height()));
+    bandRows = std::min(bandRows, canvas.height());
+    QImage band(canvas.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull())
+        return Fail(error, QStringLiteral("Not enough memory for a %1 x %2 pixel image.")
+                               .arg(canvas.width())
+                               .arg(canvas.height()));
+
     QSaveFile file(path);
     if (!OpenTarget(file, error))
         return false;
-    if (!image.save(&file, "PNG")) {
+    PngBandWriter png(&file);
+    bool ok = png.Begin(canvas.width(), canvas.height(), int(std::lround(dpi / 0.0254)));
+    for (int top = 0; ok && top < canvas.height(); top += bandRows) {
+        const int rows = std::min(bandRows, canvas.height() - top);
+        band.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        RenderLabelBand(doc, dpi, canvas, top, band);
+        // PNG keeps straight alpha; converted in place, as the image writer would.
+        band.convertTo(QImage::Format_ARGB32);
+        ok = png.WriteRows(band, rows);
+    }
+    if (!ok || !png.End()) {
         file.cancelWriting();
         return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
     }
@@ -152,11 +179,39 @@ bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QStrin
         return Fail(error, QStringLiteral("The label has no size to export."));
     const QString ext = QFileInfo(outPath).suffix().toLower();
     if (ext == QLatin1String("png"))
-        return ExportPng(doc, outPath, dpi, error);
+        return ExportPng(doc, outPath, dpi, 0, error);
     if (ext == QLatin1String("pdf"))
         return ExportPdf(doc, outPath, error);
     if (ext == QLatin1String("svg"))
         return ExportSvg(doc, outPath, error);
     return Fail(error, QStringLiteral("Unknown export format \"%1\": the file name must end in .png, .pdf or .svg.")
                            .arg(ext.isEmpty() ? QStringLiteral("(none)") : QLatin1Char('.') + ext));
+}
+
+QSize ExportPngSize(const CSleevixDoc& doc, int dpi, QString* error)
+{
+    if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0) {
+        Fail(error, QStringLiteral("The label has no size to export."));
+        return QSize();
+    }
+    return PngCanvas(doc, dpi, error);
+}
+
+void RenderLabelBand(const CSleevixDoc& doc, int dpi, QSize canvas, int top, QImage& band)
+{
+    band.fill(Qt::transparent);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    band.setDotsPerMeterX(dpm);
+    band.setDotsPerMeterY(dpm);
+    QPainter painter(&band);
+    painter.translate(0, -top); // whole pixels: the band's pixels are exactly the canvas's
+    PainterDC dc(painter, dpi, dpi, canvas, true);
+    LabelRenderer::DrawLabel(doc, dc, canvas);
+}
+
+bool ExportLabelPng(const CSleevixDoc& doc, const QString& outPath, int dpi, int bandRows, QString* error)
+{
+    if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
+        return Fail(error, QStringLiteral("The label has no size to export."));
+    return ExportPng(doc, outPath, dpi, bandRows, error);
 }

@@ -4,8 +4,20 @@
 // plus the frame pen, transparent around the label), or .pdf / .svg as vector
 // pages the size of the label. The file is replaced atomically; on failure the
 // old file is untouched, false is returned and *error says why.
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 class CSleevixDoc;
 
 bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QString* error);
+
+// PNG export, in bands of bandRows rows (0: bands of about 32 MB). The file is
+// made and written band by band, so memory does not grow with the picture.
+bool ExportLabelPng(const CSleevixDoc& doc, const QString& outPath, int dpi, int bandRows, QString* error);
+// The PNG canvas at dpi, in pixels; empty, with *error set, when dpi is out of
+// range or the picture would be too large.
+QSize ExportPngSize(const CSleevixDoc& doc, int dpi, QString* error);
+// Draws rows [top, top + band height) of the PNG canvas into band, a
+// Format_ARGB32_Premultiplied image as wide as the canvas (transparent around the label).
+void RenderLabelBand(const CSleevixDoc& doc, int dpi, QSize canvas, int top, QImage& band);

@@ -146,7 +146,7 @@ TEST_F(FrameFixture, MenuItemsAndAccelerators)
     QStringList file;
     for (QAction* a : frame->GetFileMenu()->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(file, QStringList({"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "Print Pre&view",
+    EXPECT_EQ(file, QStringList({"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "Print Pre&view", "Print S&heet...",
                                  "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
 
     struct Key {

@@ -52,6 +52,14 @@ protected:
         page = std::make_unique<CBackImageFrm>(&doc);
         page->show();
         page->OnInitialUpdate();
+        WaitForFolderList();
+    }
+
+    // The browser lists its folder on its loader thread; the names arrive through
+    // the event loop.
+    void WaitForFolderList()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->m_wndThumbnails->IsScanComplete(); }, kGuardMs));
     }
 
     QAbstractButton* ModeButton(int mode) const
@@ -76,6 +84,7 @@ protected:
     {
         doc.m_picture.Load(path);
         page->OnInitialUpdate();
+        WaitForFolderList();
     }
 
     void ClickThumbnail(const QString& name)
@@ -169,6 +178,7 @@ TEST_F(ImagePageTest, PathsSplitAtTheirLastSeparator)
     // A document written elsewhere still shows its picture's file name.
     doc.m_picture.m_strPath = QStringLiteral("C:\\Pictures\\photo.jpg");
     page->OnInitialUpdate();
+    WaitForFolderList();
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("photo.jpg"));
     EXPECT_EQ(page->m_wndThumbnails->GetItemCount(), 0);
 }
@@ -281,13 +291,13 @@ TEST_F(ImagePageTest, FolderButtonBrowsesAnotherFolder)
     });
     QTest::mouseClick(page->m_btnBrowse, Qt::LeftButton);
     EXPECT_EQ(page->m_strFolder, other);
+    WaitForFolderList();
     ASSERT_EQ(page->m_wndThumbnails->GetItemCount(), 1);
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
     EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
     EXPECT_FALSE(doc.IsModified());
 
-    QSignalSpy finished(page->m_wndThumbnails, &CThumbnailWnd::loaderFinished);
-    ASSERT_TRUE(finished.wait(kGuardMs) || !page->m_wndThumbnails->IsLoaderRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_wndThumbnails->IsLoaderRunning(); }, kGuardMs));
     ClickThumbnail("only.gif.bmp");
     EXPECT_EQ(doc.m_picture.GetPath(), other + "/only.gif.bmp");
 }

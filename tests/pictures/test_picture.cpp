@@ -296,8 +296,8 @@ TEST_F(PictureFiles, JpegShrinksOnLoadWithAHint)
         QSize hint, decoded;
     };
     const Case cases[] = {
-        {QSize(80, 97), QSize(129, 97)},
-        {QSize(200, 100), QSize(200, 150)},
+        {QSize(80, 97), QSize(80, 60)},   // the size the thumbnail is drawn at
+        {QSize(200, 100), QSize(133, 100)},
         {QSize(), QSize(1600, 1200)},
         {QSize(4000, 4000), QSize(1600, 1200)}, // never enlarged
     };

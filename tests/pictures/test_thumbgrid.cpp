@@ -114,3 +114,46 @@ TEST(ThumbGrid, AcceptedExtensions)
     for (const Case& c : cases)
         EXPECT_EQ(CThumbnailWnd::IsAcceptedPath(QString::fromUtf8(c.path)), c.accepted) << c.path;
 }
+
+TEST(ThumbGrid, CacheSizeIsThreeScreensOrTheBudget)
+{
+    struct Case { int visible; qint64 budget; int items; };
+    const Case cases[] = {
+        {6, 32ll * 1024 * 1024, 1081},   // 32 MB of 80 x 97 thumbnails
+        {6, 0, 18},                      // three screens
+        {400, 32ll * 1024 * 1024, 1200}, // a large window: three screens are more
+        {0, 0, 1},                       // never empty
+        {6, 31040 * 20 + 31039, 20},     // whole thumbnails only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CacheItems(c.visible, c.budget), c.items) << c.visible << " " << c.budget;
+}
+
+TEST(ThumbGrid, CacheRangeAroundTheView)
+{
+    struct Case { int top, visible, items, cache, first, last; };
+    const Case cases[] = {
+        {0, 6, 60, 18, 0, 18},     // at the top: all of it below
+        {20, 6, 60, 18, 14, 32},   // six above, six below
+        {54, 6, 60, 18, 42, 60},   // at the end: all of it above
+        {0, 6, 4, 18, 0, 4},       // fewer items than the cache
+        {21, 6, 60, 19, 15, 34},   // an odd rest goes below
+        {10, 6, 60, 2, 10, 16},    // never less than the visible items
+        {0, 0, 0, 18, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Range r = CacheRange(c.top, c.visible, c.items, c.cache);
+        EXPECT_EQ(r.first, c.first) << c.top << " " << c.items;
+        EXPECT_EQ(r.last, c.last) << c.top << " " << c.items;
+    }
+}
+
+TEST(ThumbGrid, LoadOrderStartsWithTheVisibleItems)
+{
+    EXPECT_EQ(LoadOrder(20, 6, Range{14, 32}),
+              (std::vector<int>{20, 21, 22, 23, 24, 25, 26, 19, 27, 18, 28, 17, 29, 16, 30, 15, 31, 14}));
+    EXPECT_EQ(LoadOrder(0, 4, Range{0, 7}), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(LoadOrder(6, 2, Range{2, 8}), (std::vector<int>{6, 7, 5, 4, 3, 2}));
+    EXPECT_EQ(LoadOrder(0, 6, Range{0, 3}), (std::vector<int>{0, 1, 2})); // fewer items than cells
+    EXPECT_TRUE(LoadOrder(0, 6, Range{0, 0}).empty());
+}

@@ -1,5 +1,6 @@
 // The thumbnail window with its loader: scanning, painting, selection, scrolling,
-// strips, and stopping the loader on a folder change or destruction.
+// the bounded thumbnail cache and the loading order, and stopping the loader on a
+// folder change or destruction.
 #include "pictures/ThumbnailWnd.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,7 @@ TEST_F(ThumbWnd, ScanListsAcceptedFilesInDirectoryOrder)
     EXPECT_EQ(m_wnd->GetSearchPattern(), kScanDir + QStringLiteral("/*"));
     m_wnd->SetFolder(kScanDir + QLatin1Char('/'));
     EXPECT_EQ(m_wnd->GetSearchPattern(), kScanDir + QStringLiteral("/*"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_wnd->IsScanComplete(); }, kGuardMs));
     EXPECT_EQ(m_wnd->GetItemCount(), 4);
 }
 
@@ -149,10 +151,11 @@ TEST_F(ThumbWnd, LoadedFixturesHaveFittedSizes)
     EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("a.bmp")), QSize(80, 60));  // 160 x 120
     EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("b.JPG")), QSize(19, 97));  // 40 x 200
     EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("c.Gif")), QSize(80, 84));  // 95 x 100
-    const QImage slot = m_wnd->GetSlotImage(IndexOf("a.bmp"));
-    ASSERT_FALSE(slot.isNull());
-    EXPECT_TRUE(Near(slot.pixel(40, 30), QColor(255, 0, 0)));
-    EXPECT_TRUE(IsDark(slot.pixel(40, 70))); // below the thumbnail the slot is black
+    const QImage thumb = m_wnd->GetThumbnail(IndexOf("a.bmp"));
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), QSize(80, 60)); // only the fitted size is kept
+    EXPECT_TRUE(Near(thumb.pixel(40, 30), QColor(255, 0, 0)));
+    EXPECT_TRUE(Near(thumb.pixel(79, 59), QColor(255, 0, 0)));
 }
 
 TEST_F(ThumbWnd, EmptyAndMissingFolders)
@@ -228,7 +231,7 @@ TEST_F(ThumbWnd, PendingCellsShowCross)
         WritePicture(Path(QString("p%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
     std::atomic<bool> release{false};
     std::atomic<bool> reached{false};
-    m_wnd->SetLoadObserver([&](int) {
+    m_wnd->SetLoadObserver([&](int, const QString&) {
         reached = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
         while (!release && !m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
@@ -236,7 +239,8 @@ TEST_F(ThumbWnd, PendingCellsShowCross)
     });
     QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
     m_wnd->SetFolder(m_dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load(); }, kGuardMs));
+    // The names come through the event loop, the decoding stops at the first item.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load() && m_wnd->GetItemCount() == 3; }, kGuardMs));
 
     const QImage screen = Screen();
     for (int i = 0; i < 3; ++i) {
@@ -363,9 +367,9 @@ TEST_F(ThumbWnd, TransparentPartsShowBlack)
     Load(m_dir.path());
     ASSERT_EQ(m_wnd->GetItemState(0), CThumbnailWnd::ItemState::Loaded);
     EXPECT_EQ(m_wnd->GetThumbSize(0), QSize(60, 40));
-    const QImage slot = m_wnd->GetSlotImage(0);
-    EXPECT_EQ(QColor(slot.pixel(2, 2)), QColor(0, 0, 0));
-    EXPECT_EQ(QColor(slot.pixel(30, 20)), QColor(255, 255, 255));
+    const QImage thumb = m_wnd->GetThumbnail(0);
+    EXPECT_EQ(QColor(thumb.pixel(2, 2)), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(thumb.pixel(30, 20)), QColor(255, 255, 255));
     const QImage screen = Screen();
     const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(0), 60, 40);
     EXPECT_EQ(QColor(screen.pixel(origin + QPoint(2, 2))), QColor(0, 0, 0));
@@ -379,27 +383,29 @@ TEST_F(ThumbWnd, LargeJpegShrinksOnLoadButFitsByFileSize)
     ASSERT_TRUE(image.save(Path("big.jpg"), "JPEG", 90));
     Load(m_dir.path());
     EXPECT_EQ(m_wnd->GetThumbSize(0), QSize(80, 60));
-    EXPECT_TRUE(Near(m_wnd->GetSlotImage(0).pixel(79, 59), QColor(0, 0, 200)));
-    EXPECT_TRUE(IsDark(m_wnd->GetSlotImage(0).pixel(40, 60)));
+    const QImage thumb = m_wnd->GetThumbnail(0);
+    EXPECT_EQ(thumb.size(), QSize(80, 60));
+    EXPECT_TRUE(Near(thumb.pixel(0, 0), QColor(0, 0, 200)));
+    EXPECT_TRUE(Near(thumb.pixel(79, 59), QColor(0, 0, 200)));
 }
 
-TEST_F(ThumbWnd, TwoHundredAndOneFilesUseTwoStrips)
+TEST_F(ThumbWnd, TwoHundredAndOneFilesAllLoadAndPaint)
 {
     for (int i = 0; i < 201; ++i)
         WritePicture(Path(QString("c%1.bmp").arg(i, 3, 10, QLatin1Char('0'))), 8, 8, QColor(i, 255 - i, 128));
     Load(m_dir.path());
     ASSERT_EQ(m_wnd->GetItemCount(), 201);
-    EXPECT_EQ(m_wnd->GetStripCount(), 2);
-    EXPECT_EQ(m_wnd->GetThumbsPerStrip(), 200);
+    // 201 thumbnails are well inside the default 32 MB cache: all of them stay.
+    EXPECT_EQ(m_wnd->GetCachedCount(), 201);
 
     auto colourOf = [&](int i) {
         const int n = m_wnd->GetItemPath(i).section('/', -1).mid(1, 3).toInt();
         return QColor(n, 255 - n, 128);
     };
     for (int i : {0, 1, 199, 200})
-        EXPECT_EQ(QColor(m_wnd->GetSlotImage(i).pixel(4, 4)), colourOf(i)) << i;
+        EXPECT_EQ(QColor(m_wnd->GetThumbnail(i).pixel(4, 4)), colourOf(i)) << i;
 
-    // Scrolled to the end, item 200 is painted from the second strip.
+    // Scrolled to the end, item 200 is painted.
     SetClientSize(200, 400);
     m_wnd->UpdateScrollRange();
     QScrollBar* bar = m_wnd->verticalScrollBar();
@@ -424,8 +430,7 @@ TEST_F(ThumbWnd, FolderChangeStopsOldLoaderAfterCurrentItem)
     std::mutex mutex;
     QStringList seen;
     std::atomic<bool> reached{false};
-    m_wnd->SetLoadObserver([&](int i) {
-        const QString path = m_wnd->GetItemPath(i);
+    m_wnd->SetLoadObserver([&](int i, const QString& path) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             seen << path;
@@ -467,7 +472,7 @@ TEST_F(ThumbWnd, DestroyedWhileLoading)
     std::atomic<int> lastSeen{-1};
     std::atomic<bool> reached{false};
     CThumbnailWnd* wnd = m_wnd.get();
-    wnd->SetLoadObserver([&, wnd](int i) {
+    wnd->SetLoadObserver([&, wnd](int i, const QString&) {
         lastSeen = i;
         if (i == 2) {
             reached = true;
@@ -503,6 +508,143 @@ TEST_F(ThumbWnd, PaintingAndScrollingWhileLoading)
     for (int i = 0; i < 40; ++i) {
         ASSERT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
         const int n = m_wnd->GetItemPath(i).section('/', -1).mid(1).section('.', 0, 0).toInt();
-        EXPECT_TRUE(Near(m_wnd->GetSlotImage(i).pixel(40, 30), QColor(n * 6, 0, 255 - n * 6), 8)) << i;
+        EXPECT_TRUE(Near(m_wnd->GetThumbnail(i).pixel(40, 30), QColor(n * 6, 0, 255 - n * 6), 8)) << i;
     }
+}
+
+TEST_F(ThumbWnd, FolderIsListedOffTheCallingThread)
+{
+    for (int i = 0; i < 5; ++i)
+        WritePicture(Path(QString("l%1.bmp").arg(i)), 10, 10, QColor(0, 0, 255));
+    QSignalSpy scanned(m_wnd.get(), &CThumbnailWnd::folderScanned);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    // SetFolder returns before any name has arrived: they come through the event loop.
+    EXPECT_EQ(m_wnd->GetItemCount(), 0);
+    EXPECT_FALSE(m_wnd->IsScanComplete());
+    ASSERT_TRUE(scanned.wait(kGuardMs));
+    ASSERT_EQ(scanned.count(), 1);
+    EXPECT_EQ(scanned.first().first().toInt(), 4);
+    EXPECT_EQ(m_wnd->GetItemCount(), 5);
+    EXPECT_TRUE(m_wnd->IsScanComplete());
+}
+
+// Sixty small pictures with a cache of three screens (18 items): only the
+// thumbnails near the view are kept, and the ones that left are decoded again
+// when their rows come back.
+TEST_F(ThumbWnd, CacheKeepsOnlyRowsNearTheView)
+{
+    constexpr int kFiles = 60;
+    for (int i = 0; i < kFiles; ++i)
+        WritePicture(Path(QString("k%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), 30, 20, QColor(255, 0, 0));
+    std::mutex mutex;
+    std::vector<int> decodes(kFiles, 0);
+    m_wnd->SetLoadObserver([&](int i, const QString&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++decodes[size_t(i)];
+    });
+    m_wnd->SetCacheBudget(0);
+    // The scroll bar always there, so that the grid keeps its two columns.
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400);
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), kFiles);
+    ASSERT_EQ(m_wnd->GetVisibleCount(), 6);
+    ASSERT_EQ(m_wnd->GetCacheItems(), 18);
+
+    auto loadedItems = [&] {
+        std::vector<int> loaded;
+        for (int i = 0; i < kFiles; ++i)
+            if (m_wnd->GetItemState(i) == CThumbnailWnd::ItemState::Loaded)
+                loaded.push_back(i);
+        return loaded;
+    };
+    auto range = [](int first, int last) {
+        std::vector<int> r;
+        for (int i = first; i < last; ++i)
+            r.push_back(i);
+        return r;
+    };
+    EXPECT_EQ(loadedItems(), range(0, 18));
+    EXPECT_EQ(m_wnd->GetCachedCount(), 18);
+    EXPECT_EQ(m_wnd->GetCachedBytes(), 18 * 30 * 20 * 4);
+
+    // To the last row: the items around it are decoded, the first ones dropped.
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    ASSERT_EQ(bar->maximum(), 27);
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(27);
+    bar->setSliderDown(false);
+    ASSERT_EQ(m_wnd->GetTopIndex(), 54);
+    ASSERT_TRUE(finished.wait(kGuardMs));
+    EXPECT_EQ(loadedItems(), range(42, 60));
+    EXPECT_EQ(m_wnd->GetCachedCount(), 18);
+    EXPECT_EQ(m_wnd->GetThumbnail(0), QImage());
+    const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(59), 30, 20);
+    EXPECT_TRUE(Near(Screen().pixel(origin + QPoint(15, 10)), QColor(255, 0, 0)));
+
+    // Back to the top: the first rows are decoded a second time.
+    finished.clear();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(0);
+    bar->setSliderDown(false);
+    ASSERT_TRUE(finished.wait(kGuardMs));
+    EXPECT_EQ(loadedItems(), range(0, 18));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(decodes[0], 2);
+    EXPECT_EQ(decodes[17], 2);
+    EXPECT_EQ(decodes[30], 0); // never near the view
+    EXPECT_EQ(decodes[59], 1);
+}
+
+// The visible items come first, top to bottom, then the loader works outward,
+// alternately below and above; a scroll re-aims it after its current item.
+TEST_F(ThumbWnd, LoaderWorksOutwardFromTheVisibleRows)
+{
+    constexpr int kFiles = 60;
+    for (int i = 0; i < kFiles; ++i)
+        WritePicture(Path(QString("o%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), 12, 12, QColor(0, 128, 0));
+    std::mutex mutex;
+    std::vector<int> seen;
+    std::atomic<bool> release{false};
+    std::atomic<bool> reached{false};
+    m_wnd->SetLoadObserver([&](int i, const QString&) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(i);
+        }
+        if (i == 6) { // the first item below the visible ones
+            reached = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+            while (!release && !m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    m_wnd->SetCacheBudget(0);
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400);
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load() && m_wnd->IsScanComplete(); }, kGuardMs));
+
+    // Rows 10 to 12 (items 20 to 25) come into view while item 6 is decoding.
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(10);
+    bar->setSliderDown(false);
+    ASSERT_EQ(m_wnd->GetTopIndex(), 20);
+    release = true;
+    ASSERT_TRUE(finished.wait(kGuardMs));
+
+    const std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,                           // first screen, then below
+                                       20, 21, 22, 23, 24, 25,                              // the new screen
+                                       26, 19, 27, 18, 28, 17, 29, 16, 30, 15, 31, 14};     // outward
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(m_wnd->GetCachedCount(), 18);
+    for (int i = 14; i < 32; ++i)
+        EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
+    EXPECT_EQ(m_wnd->GetItemState(6), CThumbnailWnd::ItemState::Pending); // dropped again
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -218,6 +219,96 @@ TEST(Export, FailureLeavesTheOldFile)
     EXPECT_FALSE(ExportLabel(doc, path, 300, &error));
     EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
+}
+
+// A gradient picture file, so that smoothing across band edges shows.
+QString WriteGradientBmp(const QTemporaryDir& dir)
+{
+    QImage image(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7, y * 11, 255 - x * 3));
+    const QString path = dir.filePath(QStringLiteral("gradient.bmp"));
+    return image.save(path, "BMP") ? path : QString();
+}
+
+// The PNG written band by band has exactly the pixels of the picture drawn in
+// one piece and saved by the image writer, whatever the band height.
+TEST(Export, BandedPngMatchesTheWholeRender)
+{
+    QTemporaryDir dir;
+    const QString picture = WriteGradientBmp(dir);
+    ASSERT_FALSE(picture.isEmpty());
+    struct Doc { const char* name; int imageMode; int hatch; bool round; int lines; const char* text; };
+    const Doc docs[] = {
+        {"stretched picture, cross hatch, round frame", 1, HS_CROSS, true, 4, "Band\nedges"},
+        {"tiled picture, diagonal hatch", 2, HS_DIAGCROSS, false, 2, "WWWWWWWWWWWWWWWWWWWWWWWW"},
+    };
+    for (const Doc& d : docs) {
+        SCOPED_TRACE(d.name);
+        CSleevixDoc doc;
+        MakeBackCover(doc);
+        ASSERT_TRUE(doc.m_picture.Load(picture));
+        doc.m_nImageMode = d.imageMode;
+        doc.m_bSolidFill = 0;
+        doc.m_nHatchStyle = d.hatch;
+        doc.m_crFill = RGB(200, 30, 30);
+        doc.m_crInner = RGB(20, 160, 20);
+        doc.m_bRoundFrame = d.round ? 1 : 0;
+        doc.m_nFrameWidth = 7;
+        doc.m_nLineCount = d.lines;
+        doc.m_strText = QString::fromUtf8(d.text).replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+        doc.m_logFont.lfHeight = 120;
+
+        constexpr int kDpi = 150;
+        QString error;
+        const QSize canvas = ExportPngSize(doc, kDpi, &error);
+        ASSERT_FALSE(canvas.isEmpty()) << error.toStdString();
+        QImage whole(canvas, QImage::Format_ARGB32_Premultiplied);
+        RenderLabelBand(doc, kDpi, canvas, 0, whole);
+        const QString wholePath = dir.filePath(QStringLiteral("whole.png"));
+        ASSERT_TRUE(whole.save(wholePath, "PNG"));
+        const QImage expected = QImage(wholePath).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(expected.size(), canvas);
+        // Something to compare: opaque and transparent pixels, several colours.
+        EXPECT_EQ(qAlpha(expected.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(expected.pixel(canvas.width() / 2, canvas.height() / 2)), 255);
+
+        // Bands of one row, of a height that leaves a one-row band at the end,
+        // of a few dozen rows, and the default.
+        for (int rows : {1, 7, (canvas.height() - 1) / 3, 64, 0}) {
+            SCOPED_TRACE(rows);
+            const QString path = dir.filePath(QStringLiteral("banded.png"));
+            ASSERT_TRUE(ExportLabelPng(doc, path, kDpi, rows, &error)) << error.toStdString();
+            const QImage banded = QImage(path).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(banded.size(), canvas);
+            EXPECT_EQ(banded.dotsPerMeterX(), expected.dotsPerMeterX());
+            int differing = 0;
+            for (int y = 0; y < canvas.height(); ++y)
+                differing += std::memcmp(banded.constScanLine(y), expected.constScanLine(y),
+                                         size_t(canvas.width()) * 4) != 0;
+            EXPECT_EQ(differing, 0) << "rows differ";
+        }
+    }
+}
+
+// Sizes far above what fits in memory at once are accepted up to 2 gigapixels.
+TEST(Export, PngSizeLimitIsTwoGigapixels)
+{
+    CSleevixDoc doc;
+    MakeBackCover(doc);
+    QString error;
+    // A back cover at 2400 dpi: about 14,200 x 11,300 pixels.
+    const QSize cover = ExportPngSize(doc, 2400, &error);
+    EXPECT_GT(qint64(cover.width()) * cover.height(), 150'000'000) << error.toStdString();
+    // A 1000 mm label at 300 dpi: 2 x 5906 pixels, the pen's pixel each side and the centre.
+    doc.m_nLabelWidth = doc.m_nLabelHeight = 10000;
+    EXPECT_EQ(ExportPngSize(doc, 300, &error).width(), 11815) << error.toStdString();
+    // 4000 x 4000 mm at 300 dpi is 2.2 gigapixels: refused, naming the size.
+    doc.m_nLabelWidth = doc.m_nLabelHeight = 40000;
+    EXPECT_TRUE(ExportPngSize(doc, 300, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+    EXPECT_FALSE(ExportLabelPng(doc, QStringLiteral("/nonexistent/never.png"), 300, 0, &error));
 }
 
 } // namespace

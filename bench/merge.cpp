@@ -1,0 +1,194 @@
+// Data merge into a PDF of sheets: labels per second and peak memory for
+// several table lengths (each run in a fresh process, so its peak memory is
+// its own), and the size of a PDF sheet of 100 copies of a label with a 1 MB
+// JPEG picture.
+//
+//   bench_merge [--rows N,N,...] [--keep DIR]
+//
+// The template is a floppy label with a hatched fill, a centred picture (one
+// of two, alternating by row) and two lines of text from the row.
+#include "doc/SleevixDoc.h"
+#include "sheet/Merge.h"
+#include "sheet/SheetLayout.h"
+#include "sheet/SheetRender.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+double Now(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// A photo-like picture: smooth shapes with a little grain, about `bytes` as JPEG.
+QString WritePhoto(const QString& path, qint64 bytes, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    int w = 1200;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int h = w * 3 / 4;
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const double fx = double(x) / w, fy = double(y) / h;
+                const int g = int(rng.bounded(24)) - 12;
+                const int r = int(120 + 100 * std::sin(fx * 9 + fy * 4)) + g;
+                const int gg = int(120 + 90 * std::cos(fy * 7 - fx * 3)) + g;
+                const int b = int(110 + 80 * std::sin((fx + fy) * 13)) + g;
+                line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(gg, 0, 255), std::clamp(b, 0, 255));
+            }
+        }
+        QImageWriter writer(path, "jpeg");
+        writer.setQuality(90);
+        writer.write(img);
+        const qint64 got = QFileInfo(path).size();
+        if (std::abs(double(got - bytes)) < bytes * 0.05)
+            break;
+        w = int(w * std::sqrt(double(bytes) / double(std::max<qint64>(got, 1))));
+    }
+    return path;
+}
+
+void MakeTemplate(const QString& path)
+{
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    doc.m_nLabelType = 0;
+    doc.m_bSolidFill = 0;
+    doc.m_nHatchStyle = HS_BDIAGONAL;
+    doc.m_crFill = RGB(200, 210, 240);
+    doc.m_nImageMode = 0;
+    doc.m_nTextAlign = DT_CENTER;
+    QString error;
+    if (!doc.WriteFile(path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(1);
+    }
+}
+
+// One run: merge `rows` rows; prints "rows pages wall cpu maxrssKB pdfBytes".
+int Child(int rows, const QString& dirPath)
+{
+    const QDir dir(dirPath);
+    const QString table = dir.filePath(QStringLiteral("rows%1.csv").arg(rows));
+    {
+        QFile f(table);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write("text,picturePath,fillColor\n");
+        for (int i = 0; i < rows; ++i)
+            f.write(QStringLiteral("\"Archive %1\nBox %2, shelf %3\",%4,#%5\n")
+                        .arg(i + 1)
+                        .arg(i / 40 + 1)
+                        .arg(i % 7)
+                        .arg(i % 2 ? QStringLiteral("b.jpg") : QStringLiteral("a.jpg"))
+                        .arg(0xC0C0C0 + (i * 2654435761u) % 0x3F3F3F, 6, 16, QLatin1Char('0'))
+                        .toUtf8());
+    }
+    CSleevixDoc templ;
+    QString error;
+    if (!templ.ReadFile(dir.filePath(QStringLiteral("template.slx")), &error))
+        return 1;
+    const QString out = dir.filePath(QStringLiteral("merged%1.pdf").arg(rows));
+    sheet::MergeResult result;
+    const double wall0 = Now(CLOCK_MONOTONIC), cpu0 = Now(CLOCK_PROCESS_CPUTIME_ID);
+    if (!sheet::MergeToPdf(table, templ, {}, sheet::LayoutOptions(), out, &result, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const double wall = Now(CLOCK_MONOTONIC) - wall0, cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%d %d %.3f %.3f %ld %lld\n", result.rows, result.pages, wall, cpu, ru.ru_maxrss,
+                (long long)QFileInfo(out).size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--child"))
+        return Child(args[2].toInt(), args[3]);
+
+    QList<int> sizes{250, 1000, 4000};
+    QString keep;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--rows")) {
+            sizes.clear();
+            for (const QString& s : args[i + 1].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        } else if (args[i] == QLatin1String("--keep")) {
+            keep = args[i + 1];
+        }
+    }
+    QTemporaryDir temp;
+    const QString dirPath = keep.isEmpty() ? temp.path() : keep;
+    QDir().mkpath(dirPath);
+    const QDir dir(dirPath);
+    MakeTemplate(dir.filePath(QStringLiteral("template.slx")));
+    WritePhoto(dir.filePath(QStringLiteral("a.jpg")), 150 * 1024, 1);
+    WritePhoto(dir.filePath(QStringLiteral("b.jpg")), 150 * 1024, 2);
+
+    std::printf("merge into PDF (A4, 10 floppy labels per page, two 150 KB pictures), one process per run:\n");
+    std::printf("%8s %6s %9s %9s %11s %12s %12s\n", "rows", "pages", "wall s", "cpu s", "labels/s", "peak RSS MB",
+                "PDF MB");
+    for (int rows : sizes) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QString::number(rows), dirPath});
+        child.waitForFinished(-1);
+        const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+        if (child.exitCode() != 0 || f.size() != 6) {
+            std::fprintf(stderr, "run of %d rows failed: %s\n", rows, child.readAllStandardError().constData());
+            return 1;
+        }
+        const double wall = f[2].toDouble(), cpu = f[3].toDouble();
+        std::printf("%8d %6d %9.2f %9.2f %11.0f %12.1f %12.2f\n", f[0].toInt(), f[1].toInt(), wall, cpu,
+                    f[0].toInt() / cpu, f[4].toDouble() / 1024.0, f[5].toDouble() / 1048576.0);
+    }
+
+    // One label with a 1 MB JPEG, 100 copies on sheets.
+    const QString photo = WritePhoto(dir.filePath(QStringLiteral("photo.jpg")), 1024 * 1024, 3);
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    doc.m_nLabelType = 0;
+    doc.m_nLabelWidth = 700;
+    doc.m_nLabelHeight = 500;
+    doc.m_picture.Load(photo);
+    doc.m_nImageMode = 1; // stretched
+    const sheet::SheetLayout layout =
+        sheet::LayoutSheet({{70, 50, 100}}, sheet::PaperSize(sheet::Paper::A4, false), sheet::LayoutOptions());
+    const QString out = dir.filePath(QStringLiteral("copies100.pdf"));
+    QString error;
+    if (!sheet::WriteSheetPdf(layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, out, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("\n100 copies of a label with a %.2f MB JPEG (%dx%d px): %d pages, PDF %.2f MB\n",
+                QFileInfo(photo).size() / 1048576.0, doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().width() : 0,
+                doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().height() : 0, int(layout.pages.size()),
+                QFileInfo(out).size() / 1048576.0);
+    return 0;
+}

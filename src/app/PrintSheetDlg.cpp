@@ -1,0 +1,418 @@
+#include "app/PrintSheetDlg.h"
+
+#include "doc/SleevixDoc.h"
+#include "sheet/Merge.h"
+#include "sheet/SheetDocuments.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+// The page as it will print, scaled to the widget: white paper on grey, the
+// labels drawn by the sheet drawing code at the preview's resolution.
+class CSheetPreview : public QWidget {
+public:
+    explicit CSheetPreview(CPrintSheetDlg* dlg) : QWidget(dlg), m_dlg(dlg)
+    {
+        setMinimumSize(260, 340);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        const sheet::SheetLayout& layout = m_dlg->Layout();
+        const sheet::PageSizeMm page = m_dlg->Paper().Size();
+        const int margin = 8;
+        const double fit = std::min((width() - 2.0 * margin) / page.width, (height() - 2.0 * margin) / page.height);
+        // Whole dots per inch, so the paper and the labels use one scale.
+        const int dpi = std::max(1, int(std::floor(fit * 25.4)));
+        const QSize paper(int(page.width / 25.4 * dpi), int(page.height / 25.4 * dpi));
+        const QPoint origin((width() - paper.width()) / 2, (height() - paper.height()) / 2);
+        p.fillRect(QRect(origin + QPoint(3, 3), paper), palette().color(QPalette::Shadow));
+        p.fillRect(QRect(origin, paper), Qt::white);
+        const int index = m_dlg->CurrentPage();
+        if (index < 0 || index >= int(layout.pages.size()))
+            return;
+        p.save();
+        p.setClipRect(QRect(origin, paper));
+        p.translate(origin);
+        const auto& entries = m_dlg->Entries();
+        sheet::DrawSheetPage(p, dpi, dpi, layout.pages[std::size_t(index)],
+                             [&](int item) -> const CSleevixDoc& { return *entries[std::size_t(item)].doc; });
+        p.restore();
+    }
+
+private:
+    CPrintSheetDlg* m_dlg;
+};
+
+CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Print Sheet"));
+    setObjectName(QStringLiteral("PrintSheetDlg"));
+
+    auto first = std::make_shared<CSleevixDoc>();
+    first->CopyFieldsFrom(current);
+    first->SetPathName(current.GetPathName());
+    m_entries.push_back({first, current.GetTitle(), 1});
+
+    // Labels.
+    m_list = new QListWidget(this);
+    m_copies = new QSpinBox(this);
+    m_copies->setRange(0, sheet::kMaxCopies);
+    m_add = new QPushButton(QStringLiteral("Add..."), this);
+    m_addTable = new QPushButton(QStringLiteral("Add from table..."), this);
+    m_remove = new QPushButton(QStringLiteral("Remove"), this);
+    m_up = new QPushButton(QStringLiteral("Move Up"), this);
+    m_down = new QPushButton(QStringLiteral("Move Down"), this);
+    auto* labelButtons = new QVBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_addTable),
+                       static_cast<QWidget*>(m_remove), static_cast<QWidget*>(m_up), static_cast<QWidget*>(m_down)})
+        labelButtons->addWidget(w);
+    auto* copiesRow = new QHBoxLayout;
+    copiesRow->addWidget(new QLabel(QStringLiteral("Copies:"), this));
+    copiesRow->addWidget(m_copies);
+    labelButtons->addLayout(copiesRow);
+    labelButtons->addStretch();
+    auto* labelsBox = new QGroupBox(QStringLiteral("Labels"), this);
+    auto* labelsLayout = new QHBoxLayout(labelsBox);
+    labelsLayout->addWidget(m_list, 1);
+    labelsLayout->addLayout(labelButtons);
+
+    // Page.
+    m_paper = new QComboBox(this);
+    m_paper->addItem(QStringLiteral("A4 (210 x 297 mm)"));
+    m_paper->addItem(QStringLiteral("Letter (8.5 x 11 in)"));
+    m_landscape = new QCheckBox(QStringLiteral("Landscape"), this);
+    m_margin = new QDoubleSpinBox(this);
+    m_gap = new QDoubleSpinBox(this);
+    for (QDoubleSpinBox* box : {m_margin, m_gap}) {
+        box->setRange(0, 100);
+        box->setDecimals(1);
+        box->setSingleStep(0.5);
+        box->setSuffix(QStringLiteral(" mm"));
+    }
+    const sheet::LayoutOptions defaults;
+    m_margin->setValue(defaults.marginMm);
+    m_gap->setValue(defaults.gapMm);
+    m_marks = new QCheckBox(QStringLiteral("Crop marks"), this);
+    m_rotate = new QCheckBox(QStringLiteral("Turn labels when more fit"), this);
+    auto* pageBox = new QGroupBox(QStringLiteral("Page"), this);
+    auto* pageForm = new QFormLayout(pageBox);
+    pageForm->addRow(QStringLiteral("Size:"), m_paper);
+    pageForm->addRow(QString(), m_landscape);
+    pageForm->addRow(QStringLiteral("Margin:"), m_margin);
+    pageForm->addRow(QStringLiteral("Gap:"), m_gap);
+    pageForm->addRow(QString(), m_marks);
+    pageForm->addRow(QString(), m_rotate);
+
+    // Preview.
+    m_preview = new CSheetPreview(this);
+    m_prevPage = new QToolButton(this);
+    m_prevPage->setArrowType(Qt::LeftArrow);
+    m_nextPage = new QToolButton(this);
+    m_nextPage->setArrowType(Qt::RightArrow);
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    auto* pager = new QHBoxLayout;
+    pager->addWidget(m_prevPage);
+    pager->addWidget(m_pageLabel, 1);
+    pager->addWidget(m_nextPage);
+    auto* previewLayout = new QVBoxLayout;
+    previewLayout->addWidget(m_preview, 1);
+    previewLayout->addLayout(pager);
+
+    // Buttons.
+    m_print = new QPushButton(QStringLiteral("Print..."), this);
+    m_export = new QPushButton(QStringLiteral("Export PDF..."), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(m_print, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_export, QDialogButtonBox::ActionRole);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(labelsBox, 1);
+    left->addWidget(pageBox);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addLayout(previewLayout, 1);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addWidget(buttons);
+
+    m_chooseDocuments = [this] {
+        return QFileDialog::getOpenFileNames(this, QStringLiteral("Add Labels"), QString(),
+                                             QStringLiteral("Sleevix Labels (*.slx);;All Files (*)"));
+    };
+    m_chooseTable = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Add from Table"), QString(),
+                                            QStringLiteral("Tables (*.csv);;All Files (*)"));
+    };
+    m_choosePdf = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), QStringLiteral("sheet.pdf"),
+                                            QStringLiteral("PDF Files (*.pdf)"));
+    };
+    m_showError = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Sleevix"), message); };
+
+    connect(m_add, &QPushButton::clicked, this, &CPrintSheetDlg::OnAdd);
+    connect(m_addTable, &QPushButton::clicked, this, &CPrintSheetDlg::OnAddFromTable);
+    connect(m_remove, &QPushButton::clicked, this, &CPrintSheetDlg::OnRemove);
+    connect(m_up, &QPushButton::clicked, this, &CPrintSheetDlg::OnMoveUp);
+    connect(m_down, &QPushButton::clicked, this, &CPrintSheetDlg::OnMoveDown);
+    connect(m_print, &QPushButton::clicked, this, &CPrintSheetDlg::OnPrint);
+    connect(m_export, &QPushButton::clicked, this, [this] { OnExportPdf(); });
+    connect(m_prevPage, &QToolButton::clicked, this, &CPrintSheetDlg::OnPreviousPage);
+    connect(m_nextPage, &QToolButton::clicked, this, &CPrintSheetDlg::OnNextPage);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < int(m_entries.size())) {
+            const QSignalBlocker block(m_copies);
+            m_copies->setValue(m_entries[std::size_t(row)].copies);
+        }
+        UpdateButtons();
+    });
+    connect(m_copies, &QSpinBox::valueChanged, this, &CPrintSheetDlg::SetCopies);
+    connect(m_paper, &QComboBox::currentIndexChanged, this, &CPrintSheetDlg::Relayout);
+    connect(m_landscape, &QCheckBox::toggled, this, &CPrintSheetDlg::Relayout);
+    connect(m_margin, &QDoubleSpinBox::valueChanged, this, &CPrintSheetDlg::Relayout);
+    connect(m_gap, &QDoubleSpinBox::valueChanged, this, &CPrintSheetDlg::Relayout);
+    connect(m_marks, &QCheckBox::toggled, this, &CPrintSheetDlg::Relayout);
+    connect(m_rotate, &QCheckBox::toggled, this, &CPrintSheetDlg::Relayout);
+
+    RefreshList(0);
+    resize(820, 560);
+}
+
+CPrintSheetDlg::~CPrintSheetDlg() = default;
+
+QWidget* CPrintSheetDlg::Preview() const { return m_preview; }
+
+sheet::PaperChoice CPrintSheetDlg::Paper() const
+{
+    return {m_paper->currentIndex() == 1 ? sheet::Paper::Letter : sheet::Paper::A4, m_landscape->isChecked()};
+}
+
+sheet::LayoutOptions CPrintSheetDlg::Options() const
+{
+    sheet::LayoutOptions o;
+    o.marginMm = m_margin->value();
+    o.gapMm = m_gap->value();
+    o.cropMarks = m_marks->isChecked();
+    o.allowRotation = m_rotate->isChecked();
+    return o;
+}
+
+QString CPrintSheetDlg::ListText(const Entry& e) const
+{
+    return QStringLiteral("%1  x %2").arg(e.title).arg(e.copies);
+}
+
+int CPrintSheetDlg::SelectedRow() const { return m_list->currentRow(); }
+
+void CPrintSheetDlg::SelectRow(int row) { m_list->setCurrentRow(row); }
+
+void CPrintSheetDlg::RefreshList(int select)
+{
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+        for (const Entry& e : m_entries)
+            m_list->addItem(ListText(e));
+    }
+    if (!m_entries.empty())
+        m_list->setCurrentRow(std::clamp(select, 0, int(m_entries.size()) - 1));
+    if (const int row = m_list->currentRow(); row >= 0) {
+        const QSignalBlocker block(m_copies);
+        m_copies->setValue(m_entries[std::size_t(row)].copies);
+    }
+    UpdateButtons();
+    Relayout();
+}
+
+void CPrintSheetDlg::UpdateButtons()
+{
+    const int row = m_list->currentRow();
+    const bool any = row >= 0 && row < int(m_entries.size());
+    m_remove->setEnabled(any);
+    m_copies->setEnabled(any);
+    m_up->setEnabled(any && row > 0);
+    m_down->setEnabled(any && row + 1 < int(m_entries.size()));
+}
+
+void CPrintSheetDlg::Relayout()
+{
+    std::vector<sheet::LayoutItem> items;
+    for (const Entry& e : m_entries)
+        items.push_back({e.doc->m_nLabelWidth / 10.0, e.doc->m_nLabelHeight / 10.0, e.copies, sheet::LabelOutsetMm(*e.doc)});
+    m_layout = sheet::LayoutSheet(items, Paper().Size(), Options());
+    const int pages = int(m_layout.pages.size());
+    m_page = std::clamp(m_page, 0, std::max(0, pages - 1));
+    if (pages == 0) {
+        const char* reason = nullptr;
+        m_pageLabel->setText(sheet::CheckLayoutOptions(Paper().Size(), Options(), &reason)
+                                 ? QStringLiteral("No labels")
+                                 : QString::fromLatin1(reason));
+    } else {
+        QString text = QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(pages);
+        if (!m_layout.oversizeItems.empty())
+            text += QStringLiteral(" (labels larger than the printable area have a page of their own)");
+        m_pageLabel->setText(text);
+    }
+    m_prevPage->setEnabled(m_page > 0);
+    m_nextPage->setEnabled(m_page + 1 < pages);
+    m_print->setEnabled(pages > 0);
+    m_export->setEnabled(pages > 0);
+    m_preview->update();
+}
+
+void CPrintSheetDlg::SetCopies(int copies)
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= int(m_entries.size()))
+        return;
+    m_entries[std::size_t(row)].copies = std::clamp(copies, 0, sheet::kMaxCopies);
+    m_list->item(row)->setText(ListText(m_entries[std::size_t(row)]));
+    Relayout();
+}
+
+bool CPrintSheetDlg::AddFile(const QString& path)
+{
+    auto doc = std::make_shared<CSleevixDoc>();
+    QString error;
+    if (!sheet::LoadLabelDocument(path, *doc, &error)) {
+        m_showError(error);
+        return false;
+    }
+    m_entries.push_back({doc, QFileInfo(path).fileName(), 1});
+    return true;
+}
+
+void CPrintSheetDlg::OnAdd()
+{
+    const QStringList paths = m_chooseDocuments();
+    if (paths.isEmpty())
+        return;
+    for (const QString& path : paths)
+        if (!AddFile(path))
+            break;
+    RefreshList(int(m_entries.size()) - 1);
+}
+
+void CPrintSheetDlg::OnAddFromTable()
+{
+    const int row = std::max(0, m_list->currentRow());
+    if (m_entries.empty())
+        return;
+    const QString table = m_chooseTable();
+    if (table.isEmpty())
+        return;
+    // The selected label is the template every row starts from.
+    const Entry templ = m_entries[std::size_t(row)];
+    std::vector<std::unique_ptr<CSleevixDoc>> docs;
+    QString error;
+    if (!sheet::MergeLoadDocuments(table, *templ.doc, docs, &error)) {
+        m_showError(error);
+        return;
+    }
+    const QString base = QFileInfo(table).fileName();
+    for (std::size_t i = 0; i < docs.size(); ++i)
+        m_entries.push_back({std::shared_ptr<CSleevixDoc>(std::move(docs[i])),
+                             QStringLiteral("%1 row %2").arg(base).arg(i + 1), 1});
+    RefreshList(int(m_entries.size()) - 1);
+}
+
+void CPrintSheetDlg::OnRemove()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= int(m_entries.size()))
+        return;
+    m_entries.erase(m_entries.begin() + row);
+    RefreshList(row);
+}
+
+void CPrintSheetDlg::OnMoveUp()
+{
+    const int row = m_list->currentRow();
+    if (row <= 0 || row >= int(m_entries.size()))
+        return;
+    std::swap(m_entries[std::size_t(row)], m_entries[std::size_t(row - 1)]);
+    RefreshList(row - 1);
+}
+
+void CPrintSheetDlg::OnMoveDown()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row + 1 >= int(m_entries.size()))
+        return;
+    std::swap(m_entries[std::size_t(row)], m_entries[std::size_t(row + 1)]);
+    RefreshList(row + 1);
+}
+
+void CPrintSheetDlg::OnPreviousPage()
+{
+    if (m_page > 0) {
+        --m_page;
+        Relayout();
+    }
+}
+
+void CPrintSheetDlg::OnNextPage()
+{
+    if (m_page + 1 < int(m_layout.pages.size())) {
+        ++m_page;
+        Relayout();
+    }
+}
+
+void CPrintSheetDlg::OnPrint()
+{
+    if (m_layout.pages.empty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Label sheet"));
+    printer.setPageOrientation(m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!sheet::PrintSheet(m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, printer,
+                           &error))
+        m_showError(error);
+}
+
+bool CPrintSheetDlg::OnExportPdf()
+{
+    if (m_layout.pages.empty())
+        return false;
+    QString path = m_choosePdf();
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(".pdf");
+    QString error;
+    if (!sheet::WriteSheetPdf(m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, path,
+                              &error)) {
+        m_showError(error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,260 @@
+#include "app/SheetCommandLine.h"
+
+#include "doc/SleevixDoc.h"
+#include "sheet/Merge.h"
+#include "sheet/SheetDocuments.h"
+#include "sheet/SheetLayout.h"
+#include "sheet/SheetRender.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextStream>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+int Fail(QTextStream& err, const QString& message)
+{
+    err << "sleevix: " << message << "\n";
+    err.flush();
+    return 1;
+}
+
+bool ParseMm(const QString& text, double* value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || v > 10000)
+        return false;
+    *value = v;
+    return true;
+}
+
+struct SheetArgs {
+    std::optional<QString> sheetOut;
+    bool printSheet = false;
+    std::optional<QString> printer;
+    std::optional<QString> merge;
+    std::optional<QString> from;
+    std::optional<QString> saveEach;
+    sheet::PaperChoice paper;
+    sheet::LayoutOptions layout;
+    QStringList labels;
+};
+
+// Fills a from args; on error returns false with *error.
+bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        *error = why;
+        return false;
+    };
+    bool paperGiven = false, marginGiven = false, gapGiven = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        auto value = [&](std::optional<QString>& target, const char* what) {
+            if (target)
+                return fail(QStringLiteral("%1 given twice").arg(arg));
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return fail(QStringLiteral("%1 needs %2").arg(arg, QLatin1String(what)));
+            target = args[++i];
+            return true;
+        };
+        auto number = [&](double* target, bool& given) {
+            if (given)
+                return fail(QStringLiteral("%1 given twice").arg(arg));
+            given = true;
+            if (i + 1 >= args.size() || !ParseMm(args[i + 1], target))
+                return fail(QStringLiteral("%1 needs a number of millimetres from 0 to 10000, got \"%2\"")
+                                .arg(arg, i + 1 < args.size() ? args[i + 1] : QString()));
+            ++i;
+            return true;
+        };
+        if (arg == QLatin1String("--sheet")) {
+            if (!value(a.sheetOut, "an output file name (OUT.pdf)"))
+                return false;
+        } else if (arg == QLatin1String("--print-sheet")) {
+            a.printSheet = true;
+        } else if (arg == QLatin1String("--print-to")) {
+            if (!value(a.printer, "a printer name"))
+                return false;
+        } else if (arg == QLatin1String("--merge")) {
+            if (!value(a.merge, "a table (TABLE.csv)"))
+                return false;
+        } else if (arg == QLatin1String("--from")) {
+            if (!value(a.from, "a template document (TEMPLATE.slx)"))
+                return false;
+        } else if (arg == QLatin1String("--save-each")) {
+            if (!value(a.saveEach, "a folder"))
+                return false;
+        } else if (arg == QLatin1String("--paper")) {
+            if (paperGiven)
+                return fail(QStringLiteral("--paper given twice"));
+            paperGiven = true;
+            const QString p = i + 1 < args.size() ? args[i + 1].toLower() : QString();
+            if (p == QLatin1String("a4"))
+                a.paper.paper = sheet::Paper::A4;
+            else if (p == QLatin1String("letter"))
+                a.paper.paper = sheet::Paper::Letter;
+            else
+                return fail(QStringLiteral("--paper takes a4 or letter, got \"%1\"").arg(i + 1 < args.size() ? args[i + 1] : QString()));
+            ++i;
+        } else if (arg == QLatin1String("--landscape")) {
+            a.paper.landscape = true;
+        } else if (arg == QLatin1String("--margin")) {
+            if (!number(&a.layout.marginMm, marginGiven))
+                return false;
+        } else if (arg == QLatin1String("--gap")) {
+            if (!number(&a.layout.gapMm, gapGiven))
+                return false;
+        } else if (arg == QLatin1String("--marks")) {
+            a.layout.cropMarks = true;
+        } else if (arg == QLatin1String("--rotate")) {
+            a.layout.allowRotation = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return fail(QStringLiteral("unexpected option \"%1\" (see --help)").arg(arg));
+        } else {
+            a.labels << arg;
+        }
+    }
+    if (a.merge) {
+        if (!a.from)
+            return fail(QStringLiteral("--merge needs --from TEMPLATE.slx"));
+        if (int(bool(a.sheetOut)) + int(bool(a.saveEach)) != 1 || a.printSheet)
+            return fail(QStringLiteral("--merge needs exactly one of --sheet OUT.pdf and --save-each DIR"));
+        if (!a.labels.isEmpty())
+            return fail(QStringLiteral("unexpected argument \"%1\": --merge takes its labels from the table").arg(a.labels.first()));
+        if (a.printer)
+            return fail(QStringLiteral("--print-to goes with --print-sheet"));
+        return true;
+    }
+    if (a.from || a.saveEach)
+        return fail(QStringLiteral("%1 goes with --merge").arg(a.from ? QStringLiteral("--from") : QStringLiteral("--save-each")));
+    if (int(bool(a.sheetOut)) + int(a.printSheet) != 1)
+        return fail(QStringLiteral("give exactly one of --sheet OUT.pdf and --print-sheet"));
+    if (a.printer && !a.printSheet)
+        return fail(QStringLiteral("--print-to goes with --print-sheet"));
+    if (a.labels.isEmpty())
+        return fail(QStringLiteral("no labels given: list FILE.slx[:COPIES] after the options"));
+    return true;
+}
+
+int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
+{
+    CSleevixDoc templ;
+    QString error;
+    if (!sheet::LoadLabelDocument(*a.from, templ, &error))
+        return Fail(err, error);
+    sheet::MergeResult result;
+    if (a.saveEach) {
+        if (!sheet::MergeSaveEach(*a.merge, templ, QFileInfo(*a.from).completeBaseName(), *a.saveEach, &result, &error))
+            return Fail(err, error);
+        out << QStringLiteral("%1 documents written to %2\n").arg(result.rows).arg(*a.saveEach);
+        out.flush();
+        return 0;
+    }
+    if (!sheet::MergeToPdf(*a.merge, templ, a.paper, a.layout, *a.sheetOut, &result, &error))
+        return Fail(err, error);
+    for (const QString& w : result.warnings)
+        err << "sleevix: " << w << "\n";
+    err.flush();
+    return 0;
+}
+
+int RunSheet(const SheetArgs& a, QTextStream& err)
+{
+    const char* reason = nullptr;
+    if (!sheet::CheckLayoutOptions(a.paper.Size(), a.layout, &reason))
+        return Fail(err, QString::fromLatin1(reason));
+
+    std::vector<std::unique_ptr<CSleevixDoc>> docs;
+    std::vector<sheet::LayoutItem> items;
+    QStringList names;
+    std::int64_t total = 0;
+    for (const QString& arg : a.labels) {
+        QString path, error;
+        int copies = 1;
+        if (!sheet::ParseLabelArgument(arg, &path, &copies, &error))
+            return Fail(err, error);
+        auto doc = std::make_unique<CSleevixDoc>();
+        if (!sheet::LoadLabelDocument(path, *doc, &error))
+            return Fail(err, error);
+        if (doc->m_nLabelWidth <= 0 || doc->m_nLabelHeight <= 0)
+            return Fail(err, QStringLiteral("%1: the label has no size").arg(path));
+        total += copies;
+        if (total > 10 * sheet::kMaxCopies)
+            return Fail(err, QStringLiteral("more than %1 labels in one job").arg(10 * sheet::kMaxCopies));
+        items.push_back({doc->m_nLabelWidth / 10.0, doc->m_nLabelHeight / 10.0, copies, sheet::LabelOutsetMm(*doc)});
+        names << path;
+        docs.push_back(std::move(doc));
+    }
+    const sheet::SheetLayout layout = sheet::LayoutSheet(items, a.paper.Size(), a.layout);
+    if (layout.pages.empty())
+        return Fail(err, QStringLiteral("nothing to print: every label has 0 copies"));
+    for (int item : layout.oversizeItems)
+        err << "sleevix: " << names[item]
+            << ": the label is larger than the printable area; each copy has a page of its own\n";
+    err.flush();
+
+    const sheet::DocForItem docFor = [&](int item) -> const CSleevixDoc& { return *docs[std::size_t(item)]; };
+    QString error;
+    if (a.sheetOut) {
+        if (!sheet::WriteSheetPdf(layout, a.paper, docFor, *a.sheetOut, &error))
+            return Fail(err, error);
+        return 0;
+    }
+    QPrinterInfo info;
+    if (a.printer) {
+        info = QPrinterInfo::printerInfo(*a.printer);
+        if (info.isNull())
+            return Fail(err, QStringLiteral("Printer \"%1\" was not found.").arg(*a.printer));
+    } else {
+        info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            return Fail(err, QStringLiteral("No printer is installed."));
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Label sheet"));
+    if (!sheet::PrintSheet(layout, a.paper, docFor, printer, &error))
+        return Fail(err, error);
+    return 0;
+}
+
+} // namespace
+
+bool IsSheetCommand(const QStringList& args)
+{
+    return args.contains(QLatin1String("--sheet")) || args.contains(QLatin1String("--print-sheet")) ||
+           args.contains(QLatin1String("--merge"));
+}
+
+QString SheetCommandUsage()
+{
+    return QStringLiteral(
+        "  sleevix --sheet OUT.pdf [SHEET OPTIONS] FILE.slx[:COPIES]...\n"
+        "                                      put labels (COPIES of each, default 1) on pages of OUT.pdf\n"
+        "  sleevix --print-sheet [--print-to PRINTER] [SHEET OPTIONS] FILE.slx[:COPIES]...\n"
+        "                                      print them on the default printer (or PRINTER)\n"
+        "  sleevix --merge TABLE.csv --from TEMPLATE.slx (--sheet OUT.pdf | --save-each DIR) [SHEET OPTIONS]\n"
+        "                                      one label per table row: the header names the fields\n"
+        "                                      (as for --set), an empty cell keeps the template's value;\n"
+        "                                      --save-each writes one .slx per row, named from a \"file\"\n"
+        "                                      column or numbered; picture paths are relative to the table\n"
+        "  SHEET OPTIONS: --paper a4|letter (default a4), --landscape, --margin MM (default 10),\n"
+        "                 --gap MM (default 4), --marks (crop marks), --rotate (turn labels when more fit)\n");
+}
+
+int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    SheetArgs a;
+    QString error;
+    if (!ParseSheetArgs(args, a, &error))
+        return Fail(err, error);
+    if (a.merge)
+        return RunMerge(a, out, err);
+    return RunSheet(a, err);
+}

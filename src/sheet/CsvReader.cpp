@@ -1,0 +1,199 @@
+#include "sheet/CsvReader.h"
+
+#include <QIODevice>
+
+namespace {
+constexpr qint64 kBlock = 64 * 1024;
+}
+
+bool IsValidUtf8(const char* data, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int n;
+        unsigned cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false; // stray continuation byte, overlong lead or beyond U+10FFFF
+        }
+        if (size - i <= n)
+            return false;
+        for (int k = 1; k <= n; ++k) {
+            const unsigned cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+CsvReader::CsvReader(QIODevice& in, CsvLimits limits) : m_in(in), m_limits(limits) {}
+
+bool CsvReader::Fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const qsizetype old = m_buf.size();
+    m_buf.resize(old + kBlock);
+    const qint64 got = m_in.read(m_buf.data() + old, kBlock);
+    if (got <= 0) {
+        m_buf.resize(old);
+        m_eof = true;
+        return false;
+    }
+    m_buf.resize(old + got);
+    return true;
+}
+
+int CsvReader::Peek()
+{
+    if (m_pos >= m_buf.size() && !Fill())
+        return -1;
+    return static_cast<unsigned char>(m_buf[m_pos]);
+}
+
+CsvReader::Status CsvReader::Fail(const QString& message)
+{
+    m_error = QStringLiteral("line %1: %2").arg(m_line).arg(message);
+    m_final = Status::Error;
+    m_buf.clear();
+    m_pos = 0;
+    return Status::Error;
+}
+
+bool CsvReader::EndField(QStringList& fields, QByteArray& field)
+{
+    if (!IsValidUtf8(field.constData(), field.size())) {
+        Fail(QStringLiteral("field %1 is not valid UTF-8 text").arg(fields.size() + 1));
+        return false;
+    }
+    if (fields.size() >= m_limits.maxFields) {
+        Fail(QStringLiteral("more than %1 fields in one record").arg(m_limits.maxFields));
+        return false;
+    }
+    fields.append(QString::fromUtf8(field));
+    field.clear();
+    return true;
+}
+
+CsvReader::Status CsvReader::Next(QStringList& fields)
+{
+    fields.clear();
+    if (m_final != Status::Record)
+        return m_final;
+    if (!m_started) {
+        m_started = true;
+        // A byte order mark is not part of the first field.
+        if (Peek() == 0xEF) {
+            while (m_buf.size() - m_pos < 3 && Fill()) {
+            }
+            if (m_buf.mid(m_pos, 3) == QByteArray("\xEF\xBB\xBF"))
+                m_pos += 3;
+        }
+    }
+
+    for (;;) {
+        // Skip wholly empty lines.
+        int c = Peek();
+        while (c == '\n' || c == '\r') {
+            ++m_pos;
+            if (c == '\n')
+                ++m_line;
+            else if (Peek() != '\n')
+                ++m_line; // a lone CR ends a line too
+            c = Peek();
+        }
+        if (c < 0) {
+            m_final = Status::End;
+            return Status::End;
+        }
+        break;
+    }
+
+    m_recordLine = m_line;
+    m_recordBytes = 0;
+    QByteArray field;
+    bool inQuotes = false; // inside the quotes of a quoted field
+    bool afterQuote = false; // the closing quote of the field has been read
+    for (;;) {
+        const int c = Peek();
+        if (c < 0) {
+            if (inQuotes)
+                return Fail(QStringLiteral("a quoted field that starts on line %1 has no closing quote").arg(m_recordLine));
+            if (!EndField(fields, field))
+                return Status::Error;
+            return Status::Record;
+        }
+        ++m_pos;
+        if (++m_recordBytes > m_limits.maxRecordBytes) {
+            if (inQuotes)
+                return Fail(QStringLiteral("a quoted field that starts on line %1 has no closing quote within %2 bytes")
+                                .arg(m_recordLine)
+                                .arg(m_limits.maxRecordBytes));
+            return Fail(QStringLiteral("a record longer than %1 bytes").arg(m_limits.maxRecordBytes));
+        }
+        if (inQuotes) {
+            if (c == '"') {
+                if (Peek() == '"') {
+                    ++m_pos;
+                    ++m_recordBytes;
+                    field.append('"');
+                } else {
+                    inQuotes = false;
+                    afterQuote = true;
+                }
+            } else {
+                if (c == '\n')
+                    ++m_line;
+                field.append(char(c));
+            }
+        } else if (c == ',') {
+            if (!EndField(fields, field))
+                return Status::Error;
+            afterQuote = false;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && Peek() == '\n')
+                ++m_pos;
+            if (!EndField(fields, field))
+                return Status::Error;
+            ++m_line;
+            return Status::Record;
+        } else if (afterQuote) {
+            return Fail(QStringLiteral("text after the closing quote of field %1").arg(fields.size() + 1));
+        } else if (c == '"') {
+            if (!field.isEmpty())
+                return Fail(QStringLiteral("a quote inside unquoted field %1 (quote the whole field and double the quote)")
+                                .arg(fields.size() + 1));
+            inQuotes = true;
+        } else {
+            field.append(char(c));
+        }
+        if (field.size() > m_limits.maxFieldBytes)
+            return Fail(QStringLiteral("field %1 is longer than %2 bytes%3")
+                            .arg(fields.size() + 1)
+                            .arg(m_limits.maxFieldBytes)
+                            .arg(inQuotes ? QStringLiteral(" (is its closing quote missing?)") : QString()));
+    }
+}

@@ -1,0 +1,373 @@
+#include "sheet/Merge.h"
+
+#include "doc/DocJson.h"
+#include "doc/SleevixDoc.h"
+#include "sheet/SaveFile.h"
+#include "sheet/SheetDocuments.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <map>
+
+namespace sheet {
+
+namespace {
+
+bool Fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString ResolvePicturePath(const QString& cell, const QString& baseDir)
+{
+    if (QDir::isAbsolutePath(cell) || baseDir.isEmpty())
+        return cell;
+    return QDir(baseDir).filePath(cell);
+}
+
+} // namespace
+
+// --- the table ---------------------------------------------------------------
+
+bool MergeTable::Open(const QString& path, QString* error)
+{
+    m_path = path;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Fail(error, QStringLiteral("%1: no such file").arg(path));
+    if (!info.isFile())
+        return Fail(error, QStringLiteral("%1: not a regular file").arg(path));
+    if (info.size() > kMaxTableBytes)
+        return Fail(error, QStringLiteral("%1: the table is larger than %2 MB").arg(path).arg(kMaxTableBytes >> 20));
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return Fail(error, QStringLiteral("%1: %2").arg(path, m_file.errorString()));
+    m_baseDir = info.absolutePath();
+    m_reader = std::make_unique<CsvReader>(m_file);
+
+    QStringList header;
+    switch (m_reader->Next(header)) {
+    case CsvReader::Status::End:
+        return Fail(error, QStringLiteral("%1: the table is empty; its first line must name the columns").arg(path));
+    case CsvReader::Status::Error:
+        return Fail(error, QStringLiteral("%1: %2").arg(path, m_reader->ErrorString()));
+    case CsvReader::Status::Record:
+        break;
+    }
+    const QStringList keys = DocFieldKeys();
+    QSet<QString> seen;
+    for (int i = 0; i < header.size(); ++i) {
+        const QString name = header[i].trimmed();
+        if (name.isEmpty())
+            return Fail(error, QStringLiteral("%1: column %2 of the header has no name").arg(path).arg(i + 1));
+        if (name != QLatin1String(kFileColumn) && !keys.contains(name))
+            return Fail(error, QStringLiteral("%1: unknown column \"%2\" in the header (columns are field names "
+                                              "such as text, picturePath, fillColor, or \"file\"; see --help)")
+                                   .arg(path, name.left(100)));
+        if (seen.contains(name))
+            return Fail(error, QStringLiteral("%1: column \"%2\" appears twice in the header").arg(path, name));
+        seen.insert(name);
+        if (name == QLatin1String(kFileColumn))
+            m_fileColumn = i;
+        m_header << name;
+    }
+    return true;
+}
+
+bool MergeTable::Next(QStringList& cells, QString* error)
+{
+    if (error)
+        error->clear();
+    if (!m_reader)
+        return false;
+    switch (m_reader->Next(cells)) {
+    case CsvReader::Status::End:
+        return false;
+    case CsvReader::Status::Error:
+        return Fail(error, QStringLiteral("%1: %2").arg(m_path, m_reader->ErrorString()));
+    case CsvReader::Status::Record:
+        break;
+    }
+    if (cells.size() != m_header.size())
+        return Fail(error, QStringLiteral("%1: line %2: %3 cells where the header has %4 columns")
+                               .arg(m_path)
+                               .arg(m_reader->RecordLine())
+                               .arg(cells.size())
+                               .arg(m_header.size()));
+    if (++m_rows > kMaxTableRows)
+        return Fail(error, QStringLiteral("%1: more than %2 rows").arg(m_path).arg(kMaxTableRows));
+    return true;
+}
+
+// --- pictures ------------------------------------------------------------------
+
+bool PictureCache::Apply(CPicture& picture, const QString& path)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->path == path) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            SharePicture(picture, *m_entries.front().picture);
+            return picture.IsLoaded();
+        }
+    }
+    auto loaded = std::make_shared<CPicture>();
+    loaded->Load(path);
+    m_entries.push_front({path, loaded});
+    while (int(m_entries.size()) > std::max(1, m_capacity))
+        m_entries.pop_back();
+    SharePicture(picture, *loaded);
+    return picture.IsLoaded();
+}
+
+// --- one row -------------------------------------------------------------------
+
+bool ApplyMergeRow(CSleevixDoc& doc, const CSleevixDoc& templ, const MergeTable& table, const QStringList& cells,
+                   PictureCache* pictures, QString* error)
+{
+    doc.CopyFieldsFrom(templ);
+    const QStringList& header = table.Header();
+    const QString where = QStringLiteral("%1: line %2").arg(table.Path()).arg(table.RowLine());
+    bool sizeGiven = false;
+    // The label type first: it resets the size, which labelWidth/labelHeight may then set.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < header.size() && i < cells.size(); ++i) {
+            const QString& key = header[i];
+            const QString& cell = cells[i];
+            if (i == table.FileColumn() || cell.isEmpty())
+                continue;
+            if ((key == QLatin1String("labelType")) != (pass == 0))
+                continue;
+            if (key == QLatin1String("picturePath")) {
+                const QString path = ResolvePicturePath(cell, table.BaseDir());
+                if (pictures) {
+                    if (!pictures->Apply(doc.m_picture, path))
+                        return Fail(error, QStringLiteral("%1: the picture \"%2\" can't be read").arg(where, cell));
+                } else {
+                    doc.m_picture.m_pPicture.reset();
+                    doc.m_picture.m_bLoaded = false;
+                    doc.m_picture.m_strPath = path;
+                }
+                continue;
+            }
+            QString why;
+            if (!SetDocField(doc, key, cell, &why))
+                return Fail(error, QStringLiteral("%1: %2").arg(where, why));
+            if (key == QLatin1String("labelWidth") || key == QLatin1String("labelHeight"))
+                sizeGiven = true;
+        }
+    }
+    if (sizeGiven && doc.m_nLabelType != kLabelTypeCustom)
+        return Fail(error, QStringLiteral("%1: labelWidth and labelHeight can only be set for labelType 4 "
+                                          "(\"Create Your Own\"); the other types have a fixed size")
+                               .arg(where));
+    return true;
+}
+
+QString MergeFileName(const QString& cell, const QString& templateBase, int row, int rowCount)
+{
+    QString name;
+    name.reserve(cell.size());
+    for (const QChar ch : cell) {
+        // No folders, no control characters: the name stays inside the target folder.
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7F ||
+            ch.category() == QChar::Other_Format || ch.isSurrogate())
+            name += QLatin1Char('_');
+        else
+            name += ch;
+    }
+    name = name.trimmed();
+    // No hidden files and no "." or "..".
+    for (qsizetype i = 0; i < name.size() && name[i] == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
+    if (name.endsWith(QLatin1String(".slx"), Qt::CaseInsensitive))
+        name.chop(4);
+    // File names are limited to 255 bytes; leave room for the extension.
+    while (name.toUtf8().size() > 200)
+        name.chop(1);
+    if (name.trimmed().isEmpty()) {
+        const int width = std::max(3, int(QString::number(std::max(rowCount, 1)).size()));
+        QString base = templateBase.isEmpty() ? QStringLiteral("label") : templateBase;
+        return QStringLiteral("%1-%2.slx").arg(base).arg(row, width, 10, QLatin1Char('0'));
+    }
+    return name + QLatin1String(".slx");
+}
+
+// --- whole merges ------------------------------------------------------------------
+
+namespace {
+
+// Reads the whole table once, checking every row; nothing is loaded or drawn.
+bool CheckTable(const QString& tablePath, const CSleevixDoc& templ, int* rows, QStringList* fileCells, QString* error)
+{
+    MergeTable table;
+    if (!table.Open(tablePath, error))
+        return false;
+    CSleevixDoc scratch;
+    QStringList cells;
+    QString why;
+    while (table.Next(cells, &why)) {
+        if (!ApplyMergeRow(scratch, templ, table, cells, nullptr, error))
+            return false;
+        if (fileCells)
+            fileCells->append(table.FileColumn() >= 0 ? cells[table.FileColumn()] : QString());
+    }
+    if (!why.isEmpty())
+        return Fail(error, why);
+    *rows = table.RowsRead();
+    if (*rows == 0)
+        return Fail(error, QStringLiteral("%1: the table has no rows below its header").arg(tablePath));
+    return true;
+}
+
+} // namespace
+
+bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice paper, const LayoutOptions& options,
+                const QString& outPath, MergeResult* result, QString* error)
+{
+    const char* reason = nullptr;
+    if (!CheckLayoutOptions(paper.Size(), options, &reason))
+        return Fail(error, QString::fromLatin1(reason));
+    int rows = 0;
+    if (!CheckTable(tablePath, templ, &rows, nullptr, error))
+        return false;
+
+    MergeTable table;
+    if (!table.Open(tablePath, error))
+        return false;
+    SheetPdfWriter writer(outPath, paper, QFileInfo(tablePath).completeBaseName());
+    if (!writer.Open(error))
+        return false;
+
+    // Only the labels of the page being filled are held.
+    std::map<int, std::unique_ptr<CSleevixDoc>> pending;
+    auto docFor = [&](int item) -> const CSleevixDoc& { return *pending.at(item); };
+    MergeResult local;
+    SheetPacker packer(paper.Size(), options, [&](SheetPage&& page) {
+        writer.AddPage(page, docFor);
+        for (const PlacedLabel& l : page.labels)
+            pending.erase(l.item);
+    });
+    PictureCache pictures;
+    QStringList cells;
+    QString why;
+    int row = 0;
+    while (table.Next(cells, &why)) {
+        auto doc = std::make_unique<CSleevixDoc>();
+        if (!ApplyMergeRow(*doc, templ, table, cells, &pictures, error))
+            return false;
+        const double w = doc->m_nLabelWidth / 10.0, h = doc->m_nLabelHeight / 10.0;
+        if (!(w > 0) || !(h > 0))
+            return Fail(error, QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
+        pending.emplace(row, std::move(doc));
+        if (!packer.Add(row, 0, w, h, LabelOutsetMm(*pending.at(row))))
+            local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it has a "
+                                             "page of its own")
+                                  .arg(tablePath)
+                                  .arg(table.RowLine());
+        ++row;
+    }
+    if (!why.isEmpty())
+        return Fail(error, why);
+    packer.Finish();
+    local.rows = row;
+    local.pages = writer.PageCount();
+    if (!writer.Commit(error))
+        return false;
+    if (result)
+        *result = local;
+    return true;
+}
+
+bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QString& templateBase, const QString& dir,
+                   MergeResult* result, QString* error)
+{
+    int rows = 0;
+    QStringList fileCells;
+    if (!CheckTable(tablePath, templ, &rows, &fileCells, error))
+        return false;
+
+    const QFileInfo dirInfo(dir);
+    if (dirInfo.exists() && !dirInfo.isDir())
+        return Fail(error, QStringLiteral("%1: not a folder").arg(dir));
+    QStringList targets;
+    QHash<QString, int> byName;
+    for (int i = 0; i < fileCells.size(); ++i) {
+        const QString name = MergeFileName(fileCells[i], templateBase, i + 1, rows);
+        const QString key = name.toLower();
+        if (byName.contains(key))
+            return Fail(error, QStringLiteral("%1: rows %2 and %3 would both be written to %4")
+                                   .arg(tablePath)
+                                   .arg(byName[key])
+                                   .arg(i + 1)
+                                   .arg(name));
+        byName.insert(key, i + 1);
+        const QString target = QDir(dir).filePath(name);
+        const QFileInfo info(target);
+        if (info.isSymLink() || (info.exists() && !info.isFile()))
+            return Fail(error, QStringLiteral("%1: exists and is not a regular file; not replaced").arg(target));
+        targets << target;
+    }
+    if (!dirInfo.exists() && !QDir().mkpath(dir))
+        return Fail(error, QStringLiteral("%1: the folder can't be created").arg(dir));
+
+    MergeTable table;
+    if (!table.Open(tablePath, error))
+        return false;
+    MergeResult local;
+    CSleevixDoc doc;
+    QStringList cells;
+    QString why;
+    int row = 0;
+    while (row < targets.size() && table.Next(cells, &why)) {
+        if (!ApplyMergeRow(doc, templ, table, cells, nullptr, error))
+            return false;
+        CSafeSaveFile file(targets[row]);
+        if (!file.Open(error))
+            return false;
+        const QByteArray bytes = doc.Save();
+        if (file.Device()->write(bytes) != bytes.size()) {
+            file.Cancel();
+            return Fail(error, QStringLiteral("Cannot write %1.").arg(targets[row]));
+        }
+        if (!file.Commit(error))
+            return false;
+        local.written << targets[row];
+        ++row;
+    }
+    if (!why.isEmpty())
+        return Fail(error, why);
+    local.rows = row;
+    if (result)
+        *result = local;
+    return true;
+}
+
+bool MergeLoadDocuments(const QString& tablePath, const CSleevixDoc& templ,
+                        std::vector<std::unique_ptr<CSleevixDoc>>& docs, QString* error)
+{
+    int rows = 0;
+    if (!CheckTable(tablePath, templ, &rows, nullptr, error))
+        return false;
+    MergeTable table;
+    if (!table.Open(tablePath, error))
+        return false;
+    PictureCache pictures;
+    std::vector<std::unique_ptr<CSleevixDoc>> out;
+    QStringList cells;
+    QString why;
+    while (table.Next(cells, &why)) {
+        auto doc = std::make_unique<CSleevixDoc>();
+        if (!ApplyMergeRow(*doc, templ, table, cells, &pictures, error))
+            return false;
+        out.push_back(std::move(doc));
+    }
+    if (!why.isEmpty())
+        return Fail(error, why);
+    docs = std::move(out);
+    return true;
+}
+
+} // namespace sheet

@@ -1,0 +1,238 @@
+#include "sheet/SheetLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace sheet {
+
+namespace {
+
+// Sizes come from tenths of a millimetre and sums of them; this keeps a label
+// that fits exactly from being pushed on by rounding.
+constexpr double kEps = 1e-6;
+
+bool Finite(double v) { return std::isfinite(v); }
+
+// How many labels of size s fit in a length with gaps between them.
+long long FitCount(double s, double length, double gap)
+{
+    if (s <= 0 || s > length + kEps)
+        return 0;
+    return (long long)std::floor((length + gap + kEps) / (s + gap));
+}
+
+} // namespace
+
+PageSizeMm PaperSize(Paper paper, bool landscape)
+{
+    PageSizeMm p = paper == Paper::Letter ? PageSizeMm{215.9, 279.4} : PageSizeMm{210.0, 297.0};
+    if (landscape)
+        std::swap(p.width, p.height);
+    return p;
+}
+
+bool CheckLayoutOptions(const PageSizeMm& page, const LayoutOptions& options, const char** reason)
+{
+    auto fail = [&](const char* why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!Finite(page.width) || !Finite(page.height) || page.width <= 0 || page.height <= 0)
+        return fail("the page has no size");
+    if (!Finite(options.marginMm) || options.marginMm < 0)
+        return fail("the margin must be a number of millimetres, 0 or more");
+    if (!Finite(options.gapMm) || options.gapMm < 0)
+        return fail("the gap must be a number of millimetres, 0 or more");
+    if (2 * options.marginMm >= page.width || 2 * options.marginMm >= page.height)
+        return fail("the margins leave no room on the page");
+    if (options.gapMm > std::max(page.width, page.height))
+        return fail("the gap is larger than the page");
+    return true;
+}
+
+SheetPacker::SheetPacker(const PageSizeMm& page, const LayoutOptions& options, PageSink sink)
+    : m_page(page), m_options(options), m_sink(std::move(sink))
+{
+}
+
+bool SheetPacker::WouldRotate(double widthMm, double heightMm) const
+{
+    if (!m_options.allowRotation || widthMm == heightMm)
+        return false;
+    const double g = m_options.gapMm;
+    const long long upright = FitCount(widthMm, AvailW(), g) * FitCount(heightMm, AvailH(), g);
+    const long long turned = FitCount(heightMm, AvailW(), g) * FitCount(widthMm, AvailH(), g);
+    return turned > upright;
+}
+
+bool SheetPacker::Add(int item, int copy, double widthMm, double heightMm, double outsetMm)
+{
+    PlacedLabel label;
+    label.item = item;
+    label.copy = copy;
+    label.outsetMm = std::isfinite(outsetMm) && outsetMm > 0 ? std::min(outsetMm, 1000.0) : 0.0;
+    label.rotated = WouldRotate(widthMm, heightMm);
+    const double w = label.rotated ? heightMm : widthMm;
+    const double h = label.rotated ? widthMm : heightMm;
+
+    if (!(w <= AvailW() + kEps) || !(h <= AvailH() + kEps)) {
+        // Too large for the printable area: it gets a page of its own, centred,
+        // and whatever the page cannot show is cut by the paper, not by us.
+        EmitPage();
+        label.oversize = true;
+        label.rect = {(m_page.width - w) / 2, (m_page.height - h) / 2, w, h};
+        SheetPage page;
+        page.labels.push_back(label);
+        if (m_options.cropMarks)
+            page.cropMarks = CropMarksFor(page.labels, m_page);
+        ++m_pagesEmitted;
+        if (m_sink)
+            m_sink(std::move(page));
+        return false;
+    }
+
+    const double gap = m_options.gapMm;
+    if (!m_current.labels.empty() && m_x + w > AvailW() + kEps) {
+        // A new row below the tallest label of this one.
+        m_y += m_shelfH + gap;
+        m_x = 0;
+        m_shelfH = 0;
+    }
+    if (!m_current.labels.empty() && m_y + h > AvailH() + kEps)
+        EmitPage();
+    label.rect = {m_x, m_y, w, h};
+    m_current.labels.push_back(label);
+    m_x += w + gap;
+    m_shelfH = std::max(m_shelfH, h);
+    return true;
+}
+
+void SheetPacker::Finish() { EmitPage(); }
+
+void SheetPacker::EmitPage()
+{
+    if (!m_current.labels.empty()) {
+        double l = std::numeric_limits<double>::max(), t = l;
+        double r = std::numeric_limits<double>::lowest(), b = r;
+        for (const PlacedLabel& p : m_current.labels) {
+            l = std::min(l, p.rect.left);
+            t = std::min(t, p.rect.top);
+            r = std::max(r, p.rect.right());
+            b = std::max(b, p.rect.bottom());
+        }
+        // The block of labels is centred on the page.
+        const double dx = (m_page.width - (r - l)) / 2 - l;
+        const double dy = (m_page.height - (b - t)) / 2 - t;
+        for (PlacedLabel& p : m_current.labels) {
+            p.rect.left += dx;
+            p.rect.top += dy;
+        }
+        if (m_options.cropMarks)
+            m_current.cropMarks = CropMarksFor(m_current.labels, m_page);
+        ++m_pagesEmitted;
+        if (m_sink)
+            m_sink(std::move(m_current));
+    }
+    m_current = SheetPage();
+    m_x = m_y = m_shelfH = 0;
+}
+
+std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page)
+{
+    std::vector<LineMm> marks;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const RectMm& r = labels[i].rect;
+        // Each mark starts kCropMarkOffsetMm outside a corner on the line of one
+        // edge and runs away from the label: (x, y) is the start, (dx, dy) the direction.
+        struct Start {
+            double x, y, dx, dy;
+        };
+        const double o = kCropMarkOffsetMm;
+        const Start starts[8] = {
+            {r.left - o, r.top, -1, 0},     {r.left, r.top - o, 0, -1},      // top left
+            {r.right() + o, r.top, 1, 0},   {r.right(), r.top - o, 0, -1},   // top right
+            {r.left - o, r.bottom(), -1, 0}, {r.left, r.bottom() + o, 0, 1}, // bottom left
+            {r.right() + o, r.bottom(), 1, 0}, {r.right(), r.bottom() + o, 0, 1}, // bottom right
+        };
+        for (const Start& s : starts) {
+            double len = kCropMarkLengthMm;
+            // Stop at the paper's edge.
+            if (s.dx < 0)
+                len = std::min(len, s.x);
+            if (s.dx > 0)
+                len = std::min(len, page.width - s.x);
+            if (s.dy < 0)
+                len = std::min(len, s.y);
+            if (s.dy > 0)
+                len = std::min(len, page.height - s.y);
+            // Stop short of every other label.
+            for (std::size_t j = 0; j < labels.size() && len > 0; ++j) {
+                if (j == i)
+                    continue;
+                const RectMm& q = labels[j].rect;
+                const double c = kCropMarkClearanceMm + labels[j].outsetMm;
+                const double ql = q.left - c, qr = q.right() + c, qt = q.top - c, qb = q.bottom() + c;
+                double enter = -1;
+                if (s.dy == 0) {
+                    if (s.y < qt || s.y > qb)
+                        continue;
+                    if (s.dx > 0) {
+                        if (qr < s.x)
+                            continue;
+                        enter = ql - s.x;
+                    } else {
+                        if (ql > s.x)
+                            continue;
+                        enter = s.x - qr;
+                    }
+                } else {
+                    if (s.x < ql || s.x > qr)
+                        continue;
+                    if (s.dy > 0) {
+                        if (qb < s.y)
+                            continue;
+                        enter = qt - s.y;
+                    } else {
+                        if (qt > s.y)
+                            continue;
+                        enter = s.y - qb;
+                    }
+                }
+                len = std::min(len, std::max(0.0, enter));
+            }
+            if (len < kCropMarkMinLengthMm)
+                continue;
+            marks.push_back({s.x, s.y, s.x + s.dx * len, s.y + s.dy * len});
+        }
+    }
+    return marks;
+}
+
+SheetLayout LayoutSheet(const std::vector<LayoutItem>& items, const PageSizeMm& page, const LayoutOptions& options)
+{
+    SheetLayout out;
+    out.page = page;
+    if (!CheckLayoutOptions(page, options, nullptr))
+        return out;
+    SheetPacker packer(page, options, [&](SheetPage&& p) { out.pages.push_back(std::move(p)); });
+    for (int i = 0; i < int(items.size()); ++i) {
+        const LayoutItem& it = items[std::size_t(i)];
+        if (!(it.widthMm > 0) || !(it.heightMm > 0) || !Finite(it.widthMm) || !Finite(it.heightMm))
+            continue;
+        bool oversize = false;
+        for (int k = 0; k < it.copies; ++k) {
+            if (!packer.Add(i, k, it.widthMm, it.heightMm, it.outsetMm))
+                oversize = true;
+            ++out.labelCount;
+        }
+        if (oversize)
+            out.oversizeItems.push_back(i);
+    }
+    packer.Finish();
+    return out;
+}
+
+} // namespace sheet

@@ -1,0 +1,85 @@
+#pragma once
+// Draws laid-out sheets through the label renderer's print path (true size,
+// physical hatch and dash sizes, no shadow), so that a label on a sheet comes
+// out exactly as the same label printed alone, and writes them to PDF or a printer.
+#include "sheet/SheetLayout.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CSleevixDoc;
+class QPainter;
+class QPrinter;
+class QPdfWriter;
+class CSafeSaveFile;
+
+namespace sheet {
+
+struct PaperChoice {
+    Paper paper = Paper::A4;
+    bool landscape = false;
+    PageSizeMm Size() const { return PaperSize(paper, landscape); }
+};
+
+// The document of a layout item.
+using DocForItem = std::function<const CSleevixDoc&(int item)>;
+
+// The device canvas a label is drawn on when printed alone at this resolution:
+// its outline plus the frame pen, an odd number of pixels wide and high so that
+// the label centre is a whole pixel (the same canvas as the PNG export).
+QSize PrintedLabelCanvas(const CSleevixDoc& doc, int dpiX, int dpiY);
+
+// How far a label's drawing reaches beyond its outline, in millimetres (half
+// its frame pen and a little for smoothing).
+double LabelOutsetMm(const CSleevixDoc& doc);
+
+// Draws one label as printed alone onto painter (device pixels), its canvas's
+// top-left corner at the painter's origin.
+void DrawLabelAlone(QPainter& painter, const CSleevixDoc& doc, int dpiX, int dpiY);
+
+// Draws one page: painter's origin is the paper's top-left corner, in device
+// pixels of dpiX x dpiY.
+void DrawSheetPage(QPainter& painter, int dpiX, int dpiY, const SheetPage& page, const DocForItem& docFor);
+
+// The device point (pixels) where a placed label's centre lands.
+QPoint LabelCentreOnDevice(const PlacedLabel& label, int dpiX, int dpiY);
+
+// A PDF of sheets written page by page; nothing reaches the target path
+// unless Commit succeeds.
+class SheetPdfWriter {
+public:
+    SheetPdfWriter(const QString& path, PaperChoice paper, const QString& title);
+    ~SheetPdfWriter();
+    SheetPdfWriter(const SheetPdfWriter&) = delete;
+    SheetPdfWriter& operator=(const SheetPdfWriter&) = delete;
+
+    bool Open(QString* error);
+    void AddPage(const SheetPage& page, const DocForItem& docFor);
+    bool Commit(QString* error);
+    int PageCount() const { return m_pages; }
+
+    static constexpr int kResolution = 1200;
+
+private:
+    QString m_path;
+    PaperChoice m_paper;
+    QString m_title;
+    std::unique_ptr<CSafeSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
+};
+
+// Writes a whole layout as a PDF. False with *error when the file can't be
+// written (the previous file, if any, is then left as it was).
+bool WriteSheetPdf(const SheetLayout& layout, PaperChoice paper, const DocForItem& docFor, const QString& path,
+                   QString* error);
+
+// Prints a whole layout on printer (page size and orientation are set from paper).
+bool PrintSheet(const SheetLayout& layout, PaperChoice paper, const DocForItem& docFor, QPrinter& printer,
+                QString* error);
+
+} // namespace sheet

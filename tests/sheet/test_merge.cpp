@@ -1,0 +1,264 @@
+// Data merge: rows of a table applied to a template, one document per row or
+// sheets in a PDF; hostile tables end with a clear message and no output.
+#include "helper_sheet.h"
+
+#include "doc/SleevixDoc.h"
+#include "sheet/Merge.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sheet;
+using namespace sheettest;
+
+namespace {
+
+class Merge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_templ.OnNewDocument();
+        m_templ.m_strText = QStringLiteral("template text");
+        m_templ.m_crFill = RGB(1, 2, 3);
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Table(const QByteArray& csv, const QString& name = QStringLiteral("table.csv"))
+    {
+        const QString path = Path(name);
+        EXPECT_TRUE(WriteText(path, csv));
+        return path;
+    }
+    bool SaveEach(const QString& table, QString* error, MergeResult* result = nullptr)
+    {
+        return MergeSaveEach(table, m_templ, QStringLiteral("disk"), Path(QStringLiteral("out")), result, error);
+    }
+    QStringList Written() const { return QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::System | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+    CSleevixDoc m_templ;
+};
+
+TEST_F(Merge, EachRowIsTheTemplateWithItsCellsApplied)
+{
+    const QString table = Table("\xEF\xBB\xBF" "file,text,fillColor,roundFrame\r\n"
+                                "first,Hello,#FF0000,false\r\n"
+                                ",\"Two, lines\nhere\",,\r\n");
+    QString error;
+    MergeResult result;
+    ASSERT_TRUE(SaveEach(table, &error, &result)) << error.toStdString();
+    EXPECT_EQ(result.rows, 2);
+    EXPECT_EQ(Written(), (QStringList{"disk-002.slx", "first.slx"}));
+
+    CSleevixDoc a, b;
+    ASSERT_TRUE(a.ReadFileFields(Path("out/first.slx"), &error));
+    EXPECT_EQ(a.m_strText, QStringLiteral("Hello"));
+    EXPECT_EQ(a.m_crFill, RGB(255, 0, 0));
+    EXPECT_EQ(a.m_bRoundFrame, 0);
+    ASSERT_TRUE(b.ReadFileFields(Path("out/disk-002.slx"), &error));
+    EXPECT_EQ(b.m_strText, QStringLiteral("Two, lines\r\nhere"));
+    EXPECT_EQ(b.m_crFill, RGB(1, 2, 3)); // empty cell: the template's value
+    EXPECT_EQ(b.m_bRoundFrame, 1);
+}
+
+TEST_F(Merge, LabelTypeComesFirstAndCustomSizesNeedTheCustomType)
+{
+    QString error;
+    ASSERT_TRUE(SaveEach(Table("labelWidth,labelHeight,labelType,file\n900,400,4,wide\n"), &error)) << error.toStdString();
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.ReadFileFields(Path("out/wide.slx"), &error));
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(doc.GetAppliedLabelSize(w, h));
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 400);
+
+    EXPECT_FALSE(SaveEach(Table("labelWidth,labelType\n900,2\n", "t2.csv"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("labelType 4"))) << error.toStdString();
+}
+
+struct BadTable {
+    std::string name;
+    QByteArray csv;
+    const char* message; // part of the error
+};
+
+class MergeBadTable : public Merge, public ::testing::WithParamInterface<BadTable> {};
+
+TEST_P(MergeBadTable, IsRefusedWithAMessageAndNothingWritten)
+{
+    const QString table = Table(GetParam().csv);
+    QString error;
+    EXPECT_FALSE(SaveEach(table, &error));
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().message))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(table)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("out")));
+
+    const QString pdf = Path("out.pdf");
+    EXPECT_FALSE(MergeToPdf(table, m_templ, {}, LayoutOptions(), pdf, nullptr, &error));
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().message))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeBadTable,
+    ::testing::Values(BadTable{"UnknownHeader", "text,colour\nx,y\n", "unknown column \"colour\""},
+                      BadTable{"DuplicateHeader", "text,text\nx,y\n", "appears twice"},
+                      BadTable{"EmptyHeaderName", "text,\nx,y\n", "column 2 of the header has no name"},
+                      BadTable{"BadValueNamesTheLineAndField", "text,fillColor\na,#FF0000\nb,red\n", "line 3: bad value \"red\" for fillColor"},
+                      BadTable{"MissingCell", "text,fillColor\na\n", "line 2: 1 cells where the header has 2 columns"},
+                      BadTable{"UnterminatedQuote", "text\n\"never closed\n", "no closing quote"},
+                      BadTable{"InvalidUtf8", "text\nok\n\xC3\x28\n", "line 3: field 1 is not valid UTF-8"},
+                      BadTable{"OnlyAHeader", "text\n", "no rows"},
+                      BadTable{"Empty", "", "the table is empty"}),
+    [](const ::testing::TestParamInfo<BadTable>& info) { return info.param.name; });
+
+TEST_F(Merge, HostileTablesEndWithABoundedError)
+{
+    QString error;
+    // 100 MB: refused by its size before anything is read.
+    const QString huge = Path("huge.csv");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(100ll * 1024 * 1024));
+    }
+    EXPECT_FALSE(SaveEach(huge, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("larger than 64 MB"))) << error.toStdString();
+
+    // A row of 10,000 columns.
+    QByteArray wide = "text\n";
+    for (int i = 0; i < 10000; ++i)
+        wide += "x,";
+    wide += "x\n";
+    EXPECT_FALSE(SaveEach(Table(wide, "wide.csv"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("more than 1024 fields"))) << error.toStdString();
+
+    // A header of 10,000 columns.
+    QByteArray header;
+    for (int i = 0; i < 10000; ++i)
+        header += "c" + QByteArray::number(i) + ",";
+    EXPECT_FALSE(SaveEach(Table(header + "\n", "header.csv"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // More rows than a merge takes.
+    QByteArray rows = "text\n";
+    for (int i = 0; i <= kMaxTableRows; ++i)
+        rows += "r\n";
+    EXPECT_FALSE(SaveEach(Table(rows, "rows.csv"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("more than 10000 rows"))) << error.toStdString();
+
+    // A FIFO as the table: refused without reading (which would block).
+    const QString fifo = Path("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(SaveEach(fifo, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("not a regular file"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("out")));
+}
+
+TEST_F(Merge, APicturePathToAFifoIsAnErrorNotAHang)
+{
+    const QString fifo = Path("pic.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString table = Table("text,picturePath\na,pic.jpg\n");
+    QString error;
+    const QString pdf = Path("out.pdf");
+    EXPECT_FALSE(MergeToPdf(table, m_templ, {}, LayoutOptions(), pdf, nullptr, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("line 2: the picture \"pic.jpg\" can't be read"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(Merge, RowsSharingAPictureStoreItOnceInThePdf)
+{
+    WriteBmp(m_dir.path(), QStringLiteral("a.bmp"), 64, 48);
+    WriteBmp(m_dir.path(), QStringLiteral("b.bmp"), 32, 32);
+    QByteArray csv = "text,picturePath,imageMode\n";
+    for (int i = 0; i < 25; ++i)
+        csv += "Disk " + QByteArray::number(i) + (i % 5 == 4 ? ",b.bmp,1\n" : ",a.bmp,1\n");
+    const QString table = Table(csv);
+    QString error;
+    MergeResult result;
+    const QString pdf = Path("merged.pdf");
+    ASSERT_TRUE(MergeToPdf(table, m_templ, {}, LayoutOptions(), pdf, &result, &error)) << error.toStdString();
+    EXPECT_EQ(result.rows, 25);
+    EXPECT_EQ(result.pages, 3);
+    const QByteArray bytes = ReadAll(pdf);
+    EXPECT_EQ(PdfPageCount(bytes), 3);
+    EXPECT_EQ(PdfImageCount(bytes), 2);
+}
+
+TEST_F(Merge, OversizeRowsAreReportedAndGetTheirOwnPage)
+{
+    const QString table = Table("labelType,labelWidth,labelHeight\n0,,\n4,2500,2500\n0,,\n");
+    QString error;
+    MergeResult result;
+    ASSERT_TRUE(MergeToPdf(table, m_templ, {}, LayoutOptions(), Path("o.pdf"), &result, &error)) << error.toStdString();
+    EXPECT_EQ(result.pages, 3);
+    ASSERT_EQ(result.warnings.size(), 1);
+    EXPECT_TRUE(result.warnings[0].contains(QLatin1String("line 3"))) << result.warnings[0].toStdString();
+}
+
+TEST(MergeFileName, StaysInsideTheFolderAndNamesARegularFile)
+{
+    struct Case {
+        QString cell;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"first", "first.slx"},
+        {"first.SLX", "first.slx"},
+        {"  spaced name ", "spaced name.slx"},
+        {"../../etc/passwd", "___.._etc_passwd.slx"},
+        {"/abs/path", "_abs_path.slx"},
+        {"a\\b", "a_b.slx"},
+        {".hidden", "_hidden.slx"},
+        {".", "_.slx"},
+        {"..", "__.slx"},
+        {"tab\there\x01", "tab_here_.slx"},
+        {"", "disk-007.slx"},
+        {"   ", "disk-007.slx"},
+        {QString::fromUtf8("K\xC3\xB6ln"), QString::fromUtf8("K\xC3\xB6ln.slx")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MergeFileName(c.cell, QStringLiteral("disk"), 7, 40), c.expected) << c.cell.toStdString();
+    EXPECT_EQ(MergeFileName(QString(), QStringLiteral("disk"), 7, 12345), QStringLiteral("disk-00007.slx"));
+    const QString longName = MergeFileName(QString(300, QChar(0x00E9)), QStringLiteral("disk"), 1, 1);
+    EXPECT_LE(longName.toUtf8().size(), 255);
+    EXPECT_TRUE(longName.endsWith(QLatin1String(".slx")));
+}
+
+TEST_F(Merge, ExistingSpecialFilesAndLinksAreNotReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("out")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("out/pipe.slx")).constData(), 0600), 0);
+    QString error;
+    EXPECT_FALSE(SaveEach(Table("file,text\nok,a\npipe,b\n"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("not a regular file"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("out/ok.slx"))); // checked before the first file is written
+
+    ASSERT_TRUE(WriteText(Path("outside.slx"), "keep"));
+    ASSERT_TRUE(QFile::link(Path("outside.slx"), Path("out/link.slx")));
+    EXPECT_FALSE(SaveEach(Table("file,text\nlink,a\n", "t2.csv"), &error));
+    EXPECT_EQ(ReadAll(Path("outside.slx")), QByteArray("keep"));
+
+    EXPECT_FALSE(SaveEach(Table("file,text\nsame,a\nSAME.slx,b\n", "t3.csv"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("rows 1 and 2"))) << error.toStdString();
+}
+
+TEST_F(Merge, LoadDocumentsGivesOneDocumentPerRow)
+{
+    std::vector<std::unique_ptr<CSleevixDoc>> docs;
+    QString error;
+    ASSERT_TRUE(MergeLoadDocuments(Table("text\none\ntwo\nthree\n"), m_templ, docs, &error)) << error.toStdString();
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[2]->m_strText, QStringLiteral("three"));
+    EXPECT_EQ(docs[2]->m_crFill, RGB(1, 2, 3));
+}
+
+} // namespace

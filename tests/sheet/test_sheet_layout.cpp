@@ -1,0 +1,264 @@
+// Placing labels on pages: shelf packing, centring, oversize labels, rotation and crop marks.
+#include "sheet/SheetLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace sheet;
+
+namespace {
+
+constexpr double kTol = 1e-6;
+
+bool Overlap(const RectMm& a, const RectMm& b, double clearance = 0)
+{
+    return a.left < b.right() + clearance - kTol && b.left < a.right() + clearance - kTol &&
+           a.top < b.bottom() + clearance - kTol && b.top < a.bottom() + clearance - kTol;
+}
+
+struct LayoutCase {
+    std::string name;
+    std::vector<LayoutItem> items;
+    Paper paper;
+    bool landscape;
+    std::vector<int> labelsPerPage;
+    std::vector<int> oversizeItems;
+};
+
+class SheetLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SheetLayoutTable, PagesHoldTheExpectedLabelsAtTrueSizeInOrder)
+{
+    const LayoutCase& c = GetParam();
+    const PageSizeMm page = PaperSize(c.paper, c.landscape);
+    const LayoutOptions options; // 10 mm margin, 4 mm gap
+    const SheetLayout layout = LayoutSheet(c.items, page, options);
+
+    std::vector<int> perPage;
+    for (const SheetPage& p : layout.pages)
+        perPage.push_back(int(p.labels.size()));
+    EXPECT_EQ(perPage, c.labelsPerPage);
+    EXPECT_EQ(layout.oversizeItems, c.oversizeItems);
+
+    // List order across pages, every label at its true size.
+    int item = 0, copy = 0;
+    for (const SheetPage& p : layout.pages) {
+        for (const PlacedLabel& l : p.labels) {
+            while (item < int(c.items.size()) && copy >= c.items[std::size_t(item)].copies) {
+                ++item;
+                copy = 0;
+            }
+            ASSERT_LT(item, int(c.items.size()));
+            EXPECT_EQ(l.item, item);
+            EXPECT_EQ(l.copy, copy);
+            ++copy;
+            EXPECT_NEAR(l.rect.width, c.items[std::size_t(item)].widthMm, kTol);
+            EXPECT_NEAR(l.rect.height, c.items[std::size_t(item)].heightMm, kTol);
+            EXPECT_FALSE(l.rotated);
+        }
+    }
+
+    for (const SheetPage& p : layout.pages) {
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (std::size_t i = 0; i < p.labels.size(); ++i) {
+            const RectMm& a = p.labels[i].rect;
+            l = std::min(l, a.left);
+            t = std::min(t, a.top);
+            r = std::max(r, a.right());
+            b = std::max(b, a.bottom());
+            if (!p.labels[i].oversize) {
+                EXPECT_GE(a.left, options.marginMm - kTol);
+                EXPECT_GE(a.top, options.marginMm - kTol);
+                EXPECT_LE(a.right(), page.width - options.marginMm + kTol);
+                EXPECT_LE(a.bottom(), page.height - options.marginMm + kTol);
+            }
+            // Neighbours keep the gap between them.
+            for (std::size_t j = i + 1; j < p.labels.size(); ++j)
+                EXPECT_FALSE(Overlap(a, p.labels[j].rect, options.gapMm)) << "labels " << i << " and " << j;
+        }
+        // The block is centred on the page.
+        if (!p.labels.empty()) {
+            EXPECT_NEAR((l + r) / 2, page.width / 2, kTol);
+            EXPECT_NEAR((t + b) / 2, page.height / 2, kTol);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetLayoutTable,
+    ::testing::Values(
+        LayoutCase{"JewelCaseSetOnOneA4", {{120, 120, 1}, {150, 120, 1}}, Paper::A4, false, {2}, {}},
+        LayoutCase{"TenFloppyLabelsPerA4", {{70, 50, 10}}, Paper::A4, false, {10}, {}},
+        LayoutCase{"EleventhFloppyLabelStartsPageTwo", {{70, 50, 11}}, Paper::A4, false, {10, 1}, {}},
+        LayoutCase{"CustomLabelLargerThanThePageIsAlone", {{70, 50, 1}, {250, 250, 1}, {70, 50, 1}}, Paper::A4, false,
+                   {1, 1, 1}, {1}},
+        LayoutCase{"ZeroCopies", {{70, 50, 0}}, Paper::A4, false, {}, {}},
+        LayoutCase{"EmptyList", {}, Paper::A4, false, {}, {}},
+        LayoutCase{"FloppyLabelsOnLetterLandscape", {{70, 50, 12}}, Paper::Letter, true, {9, 3}, {}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(SheetLayout, FloppyRowsAreLeftToRightThenDown)
+{
+    const SheetLayout layout = LayoutSheet({{70, 50, 4}}, PaperSize(Paper::A4, false), LayoutOptions());
+    ASSERT_EQ(layout.pages.size(), 1u);
+    const auto& l = layout.pages[0].labels;
+    ASSERT_EQ(l.size(), 4u);
+    // Two per row (70 + 4 + 70 = 144 mm of 190), the block 144 x 104 centred on 210 x 297.
+    EXPECT_NEAR(l[0].rect.left, 33, kTol);
+    EXPECT_NEAR(l[0].rect.top, 96.5, kTol);
+    EXPECT_NEAR(l[1].rect.left, 107, kTol);
+    EXPECT_NEAR(l[1].rect.top, 96.5, kTol);
+    EXPECT_NEAR(l[2].rect.left, 33, kTol);
+    EXPECT_NEAR(l[2].rect.top, 150.5, kTol);
+}
+
+TEST(SheetLayout, OversizeLabelIsCentredOnItsOwnPage)
+{
+    const SheetLayout layout = LayoutSheet({{250, 250, 1}}, PaperSize(Paper::A4, false), LayoutOptions());
+    ASSERT_EQ(layout.pages.size(), 1u);
+    const PlacedLabel& l = layout.pages[0].labels.at(0);
+    EXPECT_TRUE(l.oversize);
+    EXPECT_EQ(l.rect, (RectMm{-20, 23.5, 250, 250}));
+}
+
+TEST(SheetLayout, RotationIsOffByDefaultAndTurnsLabelsWhenMoreFit)
+{
+    const PageSizeMm a4 = PaperSize(Paper::A4, false);
+    // 100 x 60 mm: 1 x 4 upright in 190 x 277 mm, 3 x 2 turned.
+    const SheetLayout upright = LayoutSheet({{100, 60, 6}}, a4, LayoutOptions());
+    ASSERT_EQ(upright.pages.size(), 2u);
+    EXPECT_EQ(upright.pages[0].labels.size(), 4u);
+
+    LayoutOptions turn;
+    turn.allowRotation = true;
+    const SheetLayout turned = LayoutSheet({{100, 60, 6}}, a4, turn);
+    ASSERT_EQ(turned.pages.size(), 1u);
+    ASSERT_EQ(turned.pages[0].labels.size(), 6u);
+    for (const PlacedLabel& l : turned.pages[0].labels) {
+        EXPECT_TRUE(l.rotated);
+        EXPECT_NEAR(l.rect.width, 60, kTol);
+        EXPECT_NEAR(l.rect.height, 100, kTol);
+    }
+    // A square label is never turned.
+    EXPECT_FALSE(turned.pages.empty());
+    const SheetLayout square = LayoutSheet({{50, 50, 2}}, a4, turn);
+    EXPECT_FALSE(square.pages.at(0).labels.at(0).rotated);
+}
+
+TEST(SheetLayout, OptionsThatLeaveNoRoomAreRefused)
+{
+    const PageSizeMm a4 = PaperSize(Paper::A4, false);
+    struct Case {
+        double margin, gap;
+        bool ok;
+    };
+    for (const Case& c : {Case{10, 4, true}, Case{0, 0, true}, Case{105, 4, false}, Case{104.9, 4, true},
+                          Case{-1, 4, false}, Case{10, -1, false}, Case{NAN, 4, false}, Case{10, INFINITY, false}}) {
+        LayoutOptions o;
+        o.marginMm = c.margin;
+        o.gapMm = c.gap;
+        const char* reason = nullptr;
+        EXPECT_EQ(CheckLayoutOptions(a4, o, &reason), c.ok) << c.margin << " " << c.gap;
+        if (!c.ok) {
+            EXPECT_NE(reason, nullptr);
+            EXPECT_TRUE(LayoutSheet({{10, 10, 1}}, a4, o).pages.empty());
+        }
+    }
+}
+
+TEST(SheetLayout, SizesWithinRoundingOfTheAreaStillFit)
+{
+    // 190 x 277 mm is exactly the printable area of A4 with 10 mm margins.
+    const SheetLayout layout = LayoutSheet({{190, 277, 2}, {95, 138.5, 4}}, PaperSize(Paper::A4, false),
+                                           [] { LayoutOptions o; o.gapMm = 0; return o; }());
+    EXPECT_TRUE(layout.oversizeItems.empty());
+    ASSERT_EQ(layout.pages.size(), 3u);
+    EXPECT_EQ(layout.pages[2].labels.size(), 4u);
+}
+
+// --- crop marks -----------------------------------------------------------------
+
+double Length(const LineMm& m) { return std::hypot(m.x2 - m.x1, m.y2 - m.y1); }
+
+TEST(CropMarks, ALoneLabelHasEightFullMarksTwoMillimetresOut)
+{
+    LayoutOptions o;
+    o.cropMarks = true;
+    const SheetLayout layout = LayoutSheet({{70, 50, 1}}, PaperSize(Paper::A4, false), o);
+    ASSERT_EQ(layout.pages.size(), 1u);
+    const RectMm r = layout.pages[0].labels[0].rect;
+    const auto& marks = layout.pages[0].cropMarks;
+    ASSERT_EQ(marks.size(), 8u);
+    for (const LineMm& m : marks) {
+        EXPECT_NEAR(Length(m), 5.0, kTol);
+        // On the line of an edge, 2 mm beyond the corner.
+        const bool horizontal = m.y1 == m.y2;
+        if (horizontal) {
+            EXPECT_TRUE(std::abs(m.y1 - r.top) < kTol || std::abs(m.y1 - r.bottom()) < kTol);
+            const double nearX = std::abs(m.x1 - r.left) < std::abs(m.x1 - r.right()) ? r.left : r.right();
+            EXPECT_NEAR(std::abs(m.x1 - nearX), 2.0, kTol);
+        } else {
+            EXPECT_TRUE(std::abs(m.x1 - r.left) < kTol || std::abs(m.x1 - r.right()) < kTol);
+            const double nearY = std::abs(m.y1 - r.top) < std::abs(m.y1 - r.bottom()) ? r.top : r.bottom();
+            EXPECT_NEAR(std::abs(m.y1 - nearY), 2.0, kTol);
+        }
+    }
+}
+
+TEST(CropMarks, MarksStayInTheGapsAndNeverCrossALabel)
+{
+    for (double gap : {0.0, 2.0, 4.0, 12.0}) {
+        LayoutOptions o;
+        o.cropMarks = true;
+        o.gapMm = gap;
+        const SheetLayout layout =
+            LayoutSheet({{70, 50, 7, 0.3}, {120, 120, 1}, {150, 120, 1, 1.0}}, PaperSize(Paper::A4, false), o);
+        std::size_t total = 0;
+        for (const SheetPage& p : layout.pages) {
+            total += p.cropMarks.size();
+            for (const LineMm& m : p.cropMarks) {
+                EXPECT_GE(Length(m), kCropMarkMinLengthMm - kTol);
+                EXPECT_LE(Length(m), kCropMarkLengthMm + kTol);
+                const RectMm box{std::min(m.x1, m.x2), std::min(m.y1, m.y2), std::abs(m.x2 - m.x1),
+                                 std::abs(m.y2 - m.y1)};
+                for (const PlacedLabel& l : p.labels)
+                    EXPECT_FALSE(Overlap(box, l.rect, kCropMarkClearanceMm + l.outsetMm - 1e-3)) << "gap " << gap;
+            }
+        }
+        // Outer corners always get their marks; with no gap the inner ones vanish.
+        EXPECT_GE(total, 8u);
+    }
+}
+
+TEST(CropMarks, NoMarksUnlessAskedFor)
+{
+    const SheetLayout layout = LayoutSheet({{70, 50, 3}}, PaperSize(Paper::A4, false), LayoutOptions());
+    ASSERT_EQ(layout.pages.size(), 1u);
+    EXPECT_TRUE(layout.pages[0].cropMarks.empty());
+}
+
+TEST(SheetPacker, HandsOnEachPageAsSoonAsItIsFull)
+{
+    std::vector<std::size_t> seen;
+    int added = 0;
+    SheetPacker packer(PaperSize(Paper::A4, false), LayoutOptions(), [&](SheetPage&& p) {
+        seen.push_back(p.labels.size());
+        // The page is complete before the label that did not fit is placed.
+        EXPECT_EQ(added, std::min(25, int(seen.size()) * 10));
+    });
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_TRUE(packer.Add(i, 0, 70, 50));
+        ++added;
+        if (i == 9 || i == 19) {
+            EXPECT_EQ(seen.size(), std::size_t(i / 10));
+        }
+    }
+    packer.Finish();
+    EXPECT_EQ(seen, (std::vector<std::size_t>{10, 10, 5}));
+}
+
+} // namespace
