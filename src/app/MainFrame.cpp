@@ -295,6 +295,12 @@ void CMainFrame::CreatePageBar()
         m_pPageTabs->addTab(placeholder, icon, QLatin1String(shelltext::kPageTitles[i]));
     }
     m_pPageTabs->setCurrentIndex(0);
+    // The pane around a page is the page's own window colour, so the flat
+    // controls at rest and the space beside a page show one plain background.
+    if (auto* stack = m_pPageTabs->findChild<QStackedWidget*>()) {
+        stack->setAutoFillBackground(true);
+        stack->setBackgroundRole(QPalette::Window);
+    }
     m_wndPageBar->setWidget(m_pPageTabs);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndPageBar);
     resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
