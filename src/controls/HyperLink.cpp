@@ -183,20 +183,13 @@ void CHyperLink::FollowLink()
 int CHyperLink::OpenUrl(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
-    // The desktop's launcher reports success as soon as it has started, also
-    // when it then finds nothing to open the link with: ask first whether any
-    // program is registered for the link's scheme, or for web pages.
-    std::optional<linkcmd::DesktopEntry> handler;
-    if (url.isValid() && !url.scheme().isEmpty())
-        handler = linkcmd::FindHandler(QStringLiteral("x-scheme-handler/") + url.scheme().toLower());
-    if (!handler)
-        handler = linkcmd::FindHandler(QStringLiteral("text/html"));
-    if (!handler)
-        return linkcmd::kErrNoAssoc;
     const bool opened = ShellHook() ? ShellHook()(url) : (url.isValid() && QDesktopServices::openUrl(url));
     if (opened)
         return linkcmd::kOpenOk;
-    // The desktop could not: the registered program itself.
+    // The desktop could not: the program registered for web pages, if any.
+    const auto handler = linkcmd::FindHandler(QStringLiteral("text/html"));
+    if (!handler)
+        return linkcmd::kErrNoAssoc;
     return linkcmd::RunHandler(*handler, target);
 }
 

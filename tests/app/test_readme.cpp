@@ -162,9 +162,10 @@ TEST_F(Readme, EveryProgramExampleRunsAndWritesItsOutput)
 
 TEST_F(Readme, EveryRepositoryPathInTheCommandsExists)
 {
-    // Paths into the checkout (scripts, examples, fuzz corpora); build output,
-    // placeholders and scratch paths are not in the repository.
-    static const QRegularExpression pathWord(QStringLiteral("^(?:[A-Z_]+=)?((?:scripts|examples|tests|data|bench)/\\S+)$"));
+    // Paths into the checkout (scripts, examples, fuzz corpora), without a
+    // ":COPIES" count; build output, placeholders and scratch paths are not in
+    // the repository.
+    static const QRegularExpression pathWord(QStringLiteral("^(?:[A-Z_]+=)?((?:scripts|examples|tests|data|bench)/[^\\s:]+)(?::\\d+)?$"));
     int checked = 0;
     for (const QString& line : std::as_const(m_lines)) {
         for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

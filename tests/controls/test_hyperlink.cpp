@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 namespace {
@@ -27,7 +25,6 @@ protected:
         CHyperLink::SetMessageHook([this](const QString& t) { messages << t; });
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
             qputenv(v, dir.path().toUtf8());
-        RegisterBrowser();
         top.resize(300, 200);
         top.show();
         QApplication::setActiveWindow(&top);
@@ -36,24 +33,6 @@ protected:
     {
         CHyperLink::SetShellOpenHook({});
         CHyperLink::SetMessageHook({});
-    }
-    // A web browser registered in the private XDG world (the desktop itself is
-    // the open hook); tests about a missing one remove it.
-    void RegisterBrowser()
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("applications"));
-        QFile desktop(dir.filePath(QStringLiteral("applications/testbrowser.desktop")));
-        ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
-        desktop.write("[Desktop Entry]\nType=Application\nName=Test Browser\nExec=/nonexistent/testbrowser %u\n");
-        desktop.close();
-        QFile list(dir.filePath(QStringLiteral("mimeapps.list")));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("[Default Applications]\ntext/html=testbrowser.desktop\n");
-    }
-    void UnregisterBrowser()
-    {
-        QFile::remove(dir.filePath(QStringLiteral("mimeapps.list")));
-        QFile::remove(dir.filePath(QStringLiteral("applications/testbrowser.desktop")));
     }
     CHyperLink* Make(const QString& text, const QString& url, unsigned addStyle = CHyperLink::LinkHoverColour)
     {
@@ -286,7 +265,6 @@ TEST_F(HyperLinkTest, SpaceFollowsOtherKeysDoNot)
 TEST_F(HyperLinkTest, FailureIsReportedAndLeavesTheLinkUnvisited)
 {
     shellOk = false; // and the XDG world registers no web browser
-    UnregisterBrowser();
     CHyperLink* l = Make("Visit Us", "http://b.example/");
     QTest::keyClick(l, Qt::Key_Space);
     ASSERT_EQ(messages.size(), 1);
@@ -294,32 +272,4 @@ TEST_F(HyperLinkTest, FailureIsReportedAndLeavesTheLinkUnvisited)
     EXPECT_FALSE(l->m_bVisited);
     CHyperLink::ShowOpenError(99);
     EXPECT_EQ(messages[1], "Can't open link:\n\nUnknown Error (99) occurred.");
-}
-
-TEST_F(HyperLinkTest, NothingToOpenTheLinkWithIsAFailureEvenWhenTheLauncherStarts)
-{
-    // The launcher would start (and then find nothing): the program asks first.
-    shellOk = true;
-    UnregisterBrowser();
-    CHyperLink* l = Make("Mail Us", "mailto:someone@b.example");
-    QTest::keyClick(l, Qt::Key_Space);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(l->m_bVisited);
-
-    // A mail program registered for the scheme is enough.
-    QDir(dir.path()).mkpath(QStringLiteral("applications"));
-    QFile desktop(dir.filePath(QStringLiteral("applications/testmail.desktop")));
-    ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
-    desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=/nonexistent/testmail %u\n");
-    desktop.close();
-    QFile list(dir.filePath(QStringLiteral("mimeapps.list")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("[Default Applications]\nx-scheme-handler/mailto=testmail.desktop\n");
-    list.close();
-    QTest::keyClick(l, Qt::Key_Space);
-    EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(l->m_bVisited);
 }
