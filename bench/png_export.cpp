@@ -11,7 +11,7 @@
 // Each runs in a child process of its own, so that its peak resident memory is
 // its own; times are wall clock and CPU (user + system) of that process.
 #include "doc/SleevixDoc.h"
-#include "view/LabelExport.h"
+#include "render/LabelExport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 // text; each at zoom 1, 4 and 10. --dump writes each case as a PNG.
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include <QApplication>
 #include <QDir>

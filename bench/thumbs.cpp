@@ -16,7 +16,7 @@
 // folder's JPEGs are also decoded at 1/8 scale with libjpeg alone: the floor
 // any thumbnail loader works against.
 #include "pictures/Picture.h"
-#include "pictures/ThumbnailWnd.h"
+#include "pages/ThumbnailWnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

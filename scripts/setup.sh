@@ -3,15 +3,25 @@
 # Safe to run again: apt-get is called only for packages that are missing.
 set -euo pipefail
 
+# Only what the build, the tests and the scripts use:
 PACKAGES=(
+  # compilers and build tools (pkg-config: Qt's CMake files look for xkbcommon with it)
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
-  libgl-dev libfontconfig-dev libjpeg-dev libpng-dev
+  # Qt (libgl-dev: required by Qt's GUI CMake package) and the X11 client library
+  # the status bar's lock-key indicators ask
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 libgl-dev libx11-dev
+  # PNG export writes its rows through libpng; the thumbnail benchmark's plain
+  # libjpeg reference
+  libpng-dev libjpeg-dev
+  # the metric twins of the fonts labels name, used by the renderer and its tests
   fonts-liberation fonts-dejavu-core
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang
-  xvfb xauth xdotool imagemagick ghostscript libx11-dev
-  poppler-utils
+  # tests
+  libgtest-dev
+  # the fuzz preset: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
+  # the print tests render the printed PDF when ghostscript is there; the PNG
+  # export benchmark compares with poppler
+  ghostscript poppler-utils
 )
 
 missing=()

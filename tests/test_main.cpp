@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#ifdef SLEEVIX_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+// The core's tests run without Qt Widgets, as the headless program does.
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -8,8 +15,8 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("Brantel/Quorvane");
-    QApplication::setApplicationName("SleevixTests");
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName("Brantel/Quorvane");
+    TestApplication::setApplicationName("SleevixTests");
     return RUN_ALL_TESTS();
 }

@@ -1,12 +1,13 @@
 #include "app/AboutDlg.h"
 
 #include "controls/HyperLink.h"
-#include "platform/DataExchange.h"
-#include "platform/DialogBuilder.h"
+#include "forms/DataExchange.h"
+#include "forms/DialogBuilder.h"
 #include "platform/WinTypes.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
-#include "res/Dlg100.h"
+#include "res/AboutTemplate.h"
+#include "forms/TemplateControl.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,7 +42,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     settings.endGroup();
 
     QLabel* icon = nullptr;
-    m_widgets = BuildDialog(Dlg100(), this, DialogFont(), [&](const DlgItem& item, QWidget* parent) -> QWidget* {
+    m_widgets = BuildDialog(AboutTemplate(), this, DialogFont(), [&](const DlgItem& item, QWidget* parent) -> QWidget* {
         if (item.kind == DlgKind::Icon)
             return icon = new QLabel(parent);
         if (item.id == IDC_ABOUT_MAIL)
@@ -50,8 +51,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
             return m_linkWeb = new CHyperLink(parent);
         return nullptr;
     });
-    if (auto* ok = qobject_cast<QPushButton*>(m_widgets.value(IDOK)))
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(TemplateControl<QPushButton>(m_widgets, IDOK), &QPushButton::clicked, this, &QDialog::accept);
     if (icon) {
         // The program icon at its own size, as an icon control shows it.
         QIcon programIcon = ProgramIcon();
@@ -66,8 +66,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 bool CAboutDlg::UpdateData(bool bSaveAndValidate)
 {
     ddx::Exchange dx(bSaveAndValidate);
-    dx.Text(qobject_cast<QPlainTextEdit*>(m_widgets.value(IDC_ABOUT_NOTICE)), m_strNotice);
-    dx.Text(qobject_cast<QPlainTextEdit*>(m_widgets.value(IDC_ABOUT_PRODUCT)), m_strProduct);
+    dx.Text(TemplateControl<QPlainTextEdit>(m_widgets, IDC_ABOUT_NOTICE), m_strNotice);
+    dx.Text(TemplateControl<QPlainTextEdit>(m_widgets, IDC_ABOUT_PRODUCT), m_strProduct);
     return dx.Ok();
 }
 

@@ -6,15 +6,17 @@
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
 #include "platform/ParseText.h"
-#include "view/LabelExport.h"
+#include "render/LabelExport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -254,14 +256,29 @@ void HeadlessMessageHandler(QtMsgType type, const QMessageLogContext& context, c
 }
 } // namespace
 
+bool HeadlessCommandPaints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--export"))
+            return true;
+    }
+    return false;
+}
+
 int RunHeadlessCommand(int argc, char** argv)
 {
     g_previousHandler = qInstallMessageHandler(HeadlessMessageHandler);
-    // These commands never open a window; without a display they still need a
-    // platform for fonts and painting.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    // Only painting needs the GUI library's application object (fonts, image
+    // writers); nothing here ever needs widgets. Without a display it paints
+    // on the offscreen platform.
+    std::unique_ptr<QCoreApplication> app;
+    if (HeadlessCommandPaints(argc, argv)) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // File names are bytes: take them from argv (Qt's own options are removed by
     // now), not from arguments(), which would lose bytes that are not UTF-8.
     const QStringList args = NativeArguments(argc, argv);

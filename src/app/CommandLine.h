@@ -5,8 +5,11 @@
 class QTextStream;
 
 bool IsHeadlessCommand(int argc, char** argv);
-// Runs one of them (creating the application object on the offscreen platform when
-// no display is available); returns the process exit code.
+// Whether the command draws (--export): it then runs on a QGuiApplication, on the
+// offscreen platform when no display is available; the others on a QCoreApplication.
+// No headless command creates a QApplication or a widget.
+bool HeadlessCommandPaints(int argc, char** argv);
+// Runs one of them; returns the process exit code.
 int RunHeadlessCommand(int argc, char** argv);
 
 // The work of RunHeadlessCommand on an argument list without the program name,

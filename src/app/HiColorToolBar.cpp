@@ -148,10 +148,3 @@ QAction* CHiColorToolBar::SetButtonWidget(int id, QWidget* widget)
     return widgetAction;
 }
 
-std::vector<int> CHiColorToolBar::ButtonIds() const
-{
-    std::vector<int> ids;
-    for (const Button& b : m_buttons)
-        ids.push_back(b.id);
-    return ids;
-}

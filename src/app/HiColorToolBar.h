@@ -45,7 +45,6 @@ public:
     // widget's. Returns the widget's action, or null when id has no button.
     QAction* SetButtonWidget(int id, QWidget* widget);
     // The command ids in toolbar order, 0 for separators.
-    std::vector<int> ButtonIds() const;
 
     const std::optional<QList<QPixmap>>& NormalImages() const { return m_normal; }
     const std::optional<QList<QPixmap>>& HotImages() const { return m_hot; }

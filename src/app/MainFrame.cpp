@@ -68,6 +68,14 @@ CMainFrame::~CMainFrame()
 
 QAction* CMainFrame::Action(int id) const
 {
+    QAction* action = m_actions.value(id, nullptr);
+    if (!action)
+        qFatal("no action for command %d", id);
+    return action;
+}
+
+QAction* CMainFrame::FindAction(int id) const
+{
     return m_actions.value(id, nullptr);
 }
 
@@ -173,7 +181,7 @@ bool CMainFrame::CreateToolBar()
     m_wndToolBar = new CHiColorToolBar(this);
     m_wndToolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_wndToolBar->setWindowTitle(QStringLiteral("Toolbar"));
-    if (!m_wndToolBar->LoadToolBar(ToolBarButtons(IDR_MAINFRAME), [this](int id) { return Action(id); }))
+    if (!m_wndToolBar->LoadToolBar(ToolBarButtons(IDR_MAINFRAME), [this](int id) { return FindAction(id); }))
         return false;
     m_wndToolBar->SetImageSize(32, 32);
     m_wndToolBar->m_crMaskNormal = kMaskGreen;
@@ -189,7 +197,7 @@ bool CMainFrame::CreateZoomBar()
     m_wndZoomBar = new CHiColorToolBar(this);
     m_wndZoomBar->setObjectName(QStringLiteral("zoomToolBar"));
     m_wndZoomBar->setWindowTitle(QStringLiteral("Zoom"));
-    if (!m_wndZoomBar->LoadToolBar(ToolBarButtons(IDR_ZOOMBAR), [this](int id) { return Action(id); }))
+    if (!m_wndZoomBar->LoadToolBar(ToolBarButtons(IDR_ZOOMBAR), [this](int id) { return FindAction(id); }))
         return false;
     m_wndZoomBar->SetImageSize(32, 20);
     m_wndZoomBar->m_crMaskNormal = kMaskGreen;

@@ -28,7 +28,11 @@ public:
     ~CMainFrame() override;
 
     // The action of a command id (menu items, toolbar buttons), null when none.
+    // The action of command `id`; a command the menus do not define is a
+    // programming error and stops the program with a message in every build.
     QAction* Action(int id) const;
+    // The same, or nullptr (the toolbars show a disabled button for those).
+    QAction* FindAction(int id) const;
     CSleevixView* GetLabelView() const { return m_pView; }
     QComboBox* GetZoomCombo() override { return m_wndZoomCombo; }
     CHiColorToolBar* GetToolBar() const { return m_wndToolBar; }

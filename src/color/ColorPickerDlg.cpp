@@ -1,9 +1,10 @@
 #include "color/ColorPickerDlg.h"
 
 #include "color/ColorPictures.h"
-#include "platform/DialogBuilder.h"
+#include "forms/DialogBuilder.h"
+#include "forms/TemplateControl.h"
 #include "platform/ParseText.h"
-#include "res/Dlg133.h"
+#include "res/ColorPickerTemplate.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -181,12 +182,12 @@ QWidget* CColorPickerDlg::Control(int id) const
 
 QLineEdit* CColorPickerDlg::Edit(int id) const
 {
-    return qobject_cast<QLineEdit*>(Control(id));
+    return TemplateControl<QLineEdit>(m_controls, id);
 }
 
 CUpDownCtrl* CColorPickerDlg::Spin(int id) const
 {
-    return qobject_cast<CUpDownCtrl*>(Control(id));
+    return TemplateControl<CUpDownCtrl>(m_controls, id);
 }
 
 void CColorPickerDlg::BuildControls()
@@ -206,12 +207,10 @@ void CColorPickerDlg::BuildControls()
         g->setAttribute(Qt::WA_TransparentForMouseEvents);
         return g;
     };
-    m_controls = BuildDialog(Dlg133(), this, Dlg133Font(), factory);
+    m_controls = BuildDialog(ColorPickerTemplate(), this, ColorPickerFont(), factory);
 
-    if (auto* ok = qobject_cast<QPushButton*>(Control(IDOK)))
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    if (auto* cancel = qobject_cast<QPushButton*>(Control(IDCANCEL)))
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(TemplateControl<QPushButton>(m_controls, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(TemplateControl<QPushButton>(m_controls, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     for (const FieldInfo& f : kFields)
         if (QLineEdit* e = Edit(f.edit))
             connect(e, &QLineEdit::textChanged, this, [this, id = f.edit] { OnChangeEdit(id); });

@@ -3,7 +3,7 @@
 // list becomes a CFlatComboBox, push-like flat check boxes and radio buttons a
 // CFlatCheckButton, and the listed push buttons and single-line edits become
 // CHoverButtons and CFlatEdits. Everything else is left to the builder.
-#include "platform/DialogBuilder.h"
+#include "forms/DialogBuilder.h"
 
 #include <QSet>
 

@@ -4,12 +4,13 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
-#include "pictures/FolderDialog.h"
-#include "pictures/ThumbnailWnd.h"
-#include "platform/DataExchange.h"
-#include "res/Dlg112.h"
+#include "pages/FolderDialog.h"
+#include "pages/ThumbnailWnd.h"
+#include "forms/DataExchange.h"
+#include "res/ImagePageTemplate.h"
 #include "res/FolderIcon.h"
 #include "view/SleevixView.h"
+#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -31,15 +32,14 @@ qsizetype LastSeparator(const QString& path)
 CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
 {
     m_strFolder = QDir::rootPath();
-    const DlgWidgets w = BuildDialog(Dlg112(), this, DialogFont(), FlatControlFactory({IDC_BROWSE_FOLDER}));
-    m_btnBrowse = qobject_cast<CHoverButton*>(w.value(IDC_BROWSE_FOLDER));
-    m_stcThumbFrame = qobject_cast<QLabel*>(w.value(IDC_THUMB_FRAME));
-    m_btnCenter = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_CENTER));
-    m_btnStretch = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_STRETCH));
-    m_btnTile = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_TILE));
-    m_btnNone = qobject_cast<QAbstractButton*>(w.value(IDC_IMAGE_NONE));
-    m_stcFileName = qobject_cast<QLabel*>(w.value(IDC_IMAGE_FILENAME));
-    Q_ASSERT(m_btnBrowse && m_stcThumbFrame && m_btnCenter && m_btnStretch && m_btnTile && m_btnNone && m_stcFileName);
+    const DlgWidgets w = BuildDialog(ImagePageTemplate(), this, DialogFont(), FlatControlFactory({IDC_BROWSE_FOLDER}));
+    m_btnBrowse = TemplateControl<CHoverButton>(w, IDC_BROWSE_FOLDER);
+    m_stcThumbFrame = TemplateControl<QLabel>(w, IDC_THUMB_FRAME);
+    m_btnCenter = TemplateControl<QAbstractButton>(w, IDC_IMAGE_CENTER);
+    m_btnStretch = TemplateControl<QAbstractButton>(w, IDC_IMAGE_STRETCH);
+    m_btnTile = TemplateControl<QAbstractButton>(w, IDC_IMAGE_TILE);
+    m_btnNone = TemplateControl<QAbstractButton>(w, IDC_IMAGE_NONE);
+    m_stcFileName = TemplateControl<QLabel>(w, IDC_IMAGE_FILENAME);
 
     m_stcFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_stcFileName->setTextFormat(Qt::PlainText);

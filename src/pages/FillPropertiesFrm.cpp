@@ -5,11 +5,12 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
+#include "forms/DataExchange.h"
+#include "res/FillPageTemplate.h"
 #include "pages/SelChange.h"
-#include "platform/DataExchange.h"
-#include "res/Dlg110.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
+#include "forms/TemplateControl.h"
 
 namespace {
 constexpr int kHatchStyles = 6;
@@ -18,12 +19,11 @@ constexpr int kHatchStyles = 6;
 CFillPropertiesFrm::CFillPropertiesFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
 {
     const DlgWidgets w =
-        BuildDialog(Dlg110(), this, DialogFont(), FlatControlFactory({IDC_FILL_COLOR, IDC_INNER_COLOR}));
-    m_cboFillStyle = qobject_cast<CFlatComboBox*>(w.value(IDC_FILL_STYLE));
-    m_cboHatch = qobject_cast<CFlatComboBox*>(w.value(IDC_HATCH_STYLE));
-    m_btnFillColor = qobject_cast<CHoverButton*>(w.value(IDC_FILL_COLOR));
-    m_btnInnerColor = qobject_cast<CHoverButton*>(w.value(IDC_INNER_COLOR));
-    Q_ASSERT(m_cboFillStyle && m_cboHatch && m_btnFillColor && m_btnInnerColor);
+        BuildDialog(FillPageTemplate(), this, DialogFont(), FlatControlFactory({IDC_FILL_COLOR, IDC_INNER_COLOR}));
+    m_cboFillStyle = TemplateControl<CFlatComboBox>(w, IDC_FILL_STYLE);
+    m_cboHatch = TemplateControl<CFlatComboBox>(w, IDC_HATCH_STYLE);
+    m_btnFillColor = TemplateControl<CHoverButton>(w, IDC_FILL_COLOR);
+    m_btnInnerColor = TemplateControl<CHoverButton>(w, IDC_INNER_COLOR);
 
     OnSelChange(m_cboFillStyle, this, [this] { OnSelchangeFillStyle(); });
     OnSelChange(m_cboHatch, this, [this] { OnSelchangeHatch(); });

@@ -6,11 +6,12 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
+#include "forms/DataExchange.h"
+#include "res/LabelPageTemplate.h"
 #include "pages/SelChange.h"
-#include "platform/DataExchange.h"
-#include "res/Dlg108.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
+#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QSignalBlocker>
@@ -34,18 +35,16 @@ bool TenthsFit(int mm)
 
 CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
 {
-    const DlgWidgets w = BuildDialog(Dlg108(), this, DialogFont(),
+    const DlgWidgets w = BuildDialog(LabelPageTemplate(), this, DialogFont(),
                                      FlatControlFactory({IDC_FRAME_COLOR}, {IDC_LABEL_WIDTH, IDC_LABEL_HEIGHT}));
-    m_cboLineStyle = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_STYLE));
-    m_cboFrameWidth = qobject_cast<CFlatComboBox*>(w.value(IDC_FRAME_WIDTH));
-    m_cboLineCount = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_COUNT));
-    m_editWidth = qobject_cast<CFlatEdit*>(w.value(IDC_LABEL_WIDTH));
-    m_editHeight = qobject_cast<CFlatEdit*>(w.value(IDC_LABEL_HEIGHT));
-    m_cboLabelType = qobject_cast<CFlatComboBox*>(w.value(IDC_LABEL_TYPE));
-    m_chkRoundFrame = qobject_cast<QAbstractButton*>(w.value(IDC_ROUND_FRAME));
-    m_btnFrameColor = qobject_cast<CHoverButton*>(w.value(IDC_FRAME_COLOR));
-    Q_ASSERT(m_cboLineStyle && m_cboFrameWidth && m_cboLineCount && m_editWidth && m_editHeight && m_cboLabelType &&
-             m_chkRoundFrame && m_btnFrameColor);
+    m_cboLineStyle = TemplateControl<CFlatComboBox>(w, IDC_LINE_STYLE);
+    m_cboFrameWidth = TemplateControl<CFlatComboBox>(w, IDC_FRAME_WIDTH);
+    m_cboLineCount = TemplateControl<CFlatComboBox>(w, IDC_LINE_COUNT);
+    m_editWidth = TemplateControl<CFlatEdit>(w, IDC_LABEL_WIDTH);
+    m_editHeight = TemplateControl<CFlatEdit>(w, IDC_LABEL_HEIGHT);
+    m_cboLabelType = TemplateControl<CFlatComboBox>(w, IDC_LABEL_TYPE);
+    m_chkRoundFrame = TemplateControl<QAbstractButton>(w, IDC_ROUND_FRAME);
+    m_btnFrameColor = TemplateControl<CHoverButton>(w, IDC_FRAME_COLOR);
 
     // The size edits draw only their flat frame.
     m_editWidth->SetBars(false, false);

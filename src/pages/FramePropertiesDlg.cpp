@@ -5,9 +5,10 @@
 #include "pages/FramePropFrm.h"
 #include "pages/SelChange.h"
 #include "platform/WinTypes.h"
-#include "res/Dlg108.h"
-#include "res/Dlg132.h"
+#include "res/LabelPageTemplate.h"
+#include "res/FramePropertiesTemplate.h"
 #include "view/SleevixView.h"
+#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -22,14 +23,13 @@ int ListEntry(long long value, int count) { return value >= 0 && value < count ?
 CFramePropertiesDlg::CFramePropertiesDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    const DlgWidgets w = BuildDialog(Dlg132(), this, DialogFont(), FlatControlFactory());
-    m_cboFrameWidth = qobject_cast<CFlatComboBox*>(w.value(IDC_FRAME_WIDTH));
-    m_cboLineStyle = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_STYLE));
-    m_chkRoundFrame = qobject_cast<QAbstractButton*>(w.value(IDC_ROUND_FRAME));
-    m_cboLineCount = qobject_cast<CFlatComboBox*>(w.value(IDC_LINE_COUNT));
-    m_btnOk = qobject_cast<QPushButton*>(w.value(IDOK));
-    m_btnCancel = qobject_cast<QPushButton*>(w.value(IDCANCEL));
-    Q_ASSERT(m_cboFrameWidth && m_cboLineStyle && m_chkRoundFrame && m_cboLineCount && m_btnOk && m_btnCancel);
+    const DlgWidgets w = BuildDialog(FramePropertiesTemplate(), this, DialogFont(), FlatControlFactory());
+    m_cboFrameWidth = TemplateControl<CFlatComboBox>(w, IDC_FRAME_WIDTH);
+    m_cboLineStyle = TemplateControl<CFlatComboBox>(w, IDC_LINE_STYLE);
+    m_chkRoundFrame = TemplateControl<QAbstractButton>(w, IDC_ROUND_FRAME);
+    m_cboLineCount = TemplateControl<CFlatComboBox>(w, IDC_LINE_COUNT);
+    m_btnOk = TemplateControl<QPushButton>(w, IDOK);
+    m_btnCancel = TemplateControl<QPushButton>(w, IDCANCEL);
 
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,12 +6,13 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
+#include "forms/DataExchange.h"
 #include "pages/SelChange.h"
-#include "platform/DataExchange.h"
 #include "platform/FontResolver.h"
-#include "res/Dlg114.h"
+#include "res/TextPageTemplate.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
+#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -60,20 +61,18 @@ QStringList PlainFamilies(const QStringList& families)
 
 CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
 {
-    const DlgWidgets w = BuildDialog(Dlg114(), this, DialogFont(), FlatControlFactory({IDC_TEXT_COLOR}));
-    m_btnTextColor = qobject_cast<CHoverButton*>(w.value(IDC_TEXT_COLOR));
-    m_editText = qobject_cast<QPlainTextEdit*>(w.value(IDC_LABEL_TEXT));
-    m_cboFontSize = qobject_cast<CFlatComboBox*>(w.value(IDC_FONT_SIZE));
-    m_cboFontName = qobject_cast<CFlatComboBox*>(w.value(IDC_FONT_NAME));
-    m_chkBold = qobject_cast<QAbstractButton*>(w.value(IDC_BOLD));
-    m_chkItalic = qobject_cast<QAbstractButton*>(w.value(IDC_ITALIC));
-    m_chkUnderline = qobject_cast<QAbstractButton*>(w.value(IDC_UNDERLINE));
-    m_chkStrikeOut = qobject_cast<QAbstractButton*>(w.value(IDC_STRIKEOUT));
-    m_radAlign[0] = qobject_cast<QAbstractButton*>(w.value(IDC_ALIGN_LEFT));
-    m_radAlign[1] = qobject_cast<QAbstractButton*>(w.value(IDC_ALIGN_CENTER));
-    m_radAlign[2] = qobject_cast<QAbstractButton*>(w.value(IDC_ALIGN_RIGHT));
-    Q_ASSERT(m_btnTextColor && m_editText && m_cboFontSize && m_cboFontName && m_chkBold && m_chkItalic &&
-             m_chkUnderline && m_chkStrikeOut && m_radAlign[0] && m_radAlign[1] && m_radAlign[2]);
+    const DlgWidgets w = BuildDialog(TextPageTemplate(), this, DialogFont(), FlatControlFactory({IDC_TEXT_COLOR}));
+    m_btnTextColor = TemplateControl<CHoverButton>(w, IDC_TEXT_COLOR);
+    m_editText = TemplateControl<QPlainTextEdit>(w, IDC_LABEL_TEXT);
+    m_cboFontSize = TemplateControl<CFlatComboBox>(w, IDC_FONT_SIZE);
+    m_cboFontName = TemplateControl<CFlatComboBox>(w, IDC_FONT_NAME);
+    m_chkBold = TemplateControl<QAbstractButton>(w, IDC_BOLD);
+    m_chkItalic = TemplateControl<QAbstractButton>(w, IDC_ITALIC);
+    m_chkUnderline = TemplateControl<QAbstractButton>(w, IDC_UNDERLINE);
+    m_chkStrikeOut = TemplateControl<QAbstractButton>(w, IDC_STRIKEOUT);
+    m_radAlign[0] = TemplateControl<QAbstractButton>(w, IDC_ALIGN_LEFT);
+    m_radAlign[1] = TemplateControl<QAbstractButton>(w, IDC_ALIGN_CENTER);
+    m_radAlign[2] = TemplateControl<QAbstractButton>(w, IDC_ALIGN_RIGHT);
 
     // Enter in the text box starts a new line of the label, Tab leaves the box.
     m_editText->setTabChangesFocus(true);
@@ -82,8 +81,7 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
         if (!ddx::InExchange())
             OnApplyText();
     });
-    if (auto* apply = qobject_cast<QAbstractButton*>(w.value(IDC_APPLY_TEXT)))
-        connect(apply, &QAbstractButton::clicked, this, [this] { OnApplyText(); });
+    connect(TemplateControl<QAbstractButton>(w, IDC_APPLY_TEXT), &QAbstractButton::clicked, this, [this] { OnApplyText(); });
     connect(m_chkBold, &QAbstractButton::clicked, this, [this] { OnBold(); });
     connect(m_chkItalic, &QAbstractButton::clicked, this, [this] { OnItalic(); });
     connect(m_chkUnderline, &QAbstractButton::clicked, this, [this] { OnUnderline(); });

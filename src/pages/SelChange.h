@@ -4,7 +4,7 @@
 // choice would throw away what the user set up since (a custom label size, the
 // inner lines); changes made by the data exchange while it fills the list are
 // not the user's and are skipped too.
-#include "platform/DataExchange.h"
+#include "forms/DataExchange.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,5 @@
 #include "platform/DrawContext.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <cmath>
 
 namespace {
@@ -31,11 +29,4 @@ QSize DrawContext::LPtoDP(QSize l) const
     if (MapMode() != MM_LOMETRIC)
         return l;
     return {MulDivRound(l.width(), LogPixelsX(), 254), MulDivRound(l.height(), LogPixelsY(), 254)};
-}
-
-COLORREF DrawContext::ShadowColor() const
-{
-    if (qApp)
-        return FromQColor(QApplication::palette().color(QPalette::Dark));
-    return RGB(128, 128, 128);
 }

@@ -108,6 +108,11 @@ public:
     // right and down (down = decreasing y under MM_LOMETRIC).
     virtual void DrawPictureTiled(const PictureSource& src, int x0, int y0, int tw, int th, int cols, int rows) = 0;
 
-    // The system colour used for the label's drop shadow (button shadow).
-    virtual COLORREF ShadowColor() const;
+    // The colour of the label's drop shadow. The screen view sets the desktop's
+    // button-shadow colour; the drawing layer itself knows nothing of palettes.
+    COLORREF ShadowColor() const { return m_crShadow; }
+    void SetShadowColor(COLORREF c) { m_crShadow = c; }
+
+private:
+    COLORREF m_crShadow = RGB(128, 128, 128);
 };

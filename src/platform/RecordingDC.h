@@ -76,9 +76,6 @@ public:
     void DrawPicture(const PictureSource& src, int x, int y, int cx, int cy) override;
     void DrawPictureTiled(const PictureSource& src, int x0, int y0, int tw, int th, int cols, int rows) override;
 
-    COLORREF ShadowColor() const override { return m_shadow; }
-    void SetShadowColor(COLORREF c) { m_shadow = c; }
-
 private:
     DrawCall& Add(std::string op, std::vector<int> args = {});
 
@@ -86,7 +83,6 @@ private:
     QSize m_size;
     int m_dpiX;
     int m_dpiY;
-    COLORREF m_shadow = RGB(128, 128, 128);
     DrawCall m_state; // the current objects and modes
     bool m_pathDone = false;
     std::vector<DrawCall> m_calls;

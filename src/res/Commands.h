@@ -47,7 +47,6 @@ enum : int {
 };
 
 constexpr int kRecentFileCount = 4;
-constexpr int kZoomItemCount = 40; // "25" ... "1000"
 
 // The full string of a command ("Prompt\nTool tip"), empty for an unknown id.
 QString CommandString(int id);

@@ -3,7 +3,7 @@
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
 #include "platform/SafeSave.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include <QPageLayout>
 #include <QPageSize>

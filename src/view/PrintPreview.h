@@ -13,7 +13,6 @@ class CPrintPreviewPane : public QWidget {
 public:
     CPrintPreviewPane(const CSleevixDoc& doc, QPrinter& printer, QWidget* parent = nullptr);
 
-    QPrintPreviewWidget* PreviewWidget() const { return m_pPreview; }
     // Number of pages the preview holds (always one for a label).
     int PageCount() const;
 

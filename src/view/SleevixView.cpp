@@ -23,7 +23,7 @@
 
 #include "platform/PainterDC.h"
 #include "view/ColorCommands.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 namespace {
 
@@ -263,6 +263,7 @@ void CSleevixView::paintEvent(QPaintEvent*)
     const QSize content = ContentPixels();
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
+    dc.SetShadowColor(FromQColor(palette().color(QPalette::Dark)));
     LabelRenderer::DrawLabel(*m_pDocument, dc, content);
 }
 
@@ -380,13 +381,6 @@ void CSleevixView::OnFilePrint()
             QMessageBox::warning(window(), QStringLiteral("Sleevix"), error);
     }
     Invalidate();
-}
-
-bool CSleevixView::OnFilePrintDirect(QPrinter& printer, QString* error)
-{
-    const bool ok = PrintLabel(*m_pDocument, printer, error);
-    Invalidate();
-    return ok;
 }
 
 void CSleevixView::OnFilePrintSetup()

@@ -70,8 +70,6 @@ public:
     void OnFilePrint();        // with the print dialog
     void OnFilePrintPreview(); // in place of the view
     void OnFilePrintSetup();   // paper and orientation
-    // Prints one page on printer without a dialog; false with a message on failure.
-    bool OnFilePrintDirect(QPrinter& printer, QString* error);
     bool IsPreviewActive() const { return m_pPreview != nullptr; }
     CPrintPreviewPane* GetPreviewPane() const { return m_pPreview; }
     void ClosePreview();
@@ -115,7 +113,6 @@ private:
     void DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow);
     void UpdateScrollBars();
     QSize ContentPixels() const;
-    void OnEndPreview();
 
     CSleevixDoc* m_pDocument;
     CViewHost* m_pHost = nullptr;

@@ -1,9 +1,9 @@
 #include "app/AboutDlg.h"
 #include "controls/HyperLink.h"
-#include "platform/DialogBuilder.h"
+#include "forms/DialogBuilder.h"
 #include "platform/WinTypes.h"
 #include "res/Commands.h"
-#include "res/Dlg100.h"
+#include "res/AboutTemplate.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

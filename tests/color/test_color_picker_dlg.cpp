@@ -1,6 +1,6 @@
 #include "color/ColorPickerDlg.h"
-#include "platform/DialogBuilder.h"
-#include "res/Dlg133.h"
+#include "forms/DialogBuilder.h"
+#include "res/ColorPickerTemplate.h"
 
 #include <gtest/gtest.h>
 

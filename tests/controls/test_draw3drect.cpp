@@ -1,6 +1,7 @@
 #include "controls/Draw3dRect.h"
 
 #include <gtest/gtest.h>
+#include "test_names.h"
 #include <QImage>
 #include <QPainter>
 
@@ -52,7 +53,12 @@ TEST_P(Draw3dRectTest, PaintsExactlyTheFramePixels)
 INSTANTIATE_TEST_SUITE_P(Rects, Draw3dRectTest,
                          ::testing::Values(Case{2, 3, 10, 8}, Case{0, 0, 16, 16}, Case{4, 4, 6, 6},
                                            Case{5, 5, 6, 6}, Case{3, 9, 12, 10}, Case{5, 5, 5, 9},
-                                           Case{-3, -2, 4, 5}));
+                                           Case{-3, -2, 4, 5}),
+                         [](const auto& info) {
+                             const Case& c = info.param;
+                             return TestName("L" + std::to_string(c.l) + "_T" + std::to_string(c.t) + "_R" +
+                                             std::to_string(c.r) + "_B" + std::to_string(c.b));
+                         });
 
 TEST(Draw3dRect, QRectFormUsesWidthAndHeightAsExclusiveEdges)
 {

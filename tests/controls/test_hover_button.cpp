@@ -2,6 +2,7 @@
 #include "helper_pixels.h"
 
 #include <gtest/gtest.h>
+#include "test_names.h"
 #include <QApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"right, caption", {100, 40}, 2, 32, 32, true, false, {65, 4}, QRect(QPoint(3, 0), QPoint(64, 39))},
         LayoutCase{"pressed moves the icon", {100, 40}, 0, 32, 32, true, true, {4, 5}, QRect(QPoint(35, 0), QPoint(99, 39))},
         LayoutCase{"icon taller than the button", {40, 20}, 0, 32, 33, false, false, {4, -6}, QRect(0, 0, 40, 20)},
-        LayoutCase{"unknown alignment acts as left", {100, 40}, 7, 32, 32, true, false, {3, 4}, QRect(QPoint(35, 0), QPoint(99, 39))}));
+        LayoutCase{"unknown alignment acts as left", {100, 40}, 7, 32, 32, true, false, {3, 4}, QRect(QPoint(35, 0), QPoint(99, 39))}),
+    NameMember());
 
 QPixmap Solid(const QColor& c, int w = 32, int h = 32)
 {

@@ -2,6 +2,7 @@
 #include "controls/LinkCommand.h"
 
 #include <gtest/gtest.h>
+#include "test_names.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{R"(app %F "%u")", "app %F "},            // the quoted one is looked for first
                       CutCase{R"(app %%u %u)", "app %%u "},            // %% is a literal percent sign
                       CutCase{R"(app --url=%u --x)", "app --url="},
-                      CutCase{R"(%u)", ""}));
+                      CutCase{R"(%u)", ""}),
+    [](const auto& info) { return TestName(info.param.command, info.index); });
 
 struct SplitCase {
     const char* command;
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"app %i -x", true, {"app", "--icon", "web-icon", "-x"}},
                       SplitCase{"app --name=%c", true, {"app", "--name=Web"}},
                       SplitCase{R"(app "unterminated)", false, {}},
-                      SplitCase{"", true, {}}));
+                      SplitCase{"", true, {}}),
+    [](const auto& info) { return TestName(info.param.command, info.index); });
 
 TEST(LinkCommand, TargetIsAppendedAsOneUnchangedArgument)
 {

@@ -1,6 +1,7 @@
 #include "doc/Archive.h"
 
 #include <gtest/gtest.h>
+#include "test_names.h"
 
 #include <QByteArray>
 #include <cmath>
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StringPrefix,
                          ::testing::Values(PrefixCase{0, "00"}, PrefixCase{1, "01"}, PrefixCase{254, "fe"},
                                            PrefixCase{255, "ffff00"}, PrefixCase{300, "ff2c01"},
                                            PrefixCase{65533, "fffdff"}, PrefixCase{65534, "fffffffeff0000"},
-                                           PrefixCase{70000, "ffffff70110100"}));
+                                           PrefixCase{70000, "ffffff70110100"}),
+                         [](const auto& info) { return "Length" + std::to_string(info.param.n); });
 
 TEST(Archive, Windows1252BytesBothWays)
 {

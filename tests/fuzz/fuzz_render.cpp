@@ -4,7 +4,7 @@
 // more through the SVG writer, whose output must be well-formed XML.
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
-#include "view/LabelRenderer.h"
+#include "render/LabelRenderer.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "helper_pages.h"
 
-#include "platform/DataExchange.h"
+#include "forms/DataExchange.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

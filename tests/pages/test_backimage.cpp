@@ -4,8 +4,8 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/BackImageFrm.h"
-#include "pictures/ThumbnailWnd.h"
-#include "res/Dlg112.h"
+#include "pages/ThumbnailWnd.h"
+#include "res/ImagePageTemplate.h"
 #include "view/SleevixView.h"
 
 #include <QAbstractButton>

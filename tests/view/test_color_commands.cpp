@@ -1,7 +1,7 @@
 #include "view/ColorCommands.h"
 
 #include "color/ColorPickerDlg.h"
-#include "res/Dlg133.h"
+#include "res/ColorPickerTemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,8 @@
+#include "forms/TemplateControl.h"
+
+#include <QtGlobal>
+
+void FailTemplateLookup(int id, const char* expectedClass)
+{
+    qFatal("dialog template has no control %d of class %s", id, expectedClass);
+}

@@ -1,0 +1,215 @@
+#include "render/LabelExport.h"
+
+#include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
+#include "platform/PainterDC.h"
+#include "platform/SafeSave.h"
+#include "platform/XmlSafe.h"
+#include "render/LabelRenderer.h"
+#include "render/PngBandWriter.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxDpi = 10000;
+// PNG is written in bands, so the size is bounded by time and disk, not memory.
+constexpr double kMaxPixels = 2.0 * 1000 * 1000 * 1000;
+constexpr double kMaxSide = 1000000;
+constexpr qint64 kBandBytes = 32ll * 1024 * 1024;
+constexpr int kPdfResolution = 1200;
+constexpr double kMaxPdfSide = 50800; // 5080 mm: the largest page PDF allows
+constexpr double kMaxSvgSide = 1000000;
+
+bool Fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// Commits what the writer produced, or drops it when the writer failed; the
+// device's own error, when there is one, is the better reason.
+bool Finish(CSafeSaveFile& file, bool written, QString* error)
+{
+    if (written)
+        return file.Commit(error);
+    QString reason = file.WriteError();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the file could not be written");
+    file.Cancel();
+    return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(DisplayPath(file.FileName()), reason));
+}
+
+// The PNG canvas: the label outline plus the frame pen around it.
+QSize PngCanvas(const CSleevixDoc& doc, int dpi, QString* error)
+{
+    if (dpi < 1 || dpi > kMaxDpi) {
+        Fail(error, QStringLiteral("The resolution must be between 1 and %1 dpi.").arg(kMaxDpi));
+        return QSize();
+    }
+    const double k = dpi / 254.0;
+    // The frame pen is centred on the outline, so half of it lies outside.
+    const double penPx = std::max(1.0, std::ceil(std::abs(double(doc.m_nFrameWidth)) * k));
+    // The outline lands on whole pixels (x = centre +- round(W/2 * k)).
+    const double halfW = std::round(doc.m_nLabelWidth / 2 * k) + std::ceil(penPx / 2);
+    const double halfH = std::round(doc.m_nLabelHeight / 2 * k) + std::ceil(penPx / 2);
+    const double w = 2 * halfW + 1; // odd, so the label centre is a whole pixel
+    const double h = 2 * halfH + 1;
+    if (w * h > kMaxPixels || w > kMaxSide || h > kMaxSide) {
+        Fail(error, QStringLiteral("The image would be too large (%1 x %2 pixels); choose a lower resolution.")
+                        .arg(qint64(w))
+                        .arg(qint64(h)));
+        return QSize();
+    }
+    return QSize(int(w), int(h));
+}
+
+bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRows, QString* error)
+{
+    const QSize canvas = PngCanvas(doc, dpi, error);
+    if (canvas.isEmpty())
+        return false;
+    // The picture is made and written in bands of whole rows, so memory stays
+    // the same whatever its size.
+    if (bandRows <= 0)
+        bandRows = int(std::clamp<qint64>(kBandBytes / (qint64(canvas.width()) * 4), 1, canvas.height()));
+    bandRows = std::min(bandRows, canvas.height());
+    QImage band(canvas.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull())
+        return Fail(error, QStringLiteral("Not enough memory for a %1 x %2 pixel image.")
+                               .arg(canvas.width())
+                               .arg(canvas.height()));
+
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
+        return false;
+    PngBandWriter png(file.Device());
+    bool ok = png.Begin(canvas.width(), canvas.height(), int(std::lround(dpi / 0.0254)));
+    for (int top = 0; ok && top < canvas.height(); top += bandRows) {
+        const int rows = std::min(bandRows, canvas.height() - top);
+        band.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        RenderLabelBand(doc, dpi, canvas, top, band);
+        // PNG keeps straight alpha; converted in place, as the image writer would.
+        band.convertTo(QImage::Format_ARGB32);
+        ok = png.WriteRows(band, rows);
+    }
+    if (ok)
+        ok = png.End();
+    return Finish(file, ok, error);
+}
+
+bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
+{
+    if (doc.m_nLabelWidth > kMaxPdfSide || doc.m_nLabelHeight > kMaxPdfSide)
+        return Fail(error, QStringLiteral("The label is too large for a PDF page."));
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
+        return false;
+    {
+        QPdfWriter writer(file.Device());
+        writer.setResolution(kPdfResolution);
+        writer.setCreator(QStringLiteral("Sleevix"));
+        writer.setTitle(doc.GetTitle());
+        // PDF pages here are whole points: round up, so the label is never cut.
+        const QSize points(int(std::ceil(doc.m_nLabelWidth / 254.0 * 72 - 1e-9)),
+                           int(std::ceil(doc.m_nLabelHeight / 254.0 * 72 - 1e-9)));
+        const QPageSize size(points, QString(), QPageSize::ExactMatch);
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return Finish(file, false, error);
+        const QSize device(writer.width(), writer.height());
+        {
+            PainterDC dc(painter, writer.resolution(), writer.resolution(), device, true);
+            LabelRenderer::DrawLabel(doc, dc, device);
+        }
+        if (!painter.end())
+            return Finish(file, false, error);
+    }
+    return file.Commit(error);
+}
+
+bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
+{
+    if (doc.m_nLabelWidth > kMaxSvgSide || doc.m_nLabelHeight > kMaxSvgSide)
+        return Fail(error, QStringLiteral("The label is too large to export."));
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
+        return false;
+    {
+        // 254 dpi makes one SVG unit one tenth of a millimetre, the label's own unit.
+        const QSize size(doc.m_nLabelWidth, doc.m_nLabelHeight);
+        QSvgGenerator generator;
+        generator.setOutputDevice(file.Device());
+        generator.setResolution(254);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        // The generator writes the title into the XML as it is.
+        generator.setTitle(XmlSafe::Escaped(doc.GetTitle()));
+        QPainter painter;
+        if (!painter.begin(&generator))
+            return Finish(file, false, error);
+        {
+            PainterDC dc(painter, 254, 254, size, true);
+            LabelRenderer::DrawLabel(doc, dc, size);
+        }
+        if (!painter.end())
+            return Finish(file, false, error);
+    }
+    return file.Commit(error);
+}
+
+} // namespace
+
+bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QString* error)
+{
+    if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
+        return Fail(error, QStringLiteral("The label has no size to export."));
+    const QString ext = QFileInfo(outPath).suffix().toLower();
+    if (ext == QLatin1String("png"))
+        return ExportPng(doc, outPath, dpi, 0, error);
+    if (ext == QLatin1String("pdf"))
+        return ExportPdf(doc, outPath, error);
+    if (ext == QLatin1String("svg"))
+        return ExportSvg(doc, outPath, error);
+    return Fail(error, QStringLiteral("Unknown export format \"%1\": the file name must end in .png, .pdf or .svg.")
+                           .arg(ext.isEmpty() ? QStringLiteral("(none)") : QLatin1Char('.') + ext));
+}
+
+QSize ExportPngSize(const CSleevixDoc& doc, int dpi, QString* error)
+{
+    if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0) {
+        Fail(error, QStringLiteral("The label has no size to export."));
+        return QSize();
+    }
+    return PngCanvas(doc, dpi, error);
+}
+
+void RenderLabelBand(const CSleevixDoc& doc, int dpi, QSize canvas, int top, QImage& band)
+{
+    band.fill(Qt::transparent);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    band.setDotsPerMeterX(dpm);
+    band.setDotsPerMeterY(dpm);
+    QPainter painter(&band);
+    painter.translate(0, -top); // whole pixels: the band's pixels are exactly the canvas's
+    PainterDC dc(painter, dpi, dpi, canvas, true);
+    LabelRenderer::DrawLabel(doc, dc, canvas);
+}
+
+bool ExportLabelPng(const CSleevixDoc& doc, const QString& outPath, int dpi, int bandRows, QString* error)
+{
+    if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
+        return Fail(error, QStringLiteral("The label has no size to export."));
+    return ExportPng(doc, outPath, dpi, bandRows, error);
+}

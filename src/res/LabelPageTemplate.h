@@ -1,0 +1,17 @@
+#pragma once
+// Layout of the Label page.
+#include "platform/DialogTemplate.h"
+
+enum : int {
+    IDD_FRAMEPROP = 108,
+    IDC_FRAME_WIDTH = 1000,
+    IDC_LINE_COUNT = 1001,
+    IDC_ROUND_FRAME = 1002,
+    IDC_LINE_STYLE = 1003,
+    IDC_FRAME_COLOR = 1005,
+    IDC_LABEL_TYPE = 1006,
+    IDC_LABEL_WIDTH = 1007,
+    IDC_LABEL_HEIGHT = 1008,
+};
+
+const DlgTemplate& LabelPageTemplate();

@@ -1,0 +1,650 @@
+// The thumbnail window with its loader: scanning, painting, selection, scrolling,
+// the bounded thumbnail cache and the loading order, and stopping the loader on a
+// folder change or destruction.
+#include "pages/ThumbnailWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <mutex>
+#include <thread>
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with the thread sanitizer: its own worker threads synchronise
+// through futexes the sanitizer cannot see, so the memory calls made from inside
+// Qt are left out. Every access made by our code is still checked.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
+namespace {
+
+const QString kScanDir = QStringLiteral(SLEEVIX_TEST_DATA "/thumbs/scan");
+const QString kMiscDir = QStringLiteral(SLEEVIX_TEST_DATA "/thumbs/misc");
+// Only a guard against a hang, never a speed check (sanitizer builds on a busy
+// machine are very slow).
+constexpr int kGuardMs = 240000;
+
+void WritePicture(const QString& path, int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+bool IsDark(QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; }
+
+int DarkPixels(const QImage& image, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += IsDark(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool Near(QRgb c, QColor expected, int tolerance = 40)
+{
+    return std::abs(qRed(c) - expected.red()) <= tolerance && std::abs(qGreen(c) - expected.green()) <= tolerance &&
+           std::abs(qBlue(c) - expected.blue()) <= tolerance;
+}
+
+class ThumbWnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_wnd = std::make_unique<CThumbnailWnd>();
+        m_wnd->show();
+        SetClientSize(200, 400);
+    }
+
+    // Makes the client area (the viewport) exactly w x h, whatever the frame and
+    // the scroll bar take.
+    void SetClientSize(int w, int h)
+    {
+        for (int k = 0; k < 4; ++k) {
+            QCoreApplication::processEvents();
+            const QSize vp = m_wnd->viewport()->size();
+            if (vp == QSize(w, h))
+                break;
+            m_wnd->resize(m_wnd->size() + QSize(w - vp.width(), h - vp.height()));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_wnd->viewport()->size(), QSize(w, h));
+    }
+
+    // Sets the folder and waits until its loader has finished every item.
+    void Load(const QString& folder)
+    {
+        QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+        m_wnd->SetFolder(folder);
+        m_wnd->UpdateScrollRange();
+        ASSERT_TRUE(finished.wait(kGuardMs));
+        EXPECT_FALSE(m_wnd->IsLoaderRunning());
+    }
+
+    int IndexOf(const QString& name) const
+    {
+        for (int i = 0; i < m_wnd->GetItemCount(); ++i)
+            if (m_wnd->GetItemPath(i).endsWith(QLatin1Char('/') + name))
+                return i;
+        return -1;
+    }
+
+    QImage Screen() const { return m_wnd->viewport()->grab().toImage(); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CThumbnailWnd> m_wnd;
+};
+
+} // namespace
+
+TEST_F(ThumbWnd, ScanListsAcceptedFilesInDirectoryOrder)
+{
+    // The directory's own order, read the plain way, filtered by hand.
+    QStringList expected;
+    DIR* d = opendir(QFile::encodeName(kScanDir).constData());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (QStringList{"a.bmp", "b.JPG", "c.Gif", "d.wmf"}.contains(name))
+            expected << QDir(kScanDir).absolutePath() + QLatin1Char('/') + name;
+    }
+    closedir(d);
+    ASSERT_EQ(expected.size(), 4);
+
+    EXPECT_EQ(CThumbnailWnd::ScanFolder(kScanDir), expected);
+    EXPECT_EQ(CThumbnailWnd::ScanFolder(kScanDir + QLatin1Char('/')), expected);
+
+    QSignalSpy scanned(m_wnd.get(), &CThumbnailWnd::folderScanned);
+    Load(kScanDir);
+    ASSERT_EQ(m_wnd->GetItemCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m_wnd->GetItemPath(i), expected[i]);
+    ASSERT_EQ(scanned.count(), 1);
+    EXPECT_EQ(scanned.first().first().toInt(), 3);
+    EXPECT_EQ(m_wnd->GetSearchPattern(), kScanDir + QStringLiteral("/*"));
+    m_wnd->SetFolder(kScanDir + QLatin1Char('/'));
+    EXPECT_EQ(m_wnd->GetSearchPattern(), kScanDir + QStringLiteral("/*"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_wnd->IsScanComplete(); }, kGuardMs));
+    EXPECT_EQ(m_wnd->GetItemCount(), 4);
+}
+
+TEST_F(ThumbWnd, LoadedFixturesHaveFittedSizes)
+{
+    Load(kScanDir);
+    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("a.bmp")), QSize(80, 60));  // 160 x 120
+    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("b.JPG")), QSize(19, 97));  // 40 x 200
+    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("c.Gif")), QSize(80, 84));  // 95 x 100
+    const QImage thumb = m_wnd->GetThumbnail(IndexOf("a.bmp"));
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), QSize(80, 60)); // only the fitted size is kept
+    EXPECT_TRUE(Near(thumb.pixel(40, 30), QColor(255, 0, 0)));
+    EXPECT_TRUE(Near(thumb.pixel(79, 59), QColor(255, 0, 0)));
+}
+
+TEST_F(ThumbWnd, EmptyAndMissingFolders)
+{
+    QSignalSpy scanned(m_wnd.get(), &CThumbnailWnd::folderScanned);
+    m_wnd->SetFolder(QString());
+    EXPECT_EQ(m_wnd->GetItemCount(), 0);
+    EXPECT_FALSE(m_wnd->IsLoaderRunning());
+    EXPECT_EQ(scanned.count(), 0); // no scan, no loader
+
+    Load(m_dir.path() + QStringLiteral("/does-not-exist"));
+    EXPECT_EQ(m_wnd->GetItemCount(), 0);
+    ASSERT_EQ(scanned.count(), 1);
+    EXPECT_EQ(scanned.first().first().toInt(), -1);
+    m_wnd->UpdateScrollRange();
+    EXPECT_EQ(m_wnd->verticalScrollBar()->maximum(), 0);
+
+    // Nothing but the background, and clicks do nothing.
+    QSignalSpy selected(m_wnd.get(), &CThumbnailWnd::thumbnailSelected);
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(selected.count(), 0);
+    const QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(50, 50), screen.pixel(2, 2));
+}
+
+TEST_F(ThumbWnd, PaintsLoadedFailedAndPendingCells)
+{
+    WritePicture(Path("wide.bmp"), 160, 120, QColor(255, 0, 0));
+    WritePicture(Path("tall.bmp"), 40, 97, QColor(0, 160, 0));
+    WritePicture(Path("flat.bmp"), 1000, 5, QColor(255, 255, 0));
+    QFile::copy(kMiscDir + "/damaged.jpg", Path("damaged.jpg"));
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 4);
+
+    const QImage screen = Screen();
+    for (int i = 0; i < 4; ++i) {
+        const QString name = m_wnd->GetItemPath(i).section(QLatin1Char('/'), -1);
+        const QRect cell = m_wnd->GetCellRect(i);
+        const QRect area = thumbgrid::ImageArea(cell);
+        SCOPED_TRACE(name.toStdString());
+        if (name == "wide.bmp") {
+            // 80 x 60 at (left + 5, top + 22).
+            EXPECT_TRUE(Near(screen.pixel(cell.left() + 5, cell.top() + 22), QColor(255, 0, 0)));
+            EXPECT_TRUE(Near(screen.pixel(cell.left() + 84, cell.top() + 81), QColor(255, 0, 0)));
+            EXPECT_FALSE(Near(screen.pixel(cell.left() + 4, cell.top() + 22), QColor(255, 0, 0)));
+            EXPECT_FALSE(Near(screen.pixel(cell.left() + 5, cell.top() + 21), QColor(255, 0, 0)));
+            EXPECT_FALSE(Near(screen.pixel(cell.left() + 85, cell.top() + 81), QColor(255, 0, 0)));
+            EXPECT_FALSE(Near(screen.pixel(cell.left() + 84, cell.top() + 82), QColor(255, 0, 0)));
+        } else if (name == "tall.bmp") {
+            // 40 x 97 at (left + 25, top + 4).
+            EXPECT_TRUE(Near(screen.pixel(cell.left() + 25, cell.top() + 4), QColor(0, 160, 0)));
+            EXPECT_TRUE(Near(screen.pixel(cell.left() + 64, cell.top() + 100), QColor(0, 160, 0)));
+            EXPECT_FALSE(Near(screen.pixel(cell.left() + 24, cell.top() + 50), QColor(0, 160, 0)));
+            EXPECT_FALSE(Near(screen.pixel(cell.left() + 65, cell.top() + 50), QColor(0, 160, 0)));
+        } else if (name == "flat.bmp") {
+            // Fitted to 80 x 0: loaded, and the image area stays empty.
+            EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded);
+            EXPECT_EQ(m_wnd->GetThumbSize(i), QSize(80, 0));
+            EXPECT_EQ(DarkPixels(screen, area), 0);
+            EXPECT_EQ(screen.pixel(area.center()), screen.pixel(area.topLeft()));
+        } else {
+            // The failure text at the top of the image area, no cross below it.
+            EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Failed);
+            EXPECT_GT(DarkPixels(screen, area.adjusted(0, 0, 0, -40)), 20);
+            EXPECT_EQ(DarkPixels(screen, area.adjusted(0, 88, 0, 0)), 0);
+        }
+    }
+}
+
+TEST_F(ThumbWnd, PendingCellsShowCross)
+{
+    for (int i = 0; i < 3; ++i)
+        WritePicture(Path(QString("p%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
+    std::atomic<bool> release{false};
+    std::atomic<bool> reached{false};
+    m_wnd->SetLoadObserver([&](int, const QString&) {
+        reached = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+        while (!release && !m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(m_dir.path());
+    // The names come through the event loop, the decoding stops at the first item.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load() && m_wnd->GetItemCount() == 3; }, kGuardMs));
+
+    const QImage screen = Screen();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Pending);
+        const QRect area = thumbgrid::ImageArea(m_wnd->GetCellRect(i));
+        // Two diagonals: dark pixels down to the bottom rows, about two per row.
+        const int dark = DarkPixels(screen, area);
+        EXPECT_GE(dark, 2 * 97 - 4) << i;
+        EXPECT_LE(dark, 2 * 97 + 20) << i;
+        EXPECT_GT(DarkPixels(screen, area.adjusted(0, 88, 0, 0)), 0) << i;
+    }
+    release = true;
+    ASSERT_TRUE(finished.wait(kGuardMs));
+}
+
+TEST_F(ThumbWnd, SelectionFollowsClicks)
+{
+    for (const char* name : {"one.bmp", "two.bmp", "a.b.bmp"})
+        WritePicture(Path(name), 20, 20, QColor(255, 255, 255));
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 3);
+    const QColor blue(0, 0, 255);
+    auto isBlue = [&](int i) {
+        const QRect cell = m_wnd->GetCellRect(i);
+        return Screen().pixel(cell.left() + 3, cell.top() + 3) == blue.rgb();
+    };
+
+    // After a folder change the first item is selected without a notification.
+    EXPECT_EQ(m_wnd->GetSelected(), 0);
+    EXPECT_TRUE(isBlue(0));
+    EXPECT_FALSE(isBlue(1));
+
+    QSignalSpy selected(m_wnd.get(), &CThumbnailWnd::thumbnailSelected);
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, m_wnd->GetCellRect(1).center());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.last().first().toString(), m_wnd->GetItemPath(1).section('/', -1));
+    EXPECT_EQ(m_wnd->GetSelected(), 1);
+    EXPECT_FALSE(isBlue(0));
+    EXPECT_TRUE(isBlue(1));
+
+    // The selected one again notifies again; right and bottom edges are outside.
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, m_wnd->GetCellRect(1).topLeft());
+    EXPECT_EQ(selected.count(), 2);
+    const QRect first = m_wnd->GetCellRect(0);
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 90, first.top()));
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, QPoint(first.left(), first.top() + 107));
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, m_wnd->GetCellRect(3).center()); // no item 3
+    EXPECT_EQ(selected.count(), 2);
+
+    // The name sent is the part after the last separator.
+    const int dotted = IndexOf("a.b.bmp");
+    ASSERT_GE(dotted, 0);
+    QTest::mouseClick(m_wnd->viewport(), Qt::LeftButton, {}, m_wnd->GetCellRect(dotted).center());
+    ASSERT_EQ(selected.count(), 3);
+    EXPECT_EQ(selected.last().first().toString(), QStringLiteral("a.b.bmp"));
+}
+
+TEST_F(ThumbWnd, ScrollsRowByRowWithSevenItems)
+{
+    for (int i = 0; i < 7; ++i)
+        WritePicture(Path(QString("s%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
+    Load(m_dir.path());
+    SetClientSize(200, 400);
+    m_wnd->UpdateScrollRange();
+    ASSERT_EQ(m_wnd->GetColumns(), 2);
+    ASSERT_EQ(m_wnd->GetVisibleCount(), 6);
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 1);
+
+    struct Step { QAbstractSlider::SliderAction action; int top, position; };
+    const Step steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 2, 1},
+        {QAbstractSlider::SliderSingleStepAdd, 2, 1}, // refused: 2 + 6 is not less than 7
+        {QAbstractSlider::SliderSingleStepSub, 0, 0},
+        {QAbstractSlider::SliderPageStepAdd, 6, 1},   // only the seventh item shows
+        {QAbstractSlider::SliderToMinimum, 6, 1},     // top and bottom don't move
+        {QAbstractSlider::SliderPageStepSub, 0, 0},
+    };
+    for (const Step& s : steps) {
+        bar->triggerAction(s.action);
+        EXPECT_EQ(m_wnd->GetTopIndex(), s.top) << int(s.action);
+        EXPECT_EQ(bar->value(), s.position) << int(s.action);
+        if (s.top == 6) {
+            const QImage screen = Screen();
+            EXPECT_NE(screen.pixel(m_wnd->GetCellRect(6).center()), screen.pixel(2, 2));
+            EXPECT_EQ(screen.pixel(m_wnd->GetCellRect(7).center()), screen.pixel(2, 2));
+        }
+    }
+}
+
+TEST_F(ThumbWnd, DraggingAndWheelScroll)
+{
+    for (int i = 0; i < 11; ++i)
+        WritePicture(Path(QString("w%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
+    Load(m_dir.path());
+    SetClientSize(200, 400);
+    m_wnd->UpdateScrollRange();
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    ASSERT_EQ(bar->maximum(), 3);
+
+    bar->setSliderDown(true);
+    bar->setSliderPosition(2);
+    bar->setSliderDown(false);
+    EXPECT_EQ(m_wnd->GetTopIndex(), 4);
+    EXPECT_EQ(bar->value(), 2);
+
+    QWheelEvent down(QPointF(50, 50), m_wnd->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_wnd->viewport(), &down);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(m_wnd->GetTopIndex(), 6);
+
+    QWheelEvent up(QPointF(50, 50), m_wnd->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 360),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_wnd->viewport(), &up);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(m_wnd->GetTopIndex(), 0);
+}
+
+TEST_F(ThumbWnd, TransparentPartsShowBlack)
+{
+    QFile::copy(kMiscDir + "/transparent.gif", Path("t.gif"));
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemState(0), CThumbnailWnd::ItemState::Loaded);
+    EXPECT_EQ(m_wnd->GetThumbSize(0), QSize(60, 40));
+    const QImage thumb = m_wnd->GetThumbnail(0);
+    EXPECT_EQ(QColor(thumb.pixel(2, 2)), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(thumb.pixel(30, 20)), QColor(255, 255, 255));
+    const QImage screen = Screen();
+    const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(0), 60, 40);
+    EXPECT_EQ(QColor(screen.pixel(origin + QPoint(2, 2))), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(screen.pixel(origin + QPoint(30, 20))), QColor(255, 255, 255));
+}
+
+TEST_F(ThumbWnd, LargeJpegShrinksOnLoadButFitsByFileSize)
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(image.save(Path("big.jpg"), "JPEG", 90));
+    Load(m_dir.path());
+    EXPECT_EQ(m_wnd->GetThumbSize(0), QSize(80, 60));
+    const QImage thumb = m_wnd->GetThumbnail(0);
+    EXPECT_EQ(thumb.size(), QSize(80, 60));
+    EXPECT_TRUE(Near(thumb.pixel(0, 0), QColor(0, 0, 200)));
+    EXPECT_TRUE(Near(thumb.pixel(79, 59), QColor(0, 0, 200)));
+}
+
+TEST_F(ThumbWnd, TwoHundredAndOneFilesAllLoadAndPaint)
+{
+    for (int i = 0; i < 201; ++i)
+        WritePicture(Path(QString("c%1.bmp").arg(i, 3, 10, QLatin1Char('0'))), 8, 8, QColor(i, 255 - i, 128));
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 201);
+    // 201 thumbnails are well inside the default 32 MB cache: all of them stay.
+    EXPECT_EQ(m_wnd->GetCachedCount(), 201);
+
+    auto colourOf = [&](int i) {
+        const int n = m_wnd->GetItemPath(i).section('/', -1).mid(1, 3).toInt();
+        return QColor(n, 255 - n, 128);
+    };
+    for (int i : {0, 1, 199, 200})
+        EXPECT_EQ(QColor(m_wnd->GetThumbnail(i).pixel(4, 4)), colourOf(i)) << i;
+
+    // Scrolled to the end, item 200 is painted.
+    SetClientSize(200, 400);
+    m_wnd->UpdateScrollRange();
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum());
+    bar->setSliderDown(false);
+    ASSERT_LE(m_wnd->GetTopIndex(), 200);
+    ASSERT_GT(m_wnd->GetTopIndex() + m_wnd->GetVisibleCount(), 200);
+    const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(200), 8, 8);
+    EXPECT_EQ(QColor(Screen().pixel(origin + QPoint(4, 4))), colourOf(200));
+}
+
+TEST_F(ThumbWnd, FolderChangeStopsOldLoaderAfterCurrentItem)
+{
+    QTemporaryDir other;
+    for (int i = 0; i < 10; ++i)
+        WritePicture(Path(QString("old%1.bmp").arg(i)), 300, 200, QColor(255, 0, 0));
+    for (int i = 0; i < 2; ++i)
+        WritePicture(other.filePath(QString("new%1.bmp").arg(i)), 30, 20, QColor(0, 0, 255));
+
+    constexpr int k = 3;
+    std::mutex mutex;
+    QStringList seen;
+    std::atomic<bool> reached{false};
+    m_wnd->SetLoadObserver([&](int i, const QString& path) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen << path;
+        }
+        if (path.contains("/old") && i == k) {
+            reached = true;
+            // Hold item k until the window asks the loader to stop.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+            while (!m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QSignalSpy loaded(m_wnd.get(), &CThumbnailWnd::thumbnailLoaded);
+    m_wnd->SetFolder(m_dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load(); }, kGuardMs));
+
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(other.path());
+    ASSERT_TRUE(finished.wait(kGuardMs));
+    loaded.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded.count(), 0); // nothing late from the old folder
+
+    std::lock_guard<std::mutex> lock(mutex);
+    QStringList oldSeen, newSeen;
+    for (const QString& p : seen)
+        (p.contains("/old") ? oldSeen : newSeen) << p;
+    EXPECT_EQ(oldSeen.size(), k + 1); // items 0..k, none after
+    EXPECT_EQ(newSeen.size(), 2);
+    EXPECT_EQ(m_wnd->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded);
+}
+
+TEST_F(ThumbWnd, DestroyedWhileLoading)
+{
+    for (int i = 0; i < 20; ++i)
+        WritePicture(Path(QString("d%1.bmp").arg(i)), 300, 200, QColor(0, 255, 0));
+    std::atomic<int> lastSeen{-1};
+    std::atomic<bool> reached{false};
+    CThumbnailWnd* wnd = m_wnd.get();
+    wnd->SetLoadObserver([&, wnd](int i, const QString&) {
+        lastSeen = i;
+        if (i == 2) {
+            reached = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+            while (!wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    wnd->SetFolder(m_dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load(); }, kGuardMs));
+    m_wnd.reset();
+    // Anything the loader queued for the window is dropped with it.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(lastSeen.load(), 2);
+}
+
+TEST_F(ThumbWnd, PaintingAndScrollingWhileLoading)
+{
+    for (int i = 0; i < 40; ++i)
+        WritePicture(Path(QString("m%1.bmp").arg(i)), 200, 150, QColor(i * 6, 0, 255 - i * 6));
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    for (int step = 0; finished.isEmpty() && std::chrono::steady_clock::now() < deadline; ++step) {
+        bar->triggerAction(step % 4 < 2 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        Screen();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(finished.count(), 1);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
+        const int n = m_wnd->GetItemPath(i).section('/', -1).mid(1).section('.', 0, 0).toInt();
+        EXPECT_TRUE(Near(m_wnd->GetThumbnail(i).pixel(40, 30), QColor(n * 6, 0, 255 - n * 6), 8)) << i;
+    }
+}
+
+TEST_F(ThumbWnd, FolderIsListedOffTheCallingThread)
+{
+    for (int i = 0; i < 5; ++i)
+        WritePicture(Path(QString("l%1.bmp").arg(i)), 10, 10, QColor(0, 0, 255));
+    QSignalSpy scanned(m_wnd.get(), &CThumbnailWnd::folderScanned);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    // SetFolder returns before any name has arrived: they come through the event loop.
+    EXPECT_EQ(m_wnd->GetItemCount(), 0);
+    EXPECT_FALSE(m_wnd->IsScanComplete());
+    ASSERT_TRUE(scanned.wait(kGuardMs));
+    ASSERT_EQ(scanned.count(), 1);
+    EXPECT_EQ(scanned.first().first().toInt(), 4);
+    EXPECT_EQ(m_wnd->GetItemCount(), 5);
+    EXPECT_TRUE(m_wnd->IsScanComplete());
+}
+
+// Sixty small pictures with a cache of three screens (18 items): only the
+// thumbnails near the view are kept, and the ones that left are decoded again
+// when their rows come back.
+TEST_F(ThumbWnd, CacheKeepsOnlyRowsNearTheView)
+{
+    constexpr int kFiles = 60;
+    for (int i = 0; i < kFiles; ++i)
+        WritePicture(Path(QString("k%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), 30, 20, QColor(255, 0, 0));
+    std::mutex mutex;
+    std::vector<int> decodes(kFiles, 0);
+    m_wnd->SetLoadObserver([&](int i, const QString&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++decodes[size_t(i)];
+    });
+    m_wnd->SetCacheBudget(0);
+    // The scroll bar always there, so that the grid keeps its two columns.
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400);
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), kFiles);
+    ASSERT_EQ(m_wnd->GetVisibleCount(), 6);
+    ASSERT_EQ(m_wnd->GetCacheItems(), 18);
+
+    auto loadedItems = [&] {
+        std::vector<int> loaded;
+        for (int i = 0; i < kFiles; ++i)
+            if (m_wnd->GetItemState(i) == CThumbnailWnd::ItemState::Loaded)
+                loaded.push_back(i);
+        return loaded;
+    };
+    auto range = [](int first, int last) {
+        std::vector<int> r;
+        for (int i = first; i < last; ++i)
+            r.push_back(i);
+        return r;
+    };
+    EXPECT_EQ(loadedItems(), range(0, 18));
+    EXPECT_EQ(m_wnd->GetCachedCount(), 18);
+    EXPECT_EQ(m_wnd->GetCachedBytes(), 18 * 30 * 20 * 4);
+
+    // To the last row: the items around it are decoded, the first ones dropped.
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    ASSERT_EQ(bar->maximum(), 27);
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(27);
+    bar->setSliderDown(false);
+    ASSERT_EQ(m_wnd->GetTopIndex(), 54);
+    ASSERT_TRUE(finished.wait(kGuardMs));
+    EXPECT_EQ(loadedItems(), range(42, 60));
+    EXPECT_EQ(m_wnd->GetCachedCount(), 18);
+    EXPECT_EQ(m_wnd->GetThumbnail(0), QImage());
+    const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(59), 30, 20);
+    EXPECT_TRUE(Near(Screen().pixel(origin + QPoint(15, 10)), QColor(255, 0, 0)));
+
+    // Back to the top: the first rows are decoded a second time.
+    finished.clear();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(0);
+    bar->setSliderDown(false);
+    ASSERT_TRUE(finished.wait(kGuardMs));
+    EXPECT_EQ(loadedItems(), range(0, 18));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(decodes[0], 2);
+    EXPECT_EQ(decodes[17], 2);
+    EXPECT_EQ(decodes[30], 0); // never near the view
+    EXPECT_EQ(decodes[59], 1);
+}
+
+// The visible items come first, top to bottom, then the loader works outward,
+// alternately below and above; a scroll re-aims it after its current item.
+TEST_F(ThumbWnd, LoaderWorksOutwardFromTheVisibleRows)
+{
+    constexpr int kFiles = 60;
+    for (int i = 0; i < kFiles; ++i)
+        WritePicture(Path(QString("o%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), 12, 12, QColor(0, 128, 0));
+    std::mutex mutex;
+    std::vector<int> seen;
+    std::atomic<bool> release{false};
+    std::atomic<bool> reached{false};
+    m_wnd->SetLoadObserver([&](int i, const QString&) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(i);
+        }
+        if (i == 6) { // the first item below the visible ones
+            reached = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+            while (!release && !m_wnd->IsStopRequested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    m_wnd->SetCacheBudget(0);
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400);
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load() && m_wnd->IsScanComplete(); }, kGuardMs));
+
+    // Rows 10 to 12 (items 20 to 25) come into view while item 6 is decoding.
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(10);
+    bar->setSliderDown(false);
+    ASSERT_EQ(m_wnd->GetTopIndex(), 20);
+    release = true;
+    ASSERT_TRUE(finished.wait(kGuardMs));
+
+    const std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,                           // first screen, then below
+                                       20, 21, 22, 23, 24, 25,                              // the new screen
+                                       26, 19, 27, 18, 28, 17, 29, 16, 30, 15, 31, 14};     // outward
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(m_wnd->GetCachedCount(), 18);
+    for (int i = 14; i < 32; ++i)
+        EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
+    EXPECT_EQ(m_wnd->GetItemState(6), CThumbnailWnd::ItemState::Pending); // dropped again
+}
