@@ -235,7 +235,9 @@ TEST(PrintPreview, DashesAsLongAsPrintedAtEveryPreviewZoom)
         if (state > 0)
             pane.OnZoomIn();
         QApplication::processEvents();
-        const QImage shot = pane.PreviewWidget()->grab().toImage();
+        auto* previewWidget = pane.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(previewWidget, nullptr);
+        const QImage shot = previewWidget->grab().toImage();
         // Only the label is dark on the page; the page's own border and the
         // shadow around it are grey.
         // The label sits in the middle of the page; the page's edge and its
