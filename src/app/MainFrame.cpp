@@ -10,6 +10,7 @@
 #include "pages/FramePropertiesDlg.h"
 #include "view/ColorCommands.h"
 #include "view/FormView.h"
+#include "view/PrintSetupDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -513,5 +514,11 @@ bool CMainFrame::RunPrintDialog(QPrinter& printer, QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CMainFrame::RunPrintSetupDialog(QPrinter& printer, QWidget* parent)
+{
+    CPrintSetupDlg dialog(printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }

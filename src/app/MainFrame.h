@@ -76,6 +76,7 @@ public:
     bool PickColor(COLORREF& colour, QWidget* parent) override;
     bool EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent) override;
     bool RunPrintDialog(QPrinter& printer, QWidget* parent) override;
+    bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent) override;
 
     // Called before the window closes; returning false keeps it open.
     void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
