@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -89,7 +90,9 @@ void CBackImageFrm::OnInitialUpdate()
         m_wndThumbnails->show();
         connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
                 [this](const QString& name) { OnThumbnailSelected(name); });
-        m_btnBrowse->SetIcons(FolderIcon());
+        // The folder at the largest size the button shows whole.
+        const int side = std::clamp(m_btnBrowse->height() - 4, 8, 32);
+        m_btnBrowse->SetIcons(QIcon(FolderIcon().pixmap(side, side)));
     }
 
     const QString path = doc->m_picture.GetPath();

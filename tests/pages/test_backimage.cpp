@@ -124,7 +124,11 @@ TEST_F(ImagePageTest, StartShowsNoImageAndAnEmptyBrowser)
     EXPECT_EQ(page->m_wndThumbnails->objectName(), QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
     EXPECT_GE(page->m_wndThumbnails->GetColumns(), 2);
     EXPECT_FALSE(page->m_btnBrowse->m_hIconHot.isNull());
-    EXPECT_EQ(page->m_btnBrowse->m_hIconHot.size(), QSize(32, 32));
+    // The folder shows whole inside its button, as large as the button allows.
+    const QSize icon = page->m_btnBrowse->m_hIconHot.size();
+    EXPECT_LE(icon.height(), page->m_btnBrowse->height() - 4);
+    EXPECT_LE(icon.width(), page->m_btnBrowse->width() - 4);
+    EXPECT_GE(icon.height(), std::min(32, page->m_btnBrowse->height() - 4));
     EXPECT_FALSE(doc.IsModified());
 
     // A second initial update keeps the one browser window.
