@@ -15,6 +15,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <algorithm>
 #include <memory>
 
@@ -137,6 +140,19 @@ void CBackImageFrm::OnBrowseFolder()
     }
 }
 
+void CBackImageFrm::KeepSelectionOnPictureInUse()
+{
+    // The cell of the picture the label shows, without choosing it again.
+    const QString inUse = GetDocument() ? GetDocument()->m_picture.GetPath() : QString();
+    for (int i = 0; i < m_wndThumbnails->GetItemCount(); ++i) {
+        if (!inUse.isEmpty() && QDir::cleanPath(m_wndThumbnails->GetItemPath(i)) == QDir::cleanPath(inUse)) {
+            const QSignalBlocker quiet(m_wndThumbnails);
+            m_wndThumbnails->SelectItem(i);
+            return;
+        }
+    }
+}
+
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 {
     const QString name = fileName;
@@ -147,8 +163,14 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
     // Read the file first: a picture that can't be read leaves the label's
     // current picture as it was, rather than losing it.
     CPicture picture;
-    if (!picture.Load(path))
+    if (!picture.Load(path)) {
+        KeepSelectionOnPictureInUse();
+        if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+            frame->statusBar()->showMessage(
+                QStringLiteral("%1 can't be read as a picture; the label keeps its picture.").arg(name));
+        }
         return;
+    }
 
     DocEdit edit(this);
     if (!edit)

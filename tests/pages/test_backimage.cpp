@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -305,4 +307,27 @@ TEST_F(ImagePageTest, FolderButtonBrowsesAnotherFolder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_wndThumbnails->IsLoaderRunning(); }, kGuardMs));
     ClickThumbnail("only.gif.bmp");
     EXPECT_EQ(doc.m_picture.GetPath(), other + "/only.gif.bmp");
+}
+
+TEST_F(ImagePageTest, UnreadableThumbnailLeavesTheSelectionOnThePictureInUseAndSaysWhy)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    QMainWindow frame;
+    frame.setCentralWidget(page.get()); // the page stays the fixture's to delete
+    frame.show();
+    CThumbnailWnd* thumbs = page->m_wndThumbnails;
+    int first = -1;
+    for (int i = 0; i < thumbs->GetItemCount(); ++i) {
+        if (thumbs->GetItemPath(i).endsWith("/first.bmp"))
+            first = i;
+    }
+    ASSERT_GE(first, 0);
+    thumbs->SelectItem(first);
+    ClickThumbnail("broken.jpg");
+    EXPECT_EQ(thumbs->GetSelected(), first);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
+    EXPECT_TRUE(frame.statusBar()->currentMessage().contains("broken.jpg"))
+        << frame.statusBar()->currentMessage().toStdString();
+    frame.takeCentralWidget();
+    page->setParent(nullptr);
 }
