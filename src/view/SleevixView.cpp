@@ -28,6 +28,8 @@ namespace {
 constexpr int kScreenDpi = 96;
 // Room around the scrolled label for its drop shadow and a little air.
 constexpr int kScrollMargin = 24;
+// The zoom list: 0.25 to 10 in steps of 0.25.
+constexpr int kZoomSteps = 40;
 
 double EffectiveZoom(double z)
 {
@@ -102,6 +104,33 @@ void CSleevixView::OnZoomOut()
 void CSleevixView::OnActualSize()
 {
     m_pDocument->m_dZoom = 1.0;
+    ZoomTail();
+}
+
+double CSleevixView::FitZoom(QSize avail, std::int32_t width, std::int32_t height, std::int32_t shadow)
+{
+    // Centred, the label needs its own size plus the scroll margin on each side,
+    // and its shadow reaches past one edge by the offset.
+    const double w = std::abs(double(width));
+    const double h = std::abs(double(height));
+    const double s = std::abs(double(shadow));
+    const double px = kScreenDpi / 254.0;
+    for (int i = kZoomSteps - 1; i > 0; --i) {
+        const double z = (i + 1) * 0.25;
+        const bool fits = UnitsToPixels(LabelRenderer::T(w * z)) + 2 * kScrollMargin <= avail.width() &&
+                          UnitsToPixels(LabelRenderer::T(h * z)) + 2 * kScrollMargin <= avail.height() &&
+                          (w + 2 * s) * z * px <= avail.width() && (h + 2 * s) * z * px <= avail.height();
+        if (fits)
+            return z;
+    }
+    return 0.25;
+}
+
+void CSleevixView::OnZoomFit()
+{
+    // The room the window has once no scroll bar is needed.
+    m_pDocument->m_dZoom =
+        FitZoom(maximumViewportSize(), m_pDocument->m_nLabelWidth, m_pDocument->m_nLabelHeight, m_pDocument->m_nShadowOffset);
     ZoomTail();
 }
 

@@ -65,6 +65,12 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnActualSize();
+    // The largest zoom of the list at which the whole label and its shadow fit
+    // the window without scrolling.
+    void OnZoomFit();
+    // That zoom for a label of width x height (0.1 mm) with its shadow offset,
+    // in a window of avail pixels; 0.25 when even that does not fit.
+    static double FitZoom(QSize avail, std::int32_t width, std::int32_t height, std::int32_t shadow);
     void OnSelchangeZoomCombo(int index);
     void OnRefresh();
 
