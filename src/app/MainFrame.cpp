@@ -374,6 +374,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+        // With nothing to undo the key reaches the field: it still is not the
+        // field's own undo, which the window's history would not know of.
+        if (event->type() == QEvent::KeyPress && IsOwnUndoKey(watched, static_cast<QKeyEvent*>(event)))
+            return true;
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
             QTimer::singleShot(30, this, &CMainFrame::UpdateIndicators);

@@ -102,6 +102,25 @@ void CBackImageFrm::OnInitialUpdate()
     UpdateData(false);
 }
 
+void CBackImageFrm::OnDocumentRestored()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc || !m_wndThumbnails) {
+        OnInitialUpdate();
+        return;
+    }
+    const QString path = doc->m_picture.GetPath();
+    const QString folder = FolderOf(path);
+    if (!path.isEmpty() && folder != m_strFolder) {
+        m_strFolder = folder;
+        m_wndThumbnails->SetFolder(m_strFolder);
+        m_wndThumbnails->UpdateScrollRange();
+    }
+    m_strFileName = FileNameOf(path);
+    ShowImageMode(doc->m_nImageMode);
+    UpdateData(false);
+}
+
 // Sets the placement buttons from a mode; a mode outside 0..3 sets none.
 void CBackImageFrm::ShowImageMode(int mode)
 {

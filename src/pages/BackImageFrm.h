@@ -52,6 +52,11 @@ public:
     QAbstractButton* m_btnNone = nullptr;
     QLabel* m_stcFileName = nullptr;
 
+protected:
+    // Shows the restored picture and placement; the thumbnails move only when
+    // the picture's folder changed.
+    void OnDocumentRestored() override;
+
 private:
     void SetImageMode(int mode);
     void ShowImageMode(int mode);

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QSettings>
 #include <algorithm>
 #include <cmath>
@@ -166,14 +167,19 @@ void CSleevixView::ZoomTail()
 
 void CSleevixView::SetScrollSizesKeepingCentre(QSize total)
 {
-    // The point of the label at the centre of the window stays there: its
-    // distance from the label centre grows with the label.
     const QSize view = viewport()->size();
+    SetScrollSizesKeeping(total, QPointF(view.width() / 2.0, view.height() / 2.0));
+}
+
+void CSleevixView::SetScrollSizesKeeping(QSize total, QPointF anchor)
+{
+    // The point of the label at anchor (window pixels) stays there: its
+    // distance from the label centre grows with the label.
     const QSize oldContent = ContentPixels();
     const double oldW = UnitsToPixels(std::abs(m_sizeTotal.width()));
     const double oldH = UnitsToPixels(std::abs(m_sizeTotal.height()));
-    const double offX = horizontalScrollBar()->value() + view.width() / 2.0 - oldContent.width() / 2.0;
-    const double offY = verticalScrollBar()->value() + view.height() / 2.0 - oldContent.height() / 2.0;
+    const double offX = horizontalScrollBar()->value() + anchor.x() - oldContent.width() / 2.0;
+    const double offY = verticalScrollBar()->value() + anchor.y() - oldContent.height() / 2.0;
     SetScrollSizes(total);
     const QSize content = ContentPixels();
     const double sx = oldW > 0 ? UnitsToPixels(std::abs(m_sizeTotal.width())) / oldW : 1.0;
@@ -181,8 +187,40 @@ void CSleevixView::SetScrollSizesKeepingCentre(QSize total)
     auto place = [](QScrollBar* bar, double value) {
         bar->setValue(int(std::lround(std::clamp(value, double(bar->minimum()), double(bar->maximum())))));
     };
-    place(horizontalScrollBar(), content.width() / 2.0 + offX * sx - view.width() / 2.0);
-    place(verticalScrollBar(), content.height() / 2.0 + offY * sy - view.height() / 2.0);
+    place(horizontalScrollBar(), content.width() / 2.0 + offX * sx - anchor.x());
+    place(verticalScrollBar(), content.height() / 2.0 + offY * sy - anchor.y());
+}
+
+void CSleevixView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // Ctrl + wheel zooms around the pointer, one list step per notch; finer
+    // wheels add up to a notch first.
+    event->accept();
+    m_nWheelDelta += event->angleDelta().y();
+    const int steps = m_nWheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    m_nWheelDelta -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps == 0 || IsPreviewActive())
+        return;
+    double& z = m_pDocument->m_dZoom;
+    const double before = z;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        if (steps > 0 && z < 10.0)
+            z += 0.25;
+        else if (steps < 0 && z > 0.25)
+            z -= 0.25;
+    }
+    if (z == before)
+        return;
+    if (m_pHost) {
+        if (QComboBox* combo = m_pHost->GetZoomCombo())
+            combo->setCurrentIndex(ZoomComboIndex(z));
+    }
+    SetScrollSizesKeeping(ScrollSizeFor(*m_pDocument), event->position());
+    m_pDocument->DocumentEdited();
 }
 
 int CSleevixView::ZoomComboIndex(double zoom)

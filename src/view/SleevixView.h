@@ -6,6 +6,7 @@
 #include "view/PrintPreview.h"
 
 #include <QAbstractScrollArea>
+#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <memory>
@@ -100,6 +101,8 @@ public:
     void SetScrollSizes(QSize total);
     // Same, keeping the label point at the centre of the window where it is.
     void SetScrollSizesKeepingCentre(QSize total);
+    // The same, keeping the label point under anchor (window pixels) in place.
+    void SetScrollSizesKeeping(QSize total, QPointF anchor);
     // The combo item for zoom z (T(z * 4 - 1)), or -1 when outside the list.
     static int ZoomComboIndex(double zoom);
     // The logical scroll size for the document's label at its zoom.
@@ -109,6 +112,7 @@ signals:
     void previewClosed();
 
 protected:
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -123,6 +127,7 @@ private:
     CViewHost* m_pHost = nullptr;
     QSize m_sizeTotal{700, 500};
     QSize m_sizeViewport; // the viewport's size at the last resize
+    int m_nWheelDelta = 0; // wheel turns not yet a whole zoom step
     QPointer<CPrintPreviewPane> m_pPreview;
     std::unique_ptr<QPrinter> m_pPrinter;
 };

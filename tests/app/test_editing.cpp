@@ -1,7 +1,10 @@
 // The editor's everyday commands in the whole window: undo and redo through the
 // pages and the keyboard, the unsaved-changes marker in the title, the zoom keys
 // and Fit to Window, dropped files, the page bar toggle and the shortcuts.
+#include "app/HiColorToolBar.h"
 #include "app/MainFrame.h"
+#include "controls/FlatComboBox.h"
+#include "controls/FlatEdit.h"
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
 #include "doc/SleevixDoc.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -241,6 +245,8 @@ TEST_F(EditingFixture, PageBarEntryHidesAndShowsTheBar)
 TEST_F(EditingFixture, TypingIsOneStepAndTheWindowUndoesItFromTheField)
 {
     Show();
+    // A still clock: however slowly this machine types, no pause ends the step.
+    doc->History().SetClock([] { return std::int64_t(5000); });
     auto* page = ShowPage<CLabelTextFrm>(3);
     ASSERT_NE(page, nullptr);
     QPlainTextEdit* edit = page->findChild<QPlainTextEdit*>();
