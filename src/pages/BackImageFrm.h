@@ -34,6 +34,8 @@ public:
     // thumbnail does (a label showing no picture then shows it centred). False,
     // with *error saying why and the label unchanged, when it cannot be read.
     bool SetPictureFile(const QString& path, QString* error);
+    // After a click on a picture that can't be read.
+    void KeepSelectionOnPictureInUse();
 
     // The folder part and the file name part of a picture path. A path saved on
     // another system may use backslashes; it still splits at its last one.
