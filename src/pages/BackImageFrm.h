@@ -49,7 +49,15 @@ public:
     QAbstractButton* m_btnNone = nullptr;
     QLabel* m_stcFileName = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The thumbnail window fills the page below its top edge, never smaller
+    // than the template's frame at the template font's size.
+    void PlaceThumbnails();
+    QSize m_sizeThumbMin;
+
     void SetImageMode(int mode);
     void ShowImageMode(int mode);
 };
