@@ -9,6 +9,7 @@
 #include "platform/NativePath.h"
 #include "forms/DataExchange.h"
 #include "res/ImagePageTemplate.h"
+#include "platform/DialogUnits.h"
 #include "res/FolderIcon.h"
 #include "view/SleevixView.h"
 #include "forms/TemplateControl.h"
@@ -46,6 +47,19 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_btnNone = TemplateControl<QAbstractButton>(w, IDC_IMAGE_NONE);
     m_stcFileName = TemplateControl<QLabel>(w, IDC_IMAGE_FILENAME);
 
+    // The frame as the template meant it: its dialog units at the template
+    // font's metrics, which are larger than ours.
+    for (const DlgItem& item : ImagePageTemplate().items) {
+        if (item.id == IDC_THUMB_FRAME)
+            m_sizeThumbMin = MapDialogRect(item.rect, DialogBaseUnits{}).size().expandedTo(m_stcThumbFrame->size());
+    }
+    const int margin = m_stcThumbFrame->x();
+    // A page built on its own is fixed at the template's size; this one grows
+    // with the page bar, and its thumbnail window with it.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(minimumSize().expandedTo(QSize(m_stcThumbFrame->x() + m_sizeThumbMin.width() + margin,
+                                                  m_stcThumbFrame->y() + m_sizeThumbMin.height() + margin)));
+
     m_stcFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_stcFileName->setTextFormat(Qt::PlainText);
     m_stcFileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -55,6 +69,23 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnTile, &QAbstractButton::clicked, this, [this] { OnImageTile(); });
     connect(m_btnNone, &QAbstractButton::clicked, this, [this] { OnImageNone(); });
     connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
+}
+
+void CBackImageFrm::PlaceThumbnails()
+{
+    if (!m_wndThumbnails)
+        return;
+    const QRect frame = m_stcThumbFrame->geometry();
+    const int margin = frame.x();
+    const QSize size(std::max(m_sizeThumbMin.width(), width() - frame.x() - margin),
+                     std::max(m_sizeThumbMin.height(), height() - frame.y() - margin));
+    m_wndThumbnails->setGeometry(QRect(frame.topLeft(), size));
+}
+
+void CBackImageFrm::resizeEvent(QResizeEvent* event)
+{
+    CFormView::resizeEvent(event);
+    PlaceThumbnails();
 }
 
 QString CBackImageFrm::FolderOf(const QString& path)
@@ -90,7 +121,7 @@ void CBackImageFrm::OnInitialUpdate()
     if (!m_wndThumbnails) {
         m_wndThumbnails = new CThumbnailWnd(this);
         m_wndThumbnails->setObjectName(QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
-        m_wndThumbnails->setGeometry(m_stcThumbFrame->geometry());
+        PlaceThumbnails();
         m_wndThumbnails->show();
         connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
                 [this](const QString& name) { OnThumbnailSelected(name); });

@@ -58,8 +58,14 @@ protected:
     // Shows the restored picture and placement; the thumbnails move only when
     // the picture's folder changed.
     void OnDocumentRestored() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The thumbnail window fills the page below its top edge, never smaller
+    // than the template's frame at the template font's size.
+    void PlaceThumbnails();
+    QSize m_sizeThumbMin;
+
     void SetImageMode(int mode);
     void ShowImageMode(int mode);
     void TakePicture(CPicture picture, const QString& name);
