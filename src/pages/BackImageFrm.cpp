@@ -6,6 +6,7 @@
 #include "pages/DocEdit.h"
 #include "pages/FolderDialog.h"
 #include "pages/ThumbnailWnd.h"
+#include "platform/NativePath.h"
 #include "forms/DataExchange.h"
 #include "res/ImagePageTemplate.h"
 #include "platform/DialogUnits.h"
@@ -138,6 +139,25 @@ void CBackImageFrm::OnInitialUpdate()
     UpdateData(false);
 }
 
+void CBackImageFrm::OnDocumentRestored()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc || !m_wndThumbnails) {
+        OnInitialUpdate();
+        return;
+    }
+    const QString path = doc->m_picture.GetPath();
+    const QString folder = FolderOf(path);
+    if (!path.isEmpty() && folder != m_strFolder) {
+        m_strFolder = folder;
+        m_wndThumbnails->SetFolder(m_strFolder);
+        m_wndThumbnails->UpdateScrollRange();
+    }
+    m_strFileName = FileNameOf(path);
+    ShowImageMode(doc->m_nImageMode);
+    UpdateData(false);
+}
+
 // Sets the placement buttons from a mode; a mode outside 0..3 sets none.
 void CBackImageFrm::ShowImageMode(int mode)
 {
@@ -202,7 +222,37 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
         }
         return;
     }
+    TakePicture(std::move(picture), name);
+}
 
+bool CBackImageFrm::SetPictureFile(const QString& path, QString* error)
+{
+    if (!GetDocument() || !LabelView())
+        return false;
+    CPicture picture;
+    if (!picture.Load(path)) {
+        if (error) {
+            *error = QStringLiteral("The picture \"%1\" could not be read: %2.")
+                         .arg(DisplayPath(path), picture.GetLoadError().isEmpty() ? QStringLiteral("unknown format")
+                                                                                   : picture.GetLoadError());
+        }
+        return false;
+    }
+    // The thumbnails show the picture's folder, as after opening a label with it.
+    const QString folder = FolderOf(path);
+    if (folder != m_strFolder) {
+        m_strFolder = folder;
+        if (m_wndThumbnails) {
+            m_wndThumbnails->SetFolder(m_strFolder);
+            m_wndThumbnails->UpdateScrollRange();
+        }
+    }
+    TakePicture(std::move(picture), FileNameOf(path));
+    return true;
+}
+
+void CBackImageFrm::TakePicture(CPicture picture, const QString& name)
+{
     DocEdit edit(this);
     if (!edit)
         return;
@@ -211,6 +261,7 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 
     m_strFileName = name;
     UpdateData(false);
+    // A picture chosen while none is shown is meant to be seen: centred.
     if (doc->m_nImageMode == 3) {
         doc->m_nImageMode = 0;
         ShowImageMode(0);
