@@ -934,22 +934,12 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
         if (m_bkMode == OPAQUE)
             m_p.fillRect(cell, Qc(m_bkColor));
         if (outlines)
-            DrawLineAsOutlines(font, slice.text, baseline, color);
+            FontResolver::FillTextOutlines(m_p, baseline, font, slice.text, color);
         else if (useGlyphCache)
             DrawLineFromGlyphCache(font, slice.text, baseline, color);
         else
             m_p.drawText(baseline, slice.text);
     }
-    m_p.restore();
-}
-
-void PainterDC::DrawLineAsOutlines(const QFont& font, const QString& line, QPointF baseline, QColor color)
-{
-    QPainterPath glyphs;
-    glyphs.addText(baseline, font, line);
-    m_p.save();
-    m_p.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
-    m_p.fillPath(glyphs, color);
     m_p.restore();
 }
 

@@ -108,8 +108,6 @@ private:
     // One line of text at a size the raster engine would draw as outlines:
     // glyphs are rendered once and kept, then copied.
     void DrawLineFromGlyphCache(const QFont& font, const QString& line, QPointF baseline, QColor color);
-    // One line as filled glyph outlines (glyphs too wide for the font engine's bitmaps).
-    void DrawLineAsOutlines(const QFont& font, const QString& line, QPointF baseline, QColor color);
 
     // Places the lines of a text: a short line is laid out whole; of a very
     // long one only the characters that can reach the visible box are kept,

@@ -296,6 +296,38 @@ TEST(Wmf, TextAlignmentBackgroundAndAdvances)
     EXPECT_EQ(Extent(Render(o.Bytes(), QSize(200, 200)), kYellow, 10), QRect(20, 40, 60, 80));
 }
 
+// A font stretched far wider than the font engine renders as bitmaps (whose
+// rasteriser fails on such glyphs and takes the program with it) is drawn at its
+// width, upright or turned, with or without the file's own advances.
+TEST(Wmf, VeryWideFontsAreDrawnAtTheirWidth)
+{
+    struct Case {
+        const char* name;
+        int escapement;
+        bool advances;
+    };
+    const Case cases[] = {{"plain", 0, false}, {"advances", 0, true}, {"turned", 900, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At one pixel per unit: a 30-pixel em asked to be 1000 pixels wide on average.
+        WmfWriter w = Canvas(kRed);
+        w.CreateFont(-30, "DejaVu Sans", 400, c.escapement, 1000).Select(2);
+        w.SetTextColor(kBlue).SetBkMode(TRANSPARENT).SetTextAlign(wmf::TA_BASELINE);
+        if (c.advances)
+            w.ExtTextOut(20, 980, "H", 0, QRect(), {1000});
+        else
+            w.TextOut(20, 980, "H");
+        const QImage img = Render(w.Bytes(), QSize(1000, 1000));
+        const QRect ink = Extent(img, kBlue, 90);
+        ASSERT_TRUE(ink.isValid());
+        const int along = c.escapement ? ink.height() : ink.width();
+        const int across = c.escapement ? ink.width() : ink.height();
+        // An unstretched H is about 17 pixels wide; the widest stretch is 30 times.
+        EXPECT_GT(along, 400) << "the letter keeps its stretched width";
+        EXPECT_NEAR(across, 22, 6) << "and its height";
+    }
+}
+
 // Embedded bitmaps come out upright from every record kind, depth and row order.
 TEST(Wmf, BitmapsAreUpright)
 {
