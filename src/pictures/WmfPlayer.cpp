@@ -2,6 +2,7 @@
 
 #include "pictures/WmfRecords.h"
 #include "platform/FontResolver.h"
+#include "platform/PenRules.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -215,7 +216,7 @@ private:
         if (style == PS_NULL)
             return false;
         const double w = std::min(std::fabs(d.width * Factor().x()), m_maxPen);
-        const bool cosmetic = d.width <= 0 || w * m_devScale < 1.0;
+        const bool cosmetic = d.width <= 0 || PenRules::IsHairline(w * m_devScale);
         pen = QPen(ToQColor(d.color));
         pen.setWidthF(cosmetic ? 0.0 : w);
         pen.setCosmetic(cosmetic);
@@ -244,6 +245,11 @@ private:
         bool dashed = false;
         if (!MakePen(pen, dashed))
             return;
+        if (!pen.isCosmetic()) {
+            // No wider than can show, and never cancelled out on a closed figure.
+            pen.setWidthF(PenRules::VisibleStrokeWidth(pen.widthF(), m_p.clipBoundingRect(), path.controlPointRect()));
+            PenRules::CoverWideClosedStroke(pen, path);
+        }
         COLORREF c = FromQColor(pen.color());
         QPainter::CompositionMode mode;
         if (!Rop2(c, mode))

@@ -328,6 +328,32 @@ TEST(Wmf, VeryWideFontsAreDrawnAtTheirWidth)
     }
 }
 
+// A pen wider than the figure it outlines covers the figure and around it,
+// whatever the figure; a pen far wider than the picture covers all of it.
+TEST(Wmf, APenWiderThanItsFigureCoversIt)
+{
+    for (int width : {300, 2000, 30000}) {
+        for (int shape = 0; shape < 3; ++shape) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " shape " << shape);
+            WmfWriter w = Canvas(kRed);
+            w.CreatePen(PS_SOLID, width, kBlue).Select(2);
+            if (shape == 0)
+                w.Ellipse(400, 400, 600, 600);
+            else if (shape == 1)
+                w.Rectangle(400, 400, 600, 600);
+            else
+                w.RoundRect(400, 400, 600, 600, 50, 50);
+            const QImage img = Render(w.Bytes(), QSize(200, 200));
+            EXPECT_TRUE(Near(img.pixel(100, 100), kBlue, 0)) << "the middle";
+            // The figure's top is at row 80, the pen reaches width / 10 pixels beyond.
+            EXPECT_TRUE(Near(img.pixel(100, std::max(0, 80 - width / 10 + 2)), kBlue, 0)) << "half the pen out";
+            if (width > 2000) {
+                EXPECT_EQ(Extent(img, kBlue, 0), img.rect());
+            }
+        }
+    }
+}
+
 // Embedded bitmaps come out upright from every record kind, depth and row order.
 TEST(Wmf, BitmapsAreUpright)
 {
