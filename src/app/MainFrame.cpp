@@ -223,6 +223,7 @@ bool CMainFrame::CreateZoomBar()
     combo->setFont(m_fontZoomCombo);
     combo->setFixedWidth(std::max(kZoomComboWidth, combo->sizeHint().width()));
     combo->setMaxVisibleItems(std::max(1, kZoomComboDropHeight / std::max(1, combo->fontMetrics().height() + 2)));
+    combo->SetDropHeight(kZoomComboDropHeight);
     combo->setStatusTip(CommandPrompt(IDC_ZOOM_COMBO));
     combo->setToolTip(CommandToolTip(IDC_ZOOM_COMBO));
     combo->setFocusPolicy(Qt::ClickFocus);
@@ -305,6 +306,12 @@ void CMainFrame::CreatePageBar()
         m_pPageTabs->addTab(placeholder, icon, QLatin1String(shelltext::kPageTitles[i]));
     }
     m_pPageTabs->setCurrentIndex(0);
+    // The pane around a page is the page's own window colour, so the flat
+    // controls at rest and the space beside a page show one plain background.
+    if (auto* stack = m_pPageTabs->findChild<QStackedWidget*>()) {
+        stack->setAutoFillBackground(true);
+        stack->setBackgroundRole(QPalette::Window);
+    }
     m_wndPageBar->setWidget(m_pPageTabs);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndPageBar);
     resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
