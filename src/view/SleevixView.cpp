@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -325,8 +324,8 @@ void CSleevixView::OnFilePrint()
 
 void CSleevixView::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(&Printer(), window());
-    dialog.exec();
+    if (m_pHost)
+        m_pHost->RunPrintSetupDialog(Printer(), window());
 }
 
 void CSleevixView::OnFilePrintPreview()

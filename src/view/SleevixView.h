@@ -44,6 +44,8 @@ public:
     virtual bool EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent) = 0;
     // The print dialog for printer: true when the user chose to print.
     virtual bool RunPrintDialog(QPrinter& printer, QWidget* parent) = 0;
+    // Print Setup for printer (printer, paper, orientation); true on OK.
+    virtual bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent) = 0;
 };
 
 class CSleevixView : public QAbstractScrollArea {
