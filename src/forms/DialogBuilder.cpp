@@ -140,6 +140,9 @@ void ConfigureEdit(const DlgItem& item, QWidget* w)
         t->setHorizontalScrollBarPolicy((s & DS_HScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         t->setLineWrapMode((s & DS_AutoHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         t->setTabChangesFocus(true);
+        // The text sits a pixel inside the border, as in the edits the
+        // templates were made for; the default margin cuts their last line.
+        t->document()->setDocumentMargin(1);
     }
 }
 

@@ -15,6 +15,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -89,7 +93,9 @@ void CBackImageFrm::OnInitialUpdate()
         m_wndThumbnails->show();
         connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
                 [this](const QString& name) { OnThumbnailSelected(name); });
-        m_btnBrowse->SetIcons(FolderIcon());
+        // The folder at the largest size the button shows whole.
+        const int side = std::clamp(m_btnBrowse->height() - 4, 8, 32);
+        m_btnBrowse->SetIcons(QIcon(FolderIcon().pixmap(side, side)));
     }
 
     const QString path = doc->m_picture.GetPath();
@@ -134,6 +140,19 @@ void CBackImageFrm::OnBrowseFolder()
     }
 }
 
+void CBackImageFrm::KeepSelectionOnPictureInUse()
+{
+    // The cell of the picture the label shows, without choosing it again.
+    const QString inUse = GetDocument() ? GetDocument()->m_picture.GetPath() : QString();
+    for (int i = 0; i < m_wndThumbnails->GetItemCount(); ++i) {
+        if (!inUse.isEmpty() && QDir::cleanPath(m_wndThumbnails->GetItemPath(i)) == QDir::cleanPath(inUse)) {
+            const QSignalBlocker quiet(m_wndThumbnails);
+            m_wndThumbnails->SelectItem(i);
+            return;
+        }
+    }
+}
+
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 {
     const QString name = fileName;
@@ -144,8 +163,14 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
     // Read the file first: a picture that can't be read leaves the label's
     // current picture as it was, rather than losing it.
     CPicture picture;
-    if (!picture.Load(path))
+    if (!picture.Load(path)) {
+        KeepSelectionOnPictureInUse();
+        if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+            frame->statusBar()->showMessage(
+                QStringLiteral("%1 can't be read as a picture; the label keeps its picture.").arg(name));
+        }
         return;
+    }
 
     DocEdit edit(this);
     if (!edit)

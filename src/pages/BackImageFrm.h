@@ -29,6 +29,8 @@ public:
     void OnImageNone();
     void OnBrowseFolder();
     void OnThumbnailSelected(const QString& fileName);
+    // After a click on a picture that can't be read.
+    void KeepSelectionOnPictureInUse();
 
     // The folder part and the file name part of a picture path. A path saved on
     // another system may use backslashes; it still splits at its last one.
