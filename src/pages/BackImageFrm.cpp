@@ -6,8 +6,10 @@
 #include "pages/DocEdit.h"
 #include "pages/FolderDialog.h"
 #include "pages/ThumbnailWnd.h"
+#include "platform/NativePath.h"
 #include "forms/DataExchange.h"
 #include "res/ImagePageTemplate.h"
+#include "platform/DialogUnits.h"
 #include "res/FolderIcon.h"
 #include "view/SleevixView.h"
 #include "forms/TemplateControl.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
@@ -45,6 +48,19 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_btnNone = TemplateControl<QAbstractButton>(w, IDC_IMAGE_NONE);
     m_stcFileName = TemplateControl<QLabel>(w, IDC_IMAGE_FILENAME);
 
+    // The frame as the template meant it: its dialog units at the template
+    // font's metrics, which are larger than ours.
+    for (const DlgItem& item : ImagePageTemplate().items) {
+        if (item.id == IDC_THUMB_FRAME)
+            m_sizeThumbMin = MapDialogRect(item.rect, DialogBaseUnits{}).size().expandedTo(m_stcThumbFrame->size());
+    }
+    const int margin = m_stcThumbFrame->x();
+    // A page built on its own is fixed at the template's size; this one grows
+    // with the page bar, and its thumbnail window with it.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(minimumSize().expandedTo(QSize(m_stcThumbFrame->x() + m_sizeThumbMin.width() + margin,
+                                                  m_stcThumbFrame->y() + m_sizeThumbMin.height() + margin)));
+
     m_stcFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_stcFileName->setTextFormat(Qt::PlainText);
     m_stcFileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -54,6 +70,23 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnTile, &QAbstractButton::clicked, this, [this] { OnImageTile(); });
     connect(m_btnNone, &QAbstractButton::clicked, this, [this] { OnImageNone(); });
     connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
+}
+
+void CBackImageFrm::PlaceThumbnails()
+{
+    if (!m_wndThumbnails)
+        return;
+    const QRect frame = m_stcThumbFrame->geometry();
+    const int margin = frame.x();
+    const QSize size(std::max(m_sizeThumbMin.width(), width() - frame.x() - margin),
+                     std::max(m_sizeThumbMin.height(), height() - frame.y() - margin));
+    m_wndThumbnails->setGeometry(QRect(frame.topLeft(), size));
+}
+
+void CBackImageFrm::resizeEvent(QResizeEvent* event)
+{
+    CFormView::resizeEvent(event);
+    PlaceThumbnails();
 }
 
 QString CBackImageFrm::FolderOf(const QString& path)
@@ -89,19 +122,41 @@ void CBackImageFrm::OnInitialUpdate()
     if (!m_wndThumbnails) {
         m_wndThumbnails = new CThumbnailWnd(this);
         m_wndThumbnails->setObjectName(QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
-        m_wndThumbnails->setGeometry(m_stcThumbFrame->geometry());
+        PlaceThumbnails();
         m_wndThumbnails->show();
         connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
                 [this](const QString& name) { OnThumbnailSelected(name); });
         // The folder at the largest size the button shows whole.
         const int side = std::clamp(m_btnBrowse->height() - 4, 8, 32);
-        m_btnBrowse->SetIcons(QIcon(FolderIcon().pixmap(side, side)));
+        // One image pixel per logical pixel: the button measures its icon in
+        // the pixmap's pixels, whatever the screen's scale.
+        m_btnBrowse->SetIcons(QIcon(QPixmap::fromImage(
+            FolderIconImage().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     }
 
     const QString path = doc->m_picture.GetPath();
     m_strFolder = FolderOf(path);
     m_wndThumbnails->SetFolder(m_strFolder);
     m_wndThumbnails->UpdateScrollRange();
+    m_strFileName = FileNameOf(path);
+    ShowImageMode(doc->m_nImageMode);
+    UpdateData(false);
+}
+
+void CBackImageFrm::OnDocumentRestored()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc || !m_wndThumbnails) {
+        OnInitialUpdate();
+        return;
+    }
+    const QString path = doc->m_picture.GetPath();
+    const QString folder = FolderOf(path);
+    if (!path.isEmpty() && folder != m_strFolder) {
+        m_strFolder = folder;
+        m_wndThumbnails->SetFolder(m_strFolder);
+        m_wndThumbnails->UpdateScrollRange();
+    }
     m_strFileName = FileNameOf(path);
     ShowImageMode(doc->m_nImageMode);
     UpdateData(false);
@@ -171,7 +226,37 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
         }
         return;
     }
+    TakePicture(std::move(picture), name);
+}
 
+bool CBackImageFrm::SetPictureFile(const QString& path, QString* error)
+{
+    if (!GetDocument() || !LabelView())
+        return false;
+    CPicture picture;
+    if (!picture.Load(path)) {
+        if (error) {
+            *error = QStringLiteral("The picture \"%1\" could not be read: %2.")
+                         .arg(DisplayPath(path), picture.GetLoadError().isEmpty() ? QStringLiteral("unknown format")
+                                                                                   : picture.GetLoadError());
+        }
+        return false;
+    }
+    // The thumbnails show the picture's folder, as after opening a label with it.
+    const QString folder = FolderOf(path);
+    if (folder != m_strFolder) {
+        m_strFolder = folder;
+        if (m_wndThumbnails) {
+            m_wndThumbnails->SetFolder(m_strFolder);
+            m_wndThumbnails->UpdateScrollRange();
+        }
+    }
+    TakePicture(std::move(picture), FileNameOf(path));
+    return true;
+}
+
+void CBackImageFrm::TakePicture(CPicture picture, const QString& name)
+{
     DocEdit edit(this);
     if (!edit)
         return;
@@ -180,6 +265,7 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 
     m_strFileName = name;
     UpdateData(false);
+    // A picture chosen while none is shown is meant to be seen: centred.
     if (doc->m_nImageMode == 3) {
         doc->m_nImageMode = 0;
         ShowImageMode(0);

@@ -7,6 +7,7 @@
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
+#include "forms/IntegerValidator.h"
 #include "res/LabelPageTemplate.h"
 #include "pages/SelChange.h"
 #include "res/PageIcons.h"
@@ -14,7 +15,13 @@
 #include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -24,6 +31,10 @@ constexpr int kLineCounts = 5;
 constexpr int kLineStyles = 4;
 
 int IndexIn(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
+
+// The sizes whose tenths of a millimetre fit the document's 32-bit fields.
+constexpr qint64 kMaxSizeMm = std::numeric_limits<std::int32_t>::max() / 10;
+constexpr qint64 kMinSizeMm = std::numeric_limits<std::int32_t>::min() / 10;
 
 // A typed size is stored in tenths of a millimetre; refuse what would not fit.
 bool TenthsFit(int mm)
@@ -46,6 +57,45 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_chkRoundFrame = TemplateControl<QAbstractButton>(w, IDC_ROUND_FRAME);
     m_btnFrameColor = TemplateControl<CHoverButton>(w, IDC_FRAME_COLOR);
 
+    // The frame lists take the room from their labels' text to the group's
+    // edge: at the template's width "3 pt - Semi-bold" does not fit.
+    int textRight = 0;
+    int boxRight = 0;
+    for (const QLabel* label : findChildren<QLabel*>()) {
+        if (label->text().startsWith(QLatin1String("Select ")))
+            textRight = std::max(textRight, label->x() + label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    for (const QGroupBox* box : findChildren<QGroupBox*>()) {
+        if (box->geometry().contains(m_cboFrameWidth->geometry().center()))
+            boxRight = box->geometry().right();
+    }
+    // What the longest entry needs, with the box's arrow and margins; the
+    // groups widen a little where the desktop's font is wider than the template's.
+    int need = 0;
+    for (CFlatComboBox* combo : {m_cboFrameWidth, m_cboLineCount, m_cboLineStyle}) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = combo->rect();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i)
+            need = std::max(need, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + combo->width() - field.width());
+    }
+    if (textRight > 0 && boxRight > 0) {
+        const int left = std::min(m_cboFrameWidth->x(), textRight + 6);
+        int right = std::max(m_cboFrameWidth->geometry().right(), boxRight - 5);
+        if (const int extra = left + need - 1 - right; extra > 0) {
+            for (QGroupBox* box : findChildren<QGroupBox*>())
+                box->resize(box->width() + extra, box->height());
+            right += extra;
+            setMinimumWidth(minimumWidth() + extra);
+            setMaximumWidth(std::max(maximumWidth(), minimumWidth()));
+        }
+        for (CFlatComboBox* combo : {m_cboFrameWidth, m_cboLineCount, m_cboLineStyle}) {
+            const QRect g = combo->geometry();
+            combo->setGeometry(std::min(g.left(), left), g.top(), right - std::min(g.left(), left) + 1, g.height());
+        }
+    }
+
     // The size edits draw only their flat frame.
     m_editWidth->SetBars(false, false);
     m_editHeight->SetBars(false, false);
@@ -57,12 +107,19 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     OnSelChange(m_cboLineCount, this, [this] { OnSelchangeLineCount(); });
     OnSelChange(m_cboLineStyle, this, [this] { OnSelchangeLineStyle(); });
     connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
+    // The size fields take digits and a leading minus as they are typed; an
+    // empty field or a lone minus is a number still being typed, read (and
+    // refused) only when the field is left.
+    for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
+        edit->setValidator(new CIntegerValidator(kMinSizeMm, kMaxSizeMm, edit));
+        edit->installEventFilter(this);
+    }
     connect(m_editHeight, &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange())
+        if (!ddx::InExchange() && m_editHeight->hasAcceptableInput())
             OnChangeHeight();
     });
     connect(m_editWidth, &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange())
+        if (!ddx::InExchange() && m_editWidth->hasAcceptableInput())
             OnChangeWidth();
     });
     connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
@@ -233,9 +290,49 @@ void CFramePropFrm::OnRoundFrame()
     edit.Doc().m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
 }
 
+bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && !m_bCheckingSize && (watched == m_editWidth || watched == m_editHeight)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* edit = static_cast<CFlatEdit*>(watched);
+        // Only when the user moves on, not when a menu or another window opens.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && edit->isEnabled() &&
+            !edit->hasAcceptableInput()) {
+            m_bCheckingSize = true;
+            if (edit == m_editWidth)
+                OnChangeWidth();
+            else
+                OnChangeHeight();
+            m_bCheckingSize = false;
+        }
+    }
+    return CFormView::eventFilter(watched, event);
+}
+
+void CFramePropFrm::OnDocumentRestored()
+{
+    // Shows the restored values as they are: applying the label type again, as
+    // opening does, would replace a size of one's own with the preset.
+    CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    {
+        const QSignalBlocker block(m_cboLabelType);
+        m_cboLabelType->setCurrentIndex(IndexIn(doc->m_nLabelType, m_cboLabelType->count()));
+    }
+    m_nWidthMm = doc->m_nLabelWidth / 10;
+    m_nHeightMm = doc->m_nLabelHeight / 10;
+    LoadFrameMembers();
+    UpdateData(false);
+    const bool custom = m_cboLabelType->currentIndex() >= kLabelTypeCustom;
+    m_editWidth->setEnabled(custom);
+    m_editHeight->setEnabled(custom);
+    SyncFrameControls();
+}
+
 void CFramePropFrm::OnChangeHeight()
 {
-    DocEdit edit(this);
+    DocEdit edit(this, DocEdit::Needs::LabelView, QStringLiteral("labelHeight"));
     if (!edit)
         return;
     UpdateData(true);
@@ -245,7 +342,7 @@ void CFramePropFrm::OnChangeHeight()
 
 void CFramePropFrm::OnChangeWidth()
 {
-    DocEdit edit(this);
+    DocEdit edit(this, DocEdit::Needs::LabelView, QStringLiteral("labelWidth"));
     if (!edit)
         return;
     UpdateData(true);

@@ -12,13 +12,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QScreen>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -112,7 +116,7 @@ TEST_F(DocFixture, SaveAsAppendsTheExtensionAndRetitles)
     ASSERT_TRUE(QFileInfo::exists(path));
     ASSERT_EQ(suggestedPaths.size(), 1);
     EXPECT_TRUE(suggestedPaths[0].endsWith("Untitled.slx")) << suggestedPaths[0].toStdString();
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - first.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - first.slx");
     EXPECT_FALSE(app->GetDocument().IsModified());
     EXPECT_EQ(Settings().value("Recent File List/File1").toString(), path);
 
@@ -131,7 +135,7 @@ TEST_F(DocFixture, SaveAsCancelledWritesNothing)
     Start();
     saveAs.clear();
     EXPECT_FALSE(app->OnFileSaveAs());
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
     EXPECT_TRUE(Settings().value("Recent File List/File1").toString().isEmpty());
 }
 
@@ -143,7 +147,7 @@ TEST_F(DocFixture, SaveFailureIsReported)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, shell::MsgKind::Error);
     EXPECT_TRUE(messages[0].text.contains("label.slx")) << messages[0].text.toStdString();
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
 }
 
 TEST_F(DocFixture, FiveFilesOpenedFourListed)
@@ -215,7 +219,7 @@ TEST_F(DocFixture, FailedOpenKeepsTheCurrentDocument)
         EXPECT_EQ(doc.m_crFill, COLORREF(RGB(255, 0, 0)));
         EXPECT_EQ(doc.m_strText, "keep me");
         EXPECT_EQ(doc.GetPathName(), good);
-        EXPECT_EQ(frame->windowTitle(), "Sleevix - good.slx");
+        EXPECT_EQ(frame->ShownTitle(), "Sleevix - good.slx");
         EXPECT_EQ(app->RecentFiles().Files().first(), good);
     }
 }
@@ -233,7 +237,7 @@ TEST_F(DocFixture, OpenedLabelTakesItsTypeSizeAndZoom)
     EXPECT_EQ(doc.m_dZoom, 2.0);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "200");
     EXPECT_EQ(frame->GetLabelView()->GetTotalSize(), QSize(2400, 2400));
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - cd.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - cd.slx");
 }
 
 struct PromptCase {
@@ -312,7 +316,7 @@ TEST_F(DocFixture, StartsWithTheFileNamedOnTheCommandLine)
     command.kind = ShellCommand::FileOpen;
     command.file = path;
     Start(command);
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - start.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - start.slx");
     EXPECT_EQ(app->GetDocument().m_nLabelType, 3);
     EXPECT_EQ(app->GetDocument().m_nLabelWidth, 1500);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "50");
@@ -345,7 +349,7 @@ TEST_F(DocFixture, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(app->GetDocument().GetPathName(), path);
     EXPECT_TRUE(sent);
     EXPECT_EQ(app->GetDocument().m_nLabelType, 1);
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - handed.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - handed.slx");
 }
 
 } // namespace
@@ -382,3 +386,20 @@ TEST_F(DocFixture, OneFailedOpenRequestShowsTheUsualMessage)
 }
 
 } // namespace
+
+TEST(FileDialogs, OpenAndSaveHaveRoomForTheirColumns)
+{
+    QFileDialog dialog(nullptr, "Open", QDir::tempPath(), "Sleevix Files (*.slx)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QSize before = dialog.size();
+    shell::FitFileDialog(dialog);
+    const QFontMetrics fm(dialog.font());
+    const QSize screen = dialog.screen()->availableGeometry().size();
+    // Name, size, type and date side by side: about 110 characters, unless
+    // the screen is smaller than that.
+    EXPECT_GE(dialog.width(), std::min(fm.averageCharWidth() * 100, screen.width() * 8 / 10));
+    EXPECT_GE(dialog.height(), std::min(fm.height() * 28, screen.height() * 8 / 10));
+    EXPECT_LE(dialog.width(), screen.width());
+    EXPECT_LE(dialog.height(), screen.height());
+    EXPECT_GT(dialog.width() * dialog.height(), before.width() * before.height());
+}
