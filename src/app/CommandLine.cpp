@@ -4,11 +4,14 @@
 
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
+#include "platform/ParseText.h"
 #include "view/LabelExport.h"
 
 #include <QApplication>
 #include <QTextStream>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +33,7 @@ int Fail(QTextStream& err, const QString& message)
 
 int FailFile(QTextStream& err, const QString& path, const QString& message)
 {
-    return Fail(err, QStringLiteral("%1: %2").arg(path, message));
+    return Fail(err, QStringLiteral("%1: %2").arg(DisplayPath(path), message));
 }
 
 // What the program does to a document right after opening it: the Label page
@@ -75,7 +78,10 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
     CSleevixDoc doc;
     QString error;
     if (!cmd.from.isEmpty()) {
-        if (!doc.ReadFileFields(cmd.from, &error))
+        // The fields as stored: a relative picture path stays relative, so the
+        // saved file keeps working wherever it is moved together with its picture.
+        QByteArray bytes;
+        if (!CSleevixDoc::ReadFileBytes(cmd.from, bytes, &error) || !doc.LoadFields(bytes, &error))
             return FailFile(err, cmd.from, error);
     } else {
         doc.OnNewDocument();
@@ -198,12 +204,14 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
                     return Fail(err, QStringLiteral("%1 given twice").arg(a));
                 target = args[++i];
             } else if (inSet && !IsOption(a)) {
-                const qsizetype eq = a.indexOf(QLatin1Char('='));
+                // Keys and values are text; only file names keep undecodable bytes.
+                const QString text = TextFromArgument(a);
+                const qsizetype eq = text.indexOf(QLatin1Char('='));
                 if (eq <= 0)
-                    return Fail(err, QStringLiteral("expected KEY=VALUE after --set, got \"%1\"").arg(a));
-                cmd.assignments.append({a.left(eq), a.mid(eq + 1)});
+                    return Fail(err, QStringLiteral("expected KEY=VALUE after --set, got \"%1\"").arg(text));
+                cmd.assignments.append({text.left(eq), text.mid(eq + 1)});
             } else {
-                return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(a));
+                return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(DisplayPath(a)));
             }
         }
         return RunSet(cmd, err);
@@ -220,14 +228,13 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             outPath = args[++i];
             docPath = args[++i];
         } else if (a == QLatin1String("--dpi")) {
-            bool ok = false;
-            const int n = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
-            if (!ok || n <= 0 || dpi)
+            int n = 0;
+            if (i + 1 >= args.size() || !ParseDecimalInt(args[i + 1], 1, INT_MAX, n) || dpi)
                 return Fail(err, QStringLiteral("--dpi needs a positive whole number"));
             dpi = n;
             ++i;
         } else {
-            return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(a));
+            return Fail(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(DisplayPath(a)));
         }
     }
     return RunExport(outPath, docPath, dpi.value_or(300), err);
@@ -255,9 +262,9 @@ int RunHeadlessCommand(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    if (!args.isEmpty())
-        args.removeFirst();
+    // File names are bytes: take them from argv (Qt's own options are removed by
+    // now), not from arguments(), which would lose bytes that are not UTF-8.
+    const QStringList args = NativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunCommandLine(args, out, err);

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/ShellDialogs.h"
 #include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
 #include "view/PrintLabel.h"
@@ -356,7 +357,8 @@ int RunSleevix(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("sleevix"));
     QApplication::setWindowIcon(ProgramIcon());
 
-    const ShellCommand command = ParseShellCommand(QApplication::arguments().mid(1));
+    // From argv itself: a file name need not be UTF-8 (Qt has removed its own options).
+    const ShellCommand command = ParseShellCommand(NativeArguments(argc, argv));
     switch (command.kind) {
     case ShellCommand::Invalid:
         PrintError(command.error);

@@ -2,6 +2,7 @@
 
 #include "color/ColorPictures.h"
 #include "platform/DialogBuilder.h"
+#include "platform/ParseText.h"
 #include "res/Dlg133.h"
 
 #include <QEvent>
@@ -40,19 +41,11 @@ constexpr FieldInfo kFields[6] = {
 // is as out of range as any other and is limited the same way.
 int FieldNumber(const QString& text)
 {
-    const QString s = text.trimmed();
-    const bool negative = s.startsWith(QLatin1Char('-'));
-    const QStringView digits = QStringView(s).mid(negative ? 1 : 0);
-    if (digits.isEmpty())
-        return 0;
-    for (QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-    bool ok = false;
-    const qlonglong v = s.toLongLong(&ok, 10);
-    if (!ok || v > INT_MAX || v < INT_MIN)
-        return negative ? INT_MIN : INT_MAX;
-    return int(v);
+    int v = 0;
+    bool outOfRange = false;
+    if (ParseDecimalInt(text.trimmed(), INT_MIN, INT_MAX, v, &outOfRange) || outOfRange)
+        return v;
+    return 0;
 }
 
 QRect ToQRect(const IntRect& r)

@@ -1,6 +1,7 @@
 #include "doc/DocJson.h"
 
 #include "doc/SleevixDoc.h"
+#include "platform/ParseText.h"
 
 #include <charconv>
 #include <cmath>
@@ -97,9 +98,8 @@ QString TextFromCommandLine(const QString& value)
 
 bool ParseInt(const QString& s, std::int64_t lo, std::int64_t hi, std::int64_t& v)
 {
-    bool ok = false;
-    const qlonglong n = s.trimmed().toLongLong(&ok, 10);
-    if (!ok || n < lo || n > hi)
+    qint64 n = 0;
+    if (!ParseDecimal(s, lo, hi, n))
         return false;
     v = n;
     return true;
@@ -117,19 +117,6 @@ bool ParseBool(const QString& s, bool& v)
         return true;
     }
     return false;
-}
-
-bool ParseColor(const QString& s, COLORREF& c)
-{
-    const QString t = s.trimmed();
-    if (t.size() != 7 || t[0] != QLatin1Char('#'))
-        return false;
-    bool ok = false;
-    const uint rgb = t.mid(1).toUInt(&ok, 16);
-    if (!ok)
-        return false;
-    c = RGB(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
-    return true;
 }
 
 enum class Kind { Int32, UInt32, Byte, FontFlag, Color, Bool, Double, Text, Path, FaceName, Size };
@@ -317,7 +304,7 @@ bool SetDocField(CSleevixDoc& doc, const QString& key, const QString& value, QSt
         return true;
     case Kind::Color: {
         COLORREF c = 0;
-        if (!ParseColor(value, c))
+        if (!ParseHexColor(value, c))
             return bad(QStringLiteral("a colour as #RRGGBB"));
         doc.*field->u32 = c;
         return true;

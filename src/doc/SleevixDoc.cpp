@@ -1,11 +1,12 @@
 #include "doc/SleevixDoc.h"
 
 #include "doc/Archive.h"
+#include "platform/NativePath.h"
+#include "platform/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -261,28 +262,11 @@ QByteArray CSleevixDoc::Save() const
 
 bool CSleevixDoc::ReadFileBytes(const QString& path, QByteArray& bytes, QString* error)
 {
-    // Only regular files: a FIFO or a device would block or never end.
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        SetError(error, kFailedToOpen);
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, kFailedToOpen);
-        return false;
-    }
-    if (file.size() > kMaxFileSize) {
-        SetError(error, kUnexpectedFormat);
-        return false;
-    }
-    bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        SetError(error, kFailedToOpen);
-        return false;
-    }
-    if (bytes.size() > kMaxFileSize) {
-        SetError(error, kUnexpectedFormat);
+    // Only regular files: a FIFO or a device would block or never end. The path
+    // may name the file by bytes that are not UTF-8.
+    bool tooLarge = false;
+    if (!ReadRegularFile(path, kMaxFileSize, bytes, &tooLarge)) {
+        SetError(error, tooLarge ? kUnexpectedFormat : kFailedToOpen);
         return false;
     }
     return true;
@@ -312,17 +296,14 @@ bool CSleevixDoc::ReadFileFields(const QString& path, QString* error)
 
 bool CSleevixDoc::WriteFile(const QString& path, QString* error) const
 {
-    // Written beside the target and renamed over it, so a failed save never
-    // damages the file that was there.
-    QSaveFile file(path);
+    // Written beside the target and renamed over it only once every byte is on
+    // disk, so a failed save never damages the file that was there.
     const QByteArray bytes = Save();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        SetError(error, QStringLiteral("Failed to save document \"%1\": %2.")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
-        file.cancelWriting();
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
         return false;
-    }
-    return true;
+    file.Device()->write(bytes); // a failed write fails the commit, with its reason
+    return file.Commit(error);
 }
 
 void CSleevixDoc::CopyFieldsFrom(const CSleevixDoc& other)

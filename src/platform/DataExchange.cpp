@@ -1,5 +1,7 @@
 #include "platform/DataExchange.h"
 
+#include "platform/ParseText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -37,35 +39,15 @@ void ShowWarning(QWidget* parent, const QString& text)
 
 bool ParseInt(const QString& text, int& value)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && text[i] == QLatin1Char('-')) {
-        negative = true;
-        ++i;
-    }
-    const qsizetype firstDigit = i;
-    long long v = 0;
-    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        v = v * 10 + (text[i].unicode() - '0');
-        if (v > 1LL + std::numeric_limits<int>::max())
-            return false;
-        ++i;
-    }
-    if (i == firstDigit)
-        return false;
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    if (i != n)
-        return false;
-    if (negative)
-        v = -v;
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return false;
-    value = int(v);
-    return true;
+    // Blanks around the number are allowed here, as the field's user sees none.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return ParseDecimalInt(QStringView(text).mid(begin, end - begin), std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max(), value);
 }
 
 bool InExchange() { return g_nDepth > 0; }

@@ -1,4 +1,5 @@
 #include "platform/DialogBuilder.h"
+#include "platform/ParseText.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -336,9 +337,8 @@ void CUpDownCtrl::Step(int nDelta)
         return;
     int pos = m_nPos;
     if (m_pBuddy) {
-        bool ok = false;
-        const int typed = m_pBuddy->text().trimmed().toInt(&ok);
-        if (ok)
+        int typed = 0;
+        if (ParseDecimalInt(m_pBuddy->text().trimmed(), INT_MIN, INT_MAX, typed))
             pos = typed;
     }
     // A reversed range steps the other way, as the arrows then point at the lower value.

@@ -1,6 +1,7 @@
 #include "sheet/CsvReader.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 
 namespace {
 constexpr qint64 kBlock = 64 * 1024;
@@ -93,7 +94,10 @@ bool CsvReader::EndField(QStringList& fields, QByteArray& field)
         Fail(QStringLiteral("more than %1 fields in one record").arg(m_limits.maxFields));
         return false;
     }
-    fields.append(QString::fromUtf8(field));
+    // A U+FEFF at the start of a field is text, not a byte order mark: only the
+    // one at the start of the input is dropped (in Next).
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    fields.append(decode(field));
     field.clear();
     return true;
 }

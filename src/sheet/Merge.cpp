@@ -2,7 +2,7 @@
 
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
-#include "sheet/SaveFile.h"
+#include "platform/SafeSave.h"
 #include "sheet/SheetDocuments.h"
 
 #include <QDir>

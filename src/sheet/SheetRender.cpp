@@ -2,7 +2,7 @@
 
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
-#include "sheet/SaveFile.h"
+#include "platform/SafeSave.h"
 #include "view/LabelRenderer.h"
 
 #include <QPageLayout>

@@ -1,7 +1,9 @@
 #include "view/LabelExport.h"
 
 #include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
 #include "platform/PainterDC.h"
+#include "platform/SafeSave.h"
 #include "view/LabelRenderer.h"
 #include "view/PngBandWriter.h"
 
@@ -11,7 +13,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -35,18 +36,17 @@ bool Fail(QString* error, const QString& message)
     return false;
 }
 
-bool OpenTarget(QSaveFile& file, QString* error)
+// Commits what the writer produced, or drops it when the writer failed; the
+// device's own error, when there is one, is the better reason.
+bool Finish(CSafeSaveFile& file, bool written, QString* error)
 {
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    return true;
-}
-
-bool Commit(QSaveFile& file, QString* error)
-{
-    if (!file.commit())
-        return Fail(error, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    return true;
+    if (written)
+        return file.Commit(error);
+    QString reason = file.WriteError();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the file could not be written");
+    file.Cancel();
+    return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(DisplayPath(file.FileName()), reason));
 }
 
 // The PNG canvas: the label outline plus the frame pen around it.
@@ -89,10 +89,10 @@ bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRow
                                .arg(canvas.width())
                                .arg(canvas.height()));
 
-    QSaveFile file(path);
-    if (!OpenTarget(file, error))
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
         return false;
-    PngBandWriter png(&file);
+    PngBandWriter png(file.Device());
     bool ok = png.Begin(canvas.width(), canvas.height(), int(std::lround(dpi / 0.0254)));
     for (int top = 0; ok && top < canvas.height(); top += bandRows) {
         const int rows = std::min(bandRows, canvas.height() - top);
@@ -102,22 +102,20 @@ bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRow
         band.convertTo(QImage::Format_ARGB32);
         ok = png.WriteRows(band, rows);
     }
-    if (!ok || !png.End()) {
-        file.cancelWriting();
-        return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
-    }
-    return Commit(file, error);
+    if (ok)
+        ok = png.End();
+    return Finish(file, ok, error);
 }
 
 bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
 {
     if (doc.m_nLabelWidth > kMaxPdfSide || doc.m_nLabelHeight > kMaxPdfSide)
         return Fail(error, QStringLiteral("The label is too large for a PDF page."));
-    QSaveFile file(path);
-    if (!OpenTarget(file, error))
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
         return false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.Device());
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Sleevix"));
         writer.setTitle(doc.GetTitle());
@@ -127,48 +125,46 @@ bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
         const QPageSize size(points, QString(), QPageSize::ExactMatch);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
-        }
+        if (!painter.begin(&writer))
+            return Finish(file, false, error);
         const QSize device(writer.width(), writer.height());
         {
             PainterDC dc(painter, writer.resolution(), writer.resolution(), device, true);
             LabelRenderer::DrawLabel(doc, dc, device);
         }
-        painter.end();
+        if (!painter.end())
+            return Finish(file, false, error);
     }
-    return Commit(file, error);
+    return file.Commit(error);
 }
 
 bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
 {
     if (doc.m_nLabelWidth > kMaxSvgSide || doc.m_nLabelHeight > kMaxSvgSide)
         return Fail(error, QStringLiteral("The label is too large to export."));
-    QSaveFile file(path);
-    if (!OpenTarget(file, error))
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
         return false;
     {
         // 254 dpi makes one SVG unit one tenth of a millimetre, the label's own unit.
         const QSize size(doc.m_nLabelWidth, doc.m_nLabelHeight);
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(file.Device());
         generator.setResolution(254);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setTitle(doc.GetTitle());
         QPainter painter;
-        if (!painter.begin(&generator)) {
-            file.cancelWriting();
-            return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
-        }
+        if (!painter.begin(&generator))
+            return Finish(file, false, error);
         {
             PainterDC dc(painter, 254, 254, size, true);
             LabelRenderer::DrawLabel(doc, dc, size);
         }
-        painter.end();
+        if (!painter.end())
+            return Finish(file, false, error);
     }
-    return Commit(file, error);
+    return file.Commit(error);
 }
 
 } // namespace

@@ -226,10 +226,50 @@ TEST(Examples, EveryLabelTypeHasAnExampleThatOpens)
         ASSERT_TRUE(doc.ReadFile(examples.filePath(name), &error)) << name.toStdString() << ": " << error.toStdString();
         EXPECT_FALSE(doc.m_strText.isEmpty()) << name.toStdString();
         types.insert(doc.m_nLabelType);
-        if (doc.m_nLabelType == kLabelTypeCustom)
+        if (doc.m_nLabelType == kLabelTypeCustom) {
             EXPECT_TRUE(doc.m_bCustomSizeFromFile) << name.toStdString();
+        }
     }
     EXPECT_EQ(types, (QSet<int>{0, 1, 2, 3, 4}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandLine, DpiIsPlainDigitsOnly)
+{
+    const QString doc = File("a.slx");
+    ASSERT_EQ(RunCli({"--set", "text=x", "--save", doc}).code, 0);
+    const char* bad[] = {" 300", "+300", "300 ", "3e2", "0x12C", "-300", "", "300dpi"};
+    for (const char* dpi : bad) {
+        const QString png = File("bad.png");
+        const Result r = RunCli({"--export", png, doc, "--dpi", QString::fromLatin1(dpi)});
+        EXPECT_EQ(r.code, 1) << '"' << dpi << '"';
+        EXPECT_TRUE(r.err.contains("--dpi")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(png)) << '"' << dpi << '"';
+    }
+    const Result ok = RunCli({"--export", File("ok.png"), doc, "--dpi", "30"});
+    EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+    EXPECT_TRUE(QFile::exists(File("ok.png")));
+}
+
+TEST_F(CommandLine, ARelativePicturePathStaysAsWrittenThroughSetFrom)
+{
+    const QString first = File("first.slx");
+    const QString second = File("second.slx");
+    ASSERT_EQ(RunCli({"--set", "picturePath=pics/back.bmp", "--save", first}).code, 0);
+    const Result r = RunCli({"--set", "lineCount=1", "--from", first, "--save", second});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // Read the bytes without a folder to resolve against: exactly what is stored.
+    for (const QString& file : {first, second}) {
+        CSleevixDoc doc;
+        ASSERT_TRUE(doc.Load(ReadAll(file), nullptr));
+        EXPECT_EQ(doc.m_picture.GetPath(), QStringLiteral("pics/back.bmp")) << file.toStdString();
+    }
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.Load(ReadAll(second), nullptr));
+    EXPECT_EQ(doc.m_nLineCount, 1);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST(DocJson, SetAcceptsEachKind)
         std::function<bool(const CSleevixDoc&)> check;
     } cases[] = {
         {"lineStyle", "2", [](const CSleevixDoc& d) { return d.m_nLineStyle == 2; }},
-        {"lineCount", " -1 ", [](const CSleevixDoc& d) { return d.m_nLineCount == -1; }},
+        {"lineCount", "-1", [](const CSleevixDoc& d) { return d.m_nLineCount == -1; }},
         {"textAlign", "4294967295", [](const CSleevixDoc& d) { return d.m_nTextAlign == 0xFFFFFFFFu; }},
         {"font.height", "120", [](const CSleevixDoc& d) { return d.m_logFont.lfHeight == 120; }},
         {"font.weight", "700", [](const CSleevixDoc& d) { return d.m_logFont.lfWeight == 700; }},
@@ -143,6 +143,11 @@ TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
         {"zoom", "fast"},            {"zoom", "inf"},          {"solidFill", "2"},
         {"roundFrame", "TRUE!"},     {"labelWidth", "0"},      {"labelHeight", "-5"},
         {"font.faceName", "\u65E5"}, {"font.faceName", "A name that is much too long for the font record"},
+        // Only the value's own characters: no blanks, signs, other bases or loose colour forms.
+        {"lineCount", " -1 "},       {"lineCount", "+3"},      {"lineCount", "0x10"},
+        {"lineCount", "--1"},        {"font.height", "1e2"},   {"labelWidth", " 300"},
+        {"textColor", "#+12345"},    {"textColor", "# 12345"}, {"textColor", " #123456"},
+        {"textColor", "#123456 "},   {"textColor", "123456"},  {"frameColor", "#-12345"},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;

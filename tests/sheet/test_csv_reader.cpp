@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"Utf8Text", "t\n\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBF\n",
                 {{"t"}, {QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBF")}}},
         CsvCase{"OnlyABom", "\xEF\xBB\xBF", {}},
+        CsvCase{"ZeroWidthNoBreakSpaceInFieldsIsKept", "\xEF\xBB\xBF\xEF\xBB\xBF" "a,\xEF\xBB\xBF" "b\n",
+                {{QString(QChar(0xFEFF)) + QLatin1Char('a'), QString(QChar(0xFEFF)) + QLatin1Char('b')}}},
         CsvCase{"Empty", "", {}}),
     [](const ::testing::TestParamInfo<CsvCase>& info) { return info.param.name; });
 

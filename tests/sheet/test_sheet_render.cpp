@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -172,6 +174,31 @@ TEST(SheetPdf, AFailedWriteLeavesTheOldFile)
     const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
     EXPECT_FALSE(WriteSheetPdf(SheetLayout(), {}, [&](int) -> const CSleevixDoc& { return doc; }, empty, &error));
     EXPECT_FALSE(QFileInfo::exists(empty));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SheetPrint, EveryPageReachesThePrinterAtThePaperSize)
+{
+    QTemporaryDir dir;
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    const SheetLayout layout = LayoutSheet({{70, 50, 21}}, PaperSize(Paper::Letter, true), LayoutOptions());
+    ASSERT_EQ(layout.pages.size(), 3u);
+    // Without a print system a printer writes PDF, which shows what was printed.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(out);
+    QString error;
+    ASSERT_TRUE(PrintSheet(layout, {Paper::Letter, true}, [&](int) -> const CSleevixDoc& { return doc; }, printer, &error))
+        << error.toStdString();
+    const QByteArray pdf = ReadAll(out);
+    EXPECT_EQ(PdfPageCount(pdf), 3);
+    // Letter landscape: 792 x 612 points.
+    EXPECT_TRUE(QString::fromLatin1(pdf).contains(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 792(\\.0+)? 612(\\.0+)?\\]"))));
 }
 
 } // namespace

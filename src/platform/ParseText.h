@@ -1,0 +1,19 @@
+#pragma once
+// The one reading of numbers and colours typed by a user or given on the
+// command line. Strict on purpose: a value is its characters and nothing else
+// (no spaces, no '+', no other base), so a typo is an error instead of a guess.
+// Callers that accept surrounding blanks strip them first.
+#include "platform/WinTypes.h"
+
+#include <QStringView>
+#include <QtGlobal>
+
+// Decimal digits, with one leading '-' allowed only when lo < 0. False when the
+// text is empty or anything else; false as well when the number lies outside
+// [lo, hi], and then *outOfRange is set and value is the bound it passed.
+bool ParseDecimal(QStringView text, qint64 lo, qint64 hi, qint64& value, bool* outOfRange = nullptr);
+// As ParseDecimal, for an int.
+bool ParseDecimalInt(QStringView text, int lo, int hi, int& value, bool* outOfRange = nullptr);
+
+// Exactly "#RRGGBB": '#' and six hexadecimal digits (either case).
+bool ParseHexColor(QStringView text, COLORREF& color);
