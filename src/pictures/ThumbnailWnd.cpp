@@ -548,7 +548,6 @@ void CThumbnailWnd::OnNamesListed(int generation, const std::vector<QString>& na
     if (generation != m_nGeneration)
         return; // from a loader of an earlier folder
     const int before = int(m_items.size());
-    m_items.reserve(m_items.size() + names.size());
     for (const QString& name : names)
         m_items.push_back(THUMBITEM{name, QImage(), 0, 0, ItemState::Pending});
     GrowScrollRange();
