@@ -159,12 +159,30 @@ QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
     if (lf.lfWidth != 0) {
         const double wantAvg = std::abs(double(lf.lfWidth)) * pxPerUnit;
         const double avg = device ? QFontMetricsF(font, device).averageCharWidth() : QFontMetricsF(font).averageCharWidth();
-        if (avg > 0 && std::isfinite(wantAvg))
-            font.setStretch(std::clamp(int(std::lround(100.0 * wantAvg / avg)), 1, 4000));
+        if (avg > 0 && std::isfinite(wantAvg)) {
+            // 4000 is the widest stretch a font takes; the stretched em must also
+            // stay within the largest pixel size.
+            const double widest = std::min(4000.0, 100.0 * kMaxPixelSize / std::max(1, font.pixelSize()));
+            font.setStretch(int(std::clamp(std::round(100.0 * wantAvg / avg), 1.0, widest)));
+        }
     }
     return font;
 }
 
 } // namespace
+
+double StretchedEmPx(const QFont& font)
+{
+    const int stretch = font.stretch();
+    const double factor = stretch > 0 ? stretch / 100.0 : 1.0; // 0: the face's own width
+    return std::max(0, font.pixelSize()) * factor;
+}
+
+bool DrawAsOutlines(const QFont& font)
+{
+    // Only a stretch widens glyphs beyond their pixel size; unstretched large
+    // text is already drawn as outlines by the painter itself.
+    return font.stretch() > 100 && StretchedEmPx(font) > kMaxBitmapEmPx;
+}
 
 } // namespace FontResolver

@@ -27,8 +27,24 @@ QString ResolveFamily(const QString& face);
 // pxPerUnit converts the record's lengths to device pixels.
 QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device);
 
-// Largest pixel size we ask the font system for; taller text is clipped by any
-// real device long before it would matter.
-constexpr int kMaxPixelSize = 32767;
+// Largest pixel size we ask the font system for. Its metrics are 16-bit
+// quantities that wrap past 16384 pixels (a negative ascent, nothing drawn),
+// and glyphs reach beyond their em, so sizes stop well short of that. The
+// width a record asks for is bounded the same way: a glyph's em, stretched,
+// stays within this many pixels.
+constexpr int kMaxPixelSize = 12000;
+
+// The widest em (pixel size times stretch) the font engine is asked to render
+// as a bitmap: its rasteriser fails on glyphs much wider than this, and the
+// failure takes the program down with it.
+constexpr int kMaxBitmapEmPx = 1024;
+
+// The em width of a font in pixels, its stretch included.
+double StretchedEmPx(const QFont& font);
+
+// True when the font's glyphs must be drawn as filled outlines rather than
+// through the font engine's bitmaps: they are stretched wider than the engine
+// can render (see kMaxBitmapEmPx).
+bool DrawAsOutlines(const QFont& font);
 
 } // namespace FontResolver

@@ -1,11 +1,13 @@
 #include "platform/PainterDC.h"
 
 #include "platform/FontResolver.h"
+#include "platform/XmlSafe.h"
 
 #include <QCache>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QLineF>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPaintDevice>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +45,9 @@ constexpr int kMaxHatchBands = 200000;
 constexpr int kDirectTileCount = 16;
 // Largest single tile rendered into an offscreen image.
 constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
+// Largest image (in pixels) embedded for what the SVG writer cannot draw itself
+// (clipped pictures, tiled fills); larger areas are embedded at a lower resolution.
+constexpr double kMaxEmbeddedPixels = 16.0 * 1024 * 1024;
 // Small tiles are first repeated into a block at least this wide and high.
 constexpr int kTileBlock = 128;
 // Widest rectangle filled from a pre-repeated strip rather than a texture brush.
@@ -52,6 +58,11 @@ constexpr int kMaxStripWidth = 8192;
 // our own cache of rendered glyphs instead.
 constexpr int kGlyphCacheMinPx = 60;
 constexpr int kGlyphCacheMaxPx = 1024;
+
+// Lines longer than this many characters are laid out only where they can
+// show, and at most kMaxLineSlice characters of one line at a time.
+constexpr qsizetype kMaxLaidOutLine = 4096;
+constexpr qsizetype kMaxLineSlice = 65536;
 
 QColor Qc(COLORREF c) { return ToQColor(c); }
 
@@ -198,6 +209,75 @@ QPainterPath RectPath(const QRectF& r)
     return p;
 }
 
+double Cross(QPointF o, QPointF a, QPointF b)
+{
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+// The corners of a path that outlines one convex figure, turning positively
+// (Cross > 0 at every corner); nothing when the path is anything else.
+std::optional<QPolygonF> ConvexOutline(const QPainterPath& path)
+{
+    const QList<QPolygonF> figures = path.toSubpathPolygons();
+    if (figures.size() != 1)
+        return std::nullopt;
+    QPolygonF poly;
+    for (const QPointF& pt : figures[0])
+        if (poly.isEmpty() || QLineF(pt, poly.back()).length() > 1e-9)
+            poly << pt;
+    while (poly.size() > 1 && QLineF(poly.front(), poly.back()).length() <= 1e-9)
+        poly.removeLast();
+    if (poly.size() < 3)
+        return std::nullopt;
+    int sign = 0;
+    double turned = 0;
+    const qsizetype n = poly.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = poly[i], b = poly[(i + 1) % n], c = poly[(i + 2) % n];
+        const double cross = Cross(a, b, c);
+        const double scale = QLineF(a, b).length() * QLineF(b, c).length();
+        if (std::abs(cross) <= 1e-12 * scale)
+            continue;
+        const int s = cross > 0 ? 1 : -1;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return std::nullopt;
+        turned += std::atan2(std::abs(cross), (b.x() - a.x()) * (c.x() - b.x()) + (b.y() - a.y()) * (c.y() - b.y()));
+    }
+    // A convex figure turns exactly once around (a star turns more often).
+    if (sign == 0 || std::abs(turned - 2 * std::numbers::pi) > 1e-6)
+        return std::nullopt;
+    if (sign < 0)
+        std::reverse(poly.begin(), poly.end());
+    return poly;
+}
+
+// Sutherland-Hodgman: the part of subject inside the convex polygon clip
+// (corners turning positively, as ConvexOutline gives them).
+QPolygonF ClipToConvex(const QPolygonF& subject, const QPolygonF& clip)
+{
+    QPolygonF out = subject;
+    if (out.size() > 1 && out.front() == out.back())
+        out.removeLast();
+    const qsizetype n = clip.size();
+    for (qsizetype e = 0; e < n && !out.isEmpty(); ++e) {
+        const QPointF a = clip[e], b = clip[(e + 1) % n];
+        const QPolygonF in = std::exchange(out, QPolygonF());
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF p = in[i], q = in[(i + 1) % in.size()];
+            const double dp = Cross(a, b, p), dq = Cross(a, b, q);
+            if (dp >= 0)
+                out << p;
+            if ((dp >= 0) != (dq >= 0)) {
+                const double t = dp / (dp - dq);
+                out << p + (q - p) * t;
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 PainterDC::PainterDC(QPainter& painter, int dpiX, int dpiY, QSize deviceSize, bool printing)
@@ -224,7 +304,8 @@ PainterDC::PainterDC(QPainter& painter, int dpiX, int dpiY, QSize deviceSize, bo
 
     if (const QPaintEngine* engine = m_p.paintEngine()) {
         m_rasterEngine = engine->type() == QPaintEngine::Raster;
-        m_emulateClip = engine->type() == QPaintEngine::SVG;
+        m_svg = engine->type() == QPaintEngine::SVG;
+        m_emulateClip = m_svg;
     }
     // Opaque gaps are painted explicitly, so the painter itself stays transparent.
     m_p.setBackgroundMode(Qt::TransparentMode);
@@ -502,8 +583,41 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
     if (opaque)
         fill(Qc(m_bkColor));
     const QPainterPath bands = HatchBands(path.boundingRect());
-    if (!bands.isEmpty())
-        m_p.fillPath(bands.intersected(path), Qc(m_brush.color));
+    if (bands.isEmpty())
+        return;
+    if (!m_emulateClip) {
+        // The engine clips: the bands go out as they are, clipped to the shape
+        // (cutting hundreds of bands out of the outline costs far more).
+        m_p.save();
+        m_p.setClipPath(path, Qt::IntersectClip);
+        m_p.fillPath(bands, Qc(m_brush.color));
+        m_p.restore();
+        return;
+    }
+    m_p.fillPath(CutBands(bands, path), Qc(m_brush.color));
+}
+
+// The bands' parts inside shape, one band at a time: each band is a convex
+// quadrilateral and the shapes filled here (rectangles and rounded rectangles,
+// cut to a clip of the same kind) are convex, so each cut is a short polygon
+// clip rather than one boolean operation over all the bands.
+QPainterPath PainterDC::CutBands(const QPainterPath& bands, const QPainterPath& shape)
+{
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    const std::optional<QPolygonF> convex = ConvexOutline(shape);
+    for (const QPolygonF& band : bands.toSubpathPolygons()) {
+        if (convex) {
+            const QPolygonF cut = ClipToConvex(band, *convex);
+            if (cut.size() >= 3)
+                out.addPolygon(cut);
+        } else {
+            QPainterPath one;
+            one.addPolygon(band);
+            out.addPath(one.intersected(shape));
+        }
+    }
+    return out;
 }
 
 // A textured rectangle as a few row blits: the block (whole pattern cells,
@@ -651,6 +765,87 @@ void PainterDC::LineTo(int x, int y)
 
 // --- text -----------------------------------------------------------------
 
+PainterDC::LineSlicer::LineSlicer(const QFontMetricsF& fm) : m_fm(fm) {}
+
+double PainterDC::LineSlicer::Advance(char32_t c)
+{
+    if (c < 0x10000) {
+        if (m_bmp.empty())
+            m_bmp.assign(0x10000, -1.0);
+        double& a = m_bmp[c];
+        if (a < 0)
+            a = std::max(0.0, m_fm.horizontalAdvance(QChar(char16_t(c))));
+        return a;
+    }
+    auto it = m_astral.constFind(c);
+    if (it == m_astral.constEnd())
+        it = m_astral.insert(c, std::max(0.0, m_fm.horizontalAdvance(QString::fromUcs4(&c, 1))));
+    return *it;
+}
+
+PainterDC::LineSlicer::Slice PainterDC::LineSlicer::Cut(QStringView line, double left, double right, unsigned format,
+                                                        double xMin, double xMax)
+{
+    auto place = [&](double width) {
+        if (format & DT_CENTER)
+            return std::round((left + right - width) / 2);
+        if (format & DT_RIGHT)
+            return right - width;
+        return left;
+    };
+    Slice out;
+    if (line.size() <= kMaxLaidOutLine) {
+        out.text = line.toString();
+        out.text.remove(QLatin1Char('\r'));
+        out.text.remove(QLatin1Char('\n'));
+        out.lineWidth = m_fm.horizontalAdvance(out.text);
+        out.lineX = out.x = place(out.lineWidth);
+        return out;
+    }
+    // A very long line: measured from the advances of its characters (the
+    // text is drawn without kerning), and only the characters that can reach
+    // [xMin, xMax] are laid out.
+    auto next = [&](qsizetype& i) -> char32_t {
+        const QChar ch = line[i++];
+        if (ch.isHighSurrogate() && i < line.size() && line[i].isLowSurrogate())
+            return QChar::surrogateToUcs4(ch, line[i++]);
+        return ch.unicode();
+    };
+    auto advance = [&](char32_t c) { return c == u'\r' || c == u'\n' ? 0.0 : Advance(c); };
+    double total = 0;
+    for (qsizetype i = 0; i < line.size();)
+        total += advance(next(i));
+    out.lineWidth = total;
+    out.lineX = place(total);
+    double x = out.lineX;
+    qsizetype from = -1, to = line.size();
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype at = i;
+        const double a = advance(next(i));
+        if (from < 0) {
+            if (x + a < xMin) {
+                x += a;
+                continue;
+            }
+            from = at;
+            out.x = x;
+        }
+        if (x > xMax || at - from >= kMaxLineSlice) {
+            to = at;
+            break;
+        }
+        x += a;
+    }
+    if (from < 0) {
+        out.x = x;
+        return out; // the whole line lies before the box
+    }
+    out.text = line.mid(from, to - from).toString();
+    out.text.remove(QLatin1Char('\r'));
+    out.text.remove(QLatin1Char('\n'));
+    return out;
+}
+
 void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsigned format)
 {
     if (m_inPath)
@@ -668,13 +863,24 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
     const double ascent = fm.ascent();
     const QColor color = Qc(m_textColor);
 
-    const bool useGlyphCache = m_rasterEngine && !m_emulateClip && m_base.type() <= QTransform::TxTranslate &&
-                               font.pixelSize() >= kGlyphCacheMinPx && font.pixelSize() <= kGlyphCacheMaxPx;
-    // Lines break only at CR LF; a lone CR or LF has no glyph and is left out.
-    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const bool outlines = FontResolver::DrawAsOutlines(font);
+    const bool useGlyphCache = !outlines && m_rasterEngine && !m_emulateClip &&
+                               m_base.type() <= QTransform::TxTranslate && font.pixelSize() >= kGlyphCacheMinPx &&
+                               font.pixelSize() <= kGlyphCacheMaxPx;
+    // Glyphs may reach beyond their advance (italics, overhangs): characters
+    // this far outside the box are still laid out.
+    const double margin = 2.0 * std::max(double(font.pixelSize()), FontResolver::StretchedEmPx(font)) + 2.0;
+    LineSlicer slicer(fm);
 
     m_p.save();
-    m_p.setFont(font);
+    if (const QString family = XmlSafe::Escaped(font.family()); m_svg && family != font.family()) {
+        // The SVG writer copies the family name into an attribute as it is.
+        QFont named(font);
+        named.setFamily(family);
+        m_p.setFont(named);
+    } else {
+        m_p.setFont(font);
+    }
     m_p.setPen(color);
     QPainterPath clip;
     if (m_emulateClip) {
@@ -684,30 +890,34 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
     } else {
         m_p.setClipRect(rc.intersected(m_guard), Qt::IntersectClip);
     }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Lines break only at CR LF; a lone CR or LF has no glyph and is left out.
+    // Lines are found in place: a document may be one huge line or millions of
+    // short ones, and only the few that reach the box are looked at.
+    const QStringView all(text);
+    qsizetype pos = 0;
+    for (qsizetype i = 0; pos <= all.size(); ++i) {
+        qsizetype end = all.indexOf(u"\r\n", pos);
+        if (end < 0)
+            end = all.size();
+        const QStringView lineText = all.mid(pos, end - pos);
+        pos = end + 2;
         const double top = rc.top() + double(i) * lineHeight;
         if (top >= box.bottom())
             break; // everything below is clipped away
         if (top + lineHeight <= box.top())
             continue;
-        QString line = lines[i];
-        line.remove(QLatin1Char('\r'));
-        line.remove(QLatin1Char('\n'));
-        const double width = fm.horizontalAdvance(line);
-        double x = rc.left();
-        if (format & DT_CENTER)
-            x = std::round((rc.left() + rc.right() - width) / 2);
-        else if (format & DT_RIGHT)
-            x = rc.right() - width;
-        const QRectF cell(x, top, width, lineHeight);
+        const LineSlicer::Slice slice =
+            slicer.Cut(lineText, rc.left(), rc.right(), format, box.left() - margin, box.right() + margin);
+        const QRectF cell(slice.lineX, top, slice.lineWidth, lineHeight);
         if (!cell.intersects(box))
             continue;
-        const QPointF baseline(x, top + ascent);
+        const QPointF baseline(slice.x, top + ascent);
         if (m_emulateClip) {
+            const QString line = m_svg ? XmlSafe::Text(slice.text) : slice.text;
             const QPainterPath cellPath = RectPath(cell);
             if (m_bkMode == OPAQUE)
                 m_p.fillPath(cellPath.intersected(clip), Qc(m_bkColor));
-            if (clip.contains(cell)) {
+            if (clip.contains(cell) && !outlines) {
                 m_p.drawText(baseline, line);
             } else {
                 QPainterPath glyphs;
@@ -718,11 +928,23 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
         }
         if (m_bkMode == OPAQUE)
             m_p.fillRect(cell, Qc(m_bkColor));
-        if (useGlyphCache)
-            DrawLineFromGlyphCache(font, line, baseline, color);
+        if (outlines)
+            DrawLineAsOutlines(font, slice.text, baseline, color);
+        else if (useGlyphCache)
+            DrawLineFromGlyphCache(font, slice.text, baseline, color);
         else
-            m_p.drawText(baseline, line);
+            m_p.drawText(baseline, slice.text);
     }
+    m_p.restore();
+}
+
+void PainterDC::DrawLineAsOutlines(const QFont& font, const QString& line, QPointF baseline, QColor color)
+{
+    QPainterPath glyphs;
+    glyphs.addText(baseline, font, line);
+    m_p.save();
+    m_p.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
+    m_p.fillPath(glyphs, color);
     m_p.restore();
 }
 
@@ -834,27 +1056,42 @@ void PainterDC::DrawSource(QPainter& p, const PictureSource& src, const QRectF& 
     p.restore();
 }
 
-void PainterDC::WithClip(const QRectF& area, const std::function<void(QPainter&)>& paint)
+void PainterDC::WithClip(const QRectF& area, const std::function<void(QPainter&)>& paint, bool raster)
 {
-    if (!(m_emulateClip && m_clipOn)) {
+    if (!(m_emulateClip && (m_clipOn || raster))) {
         paint(m_p);
         return;
     }
-    // This engine cannot clip: paint the clipped area into an image instead.
+    // This engine cannot clip (or fill with a picture): paint the clipped area
+    // into an image instead. A large area is painted at a lower resolution, so
+    // the image stays within kMaxEmbeddedPixels and the picture is never left out.
     const QRect box = area.intersected(ClipBounds()).toAlignedRect().intersected(m_guard.toAlignedRect());
     if (box.isEmpty())
         return;
-    if (double(box.width()) * box.height() > 64.0 * 1024 * 1024)
-        return; // larger than any page we export
-    QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+    const double pixels = double(box.width()) * box.height();
+    const double scale = pixels > kMaxEmbeddedPixels ? std::sqrt(kMaxEmbeddedPixels / pixels) : 1.0;
+    const QSize size(std::max(1, int(std::floor(box.width() * scale))), std::max(1, int(std::floor(box.height() * scale))));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return;
     img.fill(Qt::transparent);
     {
         QPainter ip(&img);
+        if (size != box.size())
+            ip.scale(double(size.width()) / box.width(), double(size.height()) / box.height());
         ip.translate(-box.topLeft());
-        ip.setClipPath(m_clip);
+        if (m_clipOn)
+            ip.setClipPath(m_clip);
         paint(ip);
     }
-    m_p.drawImage(box.topLeft(), img);
+    if (size == box.size()) {
+        m_p.drawImage(box.topLeft(), img);
+    } else {
+        m_p.save();
+        m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        m_p.drawImage(QRectF(box), img);
+        m_p.restore();
+    }
 }
 
 void PainterDC::DrawPicture(const PictureSource& src, int x, int y, int cx, int cy)
@@ -911,13 +1148,17 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
         });
         return;
     }
-    WithClip(shown, [&](QPainter& p) {
-        const QPaintEngine* engine = p.paintEngine();
-        if (engine && engine->type() == QPaintEngine::Raster)
-            TileRaster(p, src, grid, shown);
-        else
-            TileBrush(p, src, grid, shown);
-    });
+    // The SVG writer has no picture fills: tiles go into an embedded image there.
+    WithClip(
+        shown,
+        [&](QPainter& p) {
+            const QPaintEngine* engine = p.paintEngine();
+            if (engine && engine->type() == QPaintEngine::Raster && p.worldTransform().type() <= QTransform::TxTranslate)
+                TileRaster(p, src, grid, shown);
+            else
+                TileBrush(p, src, grid, shown);
+        },
+        m_svg);
 }
 
 // Scratch images kept between paints (per thread): fresh multi-megabyte

@@ -14,11 +14,14 @@
 // pictures are embedded as clipped raster images).
 #include "platform/DrawContext.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainterPath>
 #include <QRectF>
 #include <QTransform>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPen;
 
@@ -80,14 +83,15 @@ private:
     bool FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque);
     bool MakePen(QPen& pen, bool& dashed, double& width) const;
     QPainterPath HatchBands(const QRectF& area) const;
+    static QPainterPath CutBands(const QPainterPath& bands, const QPainterPath& shape);
     QPainterPath GuardFill(const QPainterPath& path) const;
     QPainterPath GuardStroke(const QPainterPath& path, double halfWidth) const;
     // Draws source into target (device, y down); flips mirror it.
     static void DrawSource(QPainter& p, const PictureSource& src, const QRectF& target, bool flipX, bool flipY,
                            const QRectF& visible);
-    // Runs paint directly, or, when this engine cannot clip and a clip is set,
-    // into a clipped raster image over area that is then embedded.
-    void WithClip(const QRectF& area, const std::function<void(QPainter&)>& paint);
+    // Runs paint directly, or, when this engine cannot clip and a clip is set
+    // (or raster is true), into a clipped raster image over area that is then embedded.
+    void WithClip(const QRectF& area, const std::function<void(QPainter&)>& paint, bool raster = false);
     QRectF ClipBounds() const;
 
     struct TileGrid {
@@ -100,6 +104,31 @@ private:
     // One line of text at a size the raster engine would draw as outlines:
     // glyphs are rendered once and kept, then copied.
     void DrawLineFromGlyphCache(const QFont& font, const QString& line, QPointF baseline, QColor color);
+    // One line as filled glyph outlines (glyphs too wide for the font engine's bitmaps).
+    void DrawLineAsOutlines(const QFont& font, const QString& line, QPointF baseline, QColor color);
+
+    // Places the lines of a text: a short line is laid out whole; of a very
+    // long one only the characters that can reach the visible box are kept,
+    // so a document that is one huge line costs a pass over its characters.
+    class LineSlicer {
+    public:
+        explicit LineSlicer(const QFontMetricsF& fm);
+        struct Slice {
+            QString text;        // the characters to lay out (CR and LF left out)
+            double x = 0;        // device x where text starts
+            double lineX = 0;    // device x where the whole line starts
+            double lineWidth = 0; // and its width
+        };
+        // line placed in [left, right] by format's justification; the kept
+        // characters are those that can reach [xMin, xMax].
+        Slice Cut(QStringView line, double left, double right, unsigned format, double xMin, double xMax);
+
+    private:
+        double Advance(char32_t c);
+        const QFontMetricsF& m_fm;
+        std::vector<double> m_bmp; // advances of the basic plane, filled on demand
+        QHash<char32_t, double> m_astral;
+    };
 
     QPainter& m_p;
     int m_dpiX;
@@ -112,6 +141,7 @@ private:
     QRectF m_guard;        // m_visible with a margin; geometry beyond it is cut first
     bool m_rasterEngine = true;
     bool m_emulateClip = false;
+    bool m_svg = false; // the engine writes XML: text must be XML-safe
     bool m_baseClipOn = false;
     QPainterPath m_baseClip;
 

@@ -4,6 +4,7 @@
 #include "platform/NativePath.h"
 #include "platform/PainterDC.h"
 #include "platform/SafeSave.h"
+#include "platform/XmlSafe.h"
 #include "view/LabelRenderer.h"
 #include "view/PngBandWriter.h"
 
@@ -153,7 +154,8 @@ bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
         generator.setResolution(254);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(doc.GetTitle());
+        // The generator writes the title into the XML as it is.
+        generator.setTitle(XmlSafe::Escaped(doc.GetTitle()));
         QPainter painter;
         if (!painter.begin(&generator))
             return Finish(file, false, error);

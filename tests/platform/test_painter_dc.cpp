@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <climits>
@@ -349,6 +350,113 @@ TEST(PainterDC, OpaqueTextFillsItsCells)
         EXPECT_EQ(img.pixel(11, 11) == kGreen, mode == OPAQUE);
         EXPECT_EQ(img.pixel(11, 60), kWhite) << "below the single line";
     }
+}
+
+// Widths and heights from a file can ask for glyphs far wider than the font
+// engine can render; they are bounded and drawn, at every size the raster
+// paths take (engine bitmaps, our glyph cache, outlines).
+TEST(PainterDC, ExtremeFontWidthsDraw)
+{
+    struct Case {
+        int height, width, dpi;
+        bool ink; // false: the glyphs are larger than the canvas, drawing must only finish
+    };
+    for (const Case& c : {Case{0, 1000, 300, true}, Case{50, 65535, 300, true}, Case{100, 2000, 300, true},
+                          Case{400, 10000, 300, false}, Case{20, 10000, 300, true}, Case{50, 1000, 762, true},
+                          Case{50, -65535, 96, true}, Case{-50, INT_MIN, 300, true}, Case{INT_MAX, INT_MAX, 300, false},
+                          Case{1, INT_MAX, 300, true}}) {
+        const QImage img = Paint(QSize(400, 200), c.dpi, [&](PainterDC& dc) {
+            dc.SetMapMode(MM_LOMETRIC);
+            dc.SetViewportOrg(QPoint(0, 0));
+            LOGFONT lf;
+            lf.lfHeight = c.height;
+            lf.lfWidth = c.width;
+            lf.lfEscapement = INT_MIN;
+            lf.lfOrientation = INT_MAX;
+            lf.lfWeight = INT_MAX;
+            lf.lfCharSet = 255;
+            lf.lfPitchAndFamily = 255;
+            lf.SetFaceName(QStringLiteral("Arial"));
+            dc.SelectFont(lf);
+            dc.SetTextColor(RGB(0, 0, 255));
+            dc.SetBkMode(TRANSPARENT);
+            // A full block: ink from its left edge and across its whole cell, however stretched.
+            dc.DrawText(QStringLiteral("\u2588mW"), 0, 0, 100000, -100000, DT_LEFT);
+        });
+        if (c.ink) {
+            EXPECT_GT(Colours(img, img.rect()).size(), 1u) << c.height << " x " << c.width << ": the text is drawn";
+        }
+    }
+}
+
+TEST(FontResolver, StretchIsBounded)
+{
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    for (int height : {1, 20, 50, 1000, 30000}) {
+        for (int width : {1, 1000, 65535, INT_MAX}) {
+            LOGFONT lf;
+            lf.lfHeight = -height;
+            lf.lfWidth = width;
+            const QFont font = FontResolver::MakeFont(lf, 1.0, &device);
+            EXPECT_LE(font.pixelSize(), FontResolver::kMaxPixelSize);
+            EXPECT_GE(font.stretch(), 0); // 0: the face's own width (no width to measure at 1 pixel)
+            EXPECT_LE(font.stretch(), 4000);
+            EXPECT_LE(FontResolver::StretchedEmPx(font), FontResolver::kMaxPixelSize + 1.0) << height << " x " << width;
+            // The metrics of a bounded font are sane (they wrap when too large).
+            const QFontMetricsF m(font, &device);
+            EXPECT_GT(m.ascent(), 0) << height << " x " << width;
+            EXPECT_GT(m.height(), 0);
+            EXPECT_GE(m.averageCharWidth(), 0);
+            // Too wide for the engine's bitmaps: drawn as outlines.
+            EXPECT_EQ(FontResolver::DrawAsOutlines(font),
+                      font.stretch() > 100 && FontResolver::StretchedEmPx(font) > FontResolver::kMaxBitmapEmPx);
+        }
+    }
+    LOGFONT wide;
+    wide.lfHeight = -50;
+    wide.lfWidth = 1000;
+    EXPECT_TRUE(FontResolver::DrawAsOutlines(FontResolver::MakeFont(wide, 1.0, &device)));
+    LOGFONT plain;
+    plain.lfHeight = -50;
+    EXPECT_FALSE(FontResolver::DrawAsOutlines(FontResolver::MakeFont(plain, 1.0, &device)));
+}
+
+// A line of a million characters draws exactly what its visible part would:
+// compared with a line that is long enough to overflow the box but short
+// enough to be laid out whole.
+TEST(PainterDC, HugeLineDrawsItsVisiblePart)
+{
+    auto draw = [](const QString& text, unsigned format) {
+        return Paint(QSize(400, 60), 96, [&](PainterDC& dc) {
+            LOGFONT lf;
+            lf.lfHeight = 24;
+            lf.SetFaceName(QStringLiteral("Courier New"));
+            dc.SelectFont(lf);
+            dc.SetBkMode(OPAQUE);
+            dc.SetBkColor(RGB(0, 255, 0));
+            dc.DrawText(text, 10, 5, 390, 55, format);
+        });
+    };
+    const QString pattern = QStringLiteral("AbC dEf 12.");
+    auto repeat = [&](qsizetype n, bool fromEnd) {
+        QString s;
+        s.reserve(n);
+        while (s.size() < n)
+            s += pattern;
+        return fromEnd ? s.right(n) : s.left(n);
+    };
+    // Left: the start of the line shows; right: its end.
+    EXPECT_EQ(draw(repeat(1000001, false), DT_LEFT), draw(repeat(3001, false), DT_LEFT));
+    EXPECT_EQ(draw(repeat(1000001, true), DT_RIGHT), draw(repeat(3001, true), DT_RIGHT));
+    // Centred: the middle shows. With one repeated letter two lengths put the
+    // same letters at the same places when half their difference is a whole
+    // number of 1/64 pixels of advances (the text engine's unit).
+    EXPECT_EQ(draw(QString(1000000, QLatin1Char('M')), DT_CENTER), draw(QString(2880, QLatin1Char('M')), DT_CENTER));
+    EXPECT_EQ(draw(QString(999999, QLatin1Char('M')), DT_CENTER), draw(QString(2879, QLatin1Char('M')), DT_CENTER));
+    // The lines after a huge one are still found and drawn.
+    const QImage two = draw(repeat(2000000, false) + QStringLiteral("\r\nxyz"), DT_LEFT);
+    EXPECT_EQ(two, draw(repeat(3001, false) + QStringLiteral("\r\nxyz"), DT_LEFT));
+    EXPECT_NE(two, draw(repeat(3001, false), DT_LEFT));
 }
 
 TEST(FontResolver, MetricTwinsAndExactNames)

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstring>
 #include <memory>
 
@@ -35,6 +36,58 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What an XML parser sees in a file: every element's attributes and text, or
+// the parser's complaint.
+struct XmlContent {
+    QString error;
+    QStringList texts;                       // character data of <text> and <title> elements
+    QList<QXmlStreamAttributes> attributes;  // of every element
+    int images = 0;
+};
+XmlContent ParseXml(const QByteArray& xml)
+{
+    XmlContent out;
+    QXmlStreamReader reader(xml);
+    QStringList open;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            open << reader.name().toString();
+            out.attributes << reader.attributes();
+            out.images += reader.name() == QLatin1String("image");
+            break;
+        case QXmlStreamReader::EndElement: open.removeLast(); break;
+        case QXmlStreamReader::Characters:
+            if (!open.isEmpty() && (open.last() == QLatin1String("text") || open.last() == QLatin1String("title")))
+                out.texts << reader.text().toString();
+            break;
+        default: break;
+        }
+    }
+    if (reader.hasError())
+        out.error = reader.errorString() + QStringLiteral(" at line %1").arg(reader.lineNumber());
+    return out;
+}
+
+// Every SVG export is checked with this: a file no XML parser reads is no SVG.
+XmlContent ParseSvg(const QString& path)
+{
+    const XmlContent xml = ParseXml(ReadAll(path));
+    EXPECT_TRUE(xml.error.isEmpty()) << path.toStdString() << ": " << xml.error.toStdString();
+    return xml;
+}
+
+QImage RenderSvg(const QString& path, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    EXPECT_TRUE(renderer.isValid()) << path.toStdString();
+    QPainter p(&img);
+    renderer.render(&p);
+    return img;
 }
 
 TEST(Export, PngIsLabelPlusPenAtTheResolution)
@@ -123,6 +176,7 @@ TEST(Export, SvgIsLabelSizedAndClipped)
     QString error;
     ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
 
+    ParseSvg(path);
     const QByteArray svg = ReadAll(path);
     EXPECT_TRUE(svg.contains("width=\"150mm\"")) << svg.left(400).toStdString();
     EXPECT_TRUE(svg.contains("height=\"120mm\""));
@@ -152,6 +206,7 @@ TEST(Export, SvgHatchIsVector)
     doc.m_crInner = RGB(0, 255, 0);
     const QString path = dir.filePath(QStringLiteral("hatch.svg"));
     ASSERT_TRUE(ExportLabel(doc, path, 300, nullptr));
+    ParseSvg(path);
     QSvgRenderer renderer(path);
     QImage img(1500, 1200, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -172,6 +227,136 @@ TEST(Export, SvgHatchIsVector)
     }
     EXPECT_NEAR(bands, 14, 1);
     EXPECT_GT(green, 300 / 2);
+}
+
+// Characters XML cannot carry (controls, NUL, lone surrogates, U+FFFF) are
+// left out of the SVG; markup characters in names and the title survive
+// escaped. Every case is a file a parser must read.
+TEST(Export, SvgCarriesOnlyWhatXmlCan)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QString face, text, file;
+        QString wantFamily, wantText, wantTitle;
+    };
+    const QChar nul(u'\0');
+    const Case cases[] = {
+        {QStringLiteral("Ti\x0fmes"), QStringLiteral("a\x02") + nul + QStringLiteral("b"), QStringLiteral("plain.svg"),
+         QStringLiteral("Times"), QStringLiteral("ab"), QStringLiteral("plain.svg")},
+        {QStringLiteral("Odd \"<&> Face"), QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFF) +
+             QStringLiteral("z\x1b<&>\""),
+         QStringLiteral("a&b<c\x01.svg"), QStringLiteral("Odd \"<&> Face"), QStringLiteral("xyz<&>\""),
+         QStringLiteral("a&b<c.svg")},
+        {QStringLiteral("Arial"), QStringLiteral("caf\u00e9 \U0001F600 \u20AC"), QStringLiteral("fine.svg"),
+         QStringLiteral("Liberation Sans"), QStringLiteral("caf\u00e9 \U0001F600 \u20AC"), QStringLiteral("fine.svg")},
+    };
+    for (const Case& c : cases) {
+        CSleevixDoc doc;
+        MakeBackCover(doc);
+        doc.m_logFont.SetFaceName(c.face);
+        doc.m_logFont.lfHeight = 60;
+        // On the second line, centred: well inside the label, so it is written as text.
+        doc.m_strText = QStringLiteral("\r\n") + c.text;
+        doc.m_nTextAlign = DT_CENTER;
+        doc.SetPathName(dir.filePath(c.file));
+        const QString path = dir.filePath(QStringLiteral("out.svg"));
+        QString error;
+        ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
+        const XmlContent xml = ParseSvg(path);
+        ASSERT_TRUE(xml.error.isEmpty()) << c.file.toStdString();
+        // A character from a fallback font starts a text element of its own.
+        EXPECT_TRUE(xml.texts.join(QString()).contains(c.wantText)) << xml.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(xml.texts.contains(c.wantTitle)) << xml.texts.join(QLatin1Char('|')).toStdString();
+        bool family = false;
+        for (const QXmlStreamAttributes& a : xml.attributes)
+            family = family || a.value(QLatin1String("font-family")) == c.wantFamily;
+        EXPECT_TRUE(family) << c.wantFamily.toStdString();
+    }
+}
+
+// A tiled picture stays in the SVG whatever the label's size: large areas are
+// embedded at a lower resolution rather than left out.
+TEST(Export, SvgKeepsTiledPictureOnLargeLabels)
+{
+    QTemporaryDir dir;
+    for (int side : {800, 850}) {
+        CSleevixDoc doc;
+        MakeBackCover(doc);
+        doc.m_nLabelType = 4;
+        doc.m_nLabelWidth = doc.m_nLabelHeight = side * 10;
+        doc.m_nImageMode = 2;
+        doc.m_crFill = RGB(255, 255, 0);
+        doc.m_picture.m_pPicture = std::make_shared<SolidSource>();
+        doc.m_picture.m_nWidth = doc.m_picture.m_nHeight = 16;
+        doc.m_picture.m_bLoaded = true;
+        const QString path = dir.filePath(QStringLiteral("tiles.svg"));
+        QString error;
+        ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
+        const XmlContent xml = ParseSvg(path);
+        EXPECT_GE(xml.images, 1) << side << " mm";
+        // One embedded image covers the label (less the rounded corners).
+        double covered = 0;
+        for (const QXmlStreamAttributes& a : xml.attributes)
+            if (a.hasAttribute(QLatin1String("xlink:href")) || a.hasAttribute(QLatin1String("href")))
+                covered = std::max(covered, a.value(QLatin1String("width")).toDouble() *
+                                                a.value(QLatin1String("height")).toDouble());
+        EXPECT_GT(covered, 0.95 * side * 10 * side * 10) << side << " mm";
+    }
+}
+
+// A hatch on a rounded label in SVG looks as it does in PNG: bands cut to the
+// outline, corners included.
+TEST(Export, SvgHatchMatchesThePng)
+{
+    QTemporaryDir dir;
+    for (int style : {HS_CROSS, HS_DIAGCROSS, HS_FDIAGONAL}) {
+        CSleevixDoc doc;
+        MakeBackCover(doc);
+        doc.m_nLabelType = 4;
+        doc.m_nLabelWidth = 600;
+        doc.m_nLabelHeight = 400;
+        doc.m_nFrameWidth = 0;
+        doc.m_bSolidFill = 0;
+        doc.m_nHatchStyle = style;
+        doc.m_crFill = RGB(255, 0, 0);
+        doc.m_crInner = RGB(0, 255, 0);
+        const QString svgPath = dir.filePath(QStringLiteral("h.svg"));
+        const QString pngPath = dir.filePath(QStringLiteral("h.png"));
+        ASSERT_TRUE(ExportLabel(doc, svgPath, 254, nullptr));
+        ASSERT_TRUE(ExportLabel(doc, pngPath, 254, nullptr));
+        ParseSvg(svgPath);
+        const QImage png = QImage(pngPath).convertToFormat(QImage::Format_ARGB32);
+        // The PNG adds the pen around the label: compare the label's own area.
+        const int dx = (png.width() - 600) / 2, dy = (png.height() - 400) / 2;
+        const QImage svg = RenderSvg(svgPath, QSize(600, 400)).convertToFormat(QImage::Format_ARGB32);
+        // The raster hatch has a whole-pixel period and each is anchored at its
+        // own device's origin, so the two are compared block by block: the
+        // share of hatch colour, and the pixels left out at the rounded corners.
+        struct Counts {
+            int red = 0, clear = 0;
+        };
+        auto count = [](const QImage& img, QRect area) {
+            Counts c;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb px = img.pixel(x, y);
+                    c.clear += qAlpha(px) < 128;
+                    c.red += qAlpha(px) >= 128 && qRed(px) > qGreen(px);
+                }
+            return c;
+        };
+        for (const QRect block : {QRect(0, 0, 63, 63), QRect(537, 0, 63, 63), QRect(0, 337, 63, 63),
+                                  QRect(537, 337, 63, 63), QRect(250, 150, 100, 100), QRect(0, 150, 63, 100),
+                                  QRect(250, 0, 100, 63)}) {
+            const Counts s = count(svg, block);
+            const Counts p = count(png, block.translated(dx, dy));
+            const double area = double(block.width()) * block.height();
+            EXPECT_GT(s.red, area / 16) << style << ": hatch in block " << block.x() << "," << block.y();
+            EXPECT_NEAR(s.red / area, p.red / area, 0.05) << style << " block " << block.x() << "," << block.y();
+            EXPECT_NEAR(s.clear, p.clear, 40) << style << " block " << block.x() << "," << block.y();
+        }
+        EXPECT_EQ(qAlpha(svg.pixel(1, 1)), 0) << style << ": nothing outside the rounded corner";
+    }
 }
 
 TEST(Export, RefusesWhatItCannotWrite)
