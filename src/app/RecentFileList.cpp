@@ -34,7 +34,7 @@ void CRecentFileList::ReadList()
     }
 }
 
-void CRecentFileList::WriteList() const
+bool CRecentFileList::WriteList(QString* where) const
 {
     QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization), QString::fromLatin1(shelltext::kSettingsApplication)};
     settings.beginGroup(QLatin1String(shelltext::kRecentFileSection));
@@ -44,6 +44,12 @@ void CRecentFileList::WriteList() const
         else
             settings.remove(Key(i));
     }
+    settings.endGroup();
+    // QSettings writes on sync; only its status tells whether that worked.
+    settings.sync();
+    if (where)
+        *where = settings.fileName();
+    return settings.status() == QSettings::NoError;
 }
 
 void CRecentFileList::Add(const QString& path)

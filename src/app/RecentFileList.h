@@ -9,7 +9,9 @@ public:
     explicit CRecentFileList(int maxSize = 4);
 
     void ReadList();
-    void WriteList() const;
+    // False when the settings file could not be written (the previous one is
+    // then left as it was); *where names it.
+    bool WriteList(QString* where = nullptr) const;
 
     // Puts path (made absolute) at the top, dropping an older entry for the same
     // file and the oldest entry when the list is full.

@@ -67,7 +67,7 @@ bool CSleevixApp::InitInstance(const ShellCommand& command)
         }
         CreateMainFrame();
         m_recentFiles.Add(path);
-        m_recentFiles.WriteList();
+        WriteRecentFiles();
         AfterLoad();
         return true;
     }
@@ -116,6 +116,16 @@ void CSleevixApp::AfterLoad()
     m_pMainFrame->InitialUpdateAll();
     m_pMainFrame->UpdateTitle();
     UpdateRecentMenu();
+}
+
+void CSleevixApp::WriteRecentFiles()
+{
+    // Losing the list costs the user nothing but a menu entry, so this is no
+    // reason for a dialog; it is still not passed over in silence.
+    QString where;
+    if (!m_recentFiles.WriteList(&where))
+        std::fprintf(stderr, "sleevix: the recent file list could not be saved to %s\n",
+                     NativePath(where).constData());
 }
 
 void CSleevixApp::UpdateRecentMenu()
@@ -168,7 +178,7 @@ bool CSleevixApp::DoSave(const QString& path)
     m_pDocument->SetPathName(target);
     m_pDocument->SetModifiedFlag(false);
     m_recentFiles.Add(target);
-    m_recentFiles.WriteList();
+    WriteRecentFiles();
     UpdateRecentMenu();
     if (m_pMainFrame)
         m_pMainFrame->UpdateTitle();
@@ -198,19 +208,26 @@ bool CSleevixApp::OnFileOpen()
 
 bool CSleevixApp::OpenDocumentFile(const QString& path)
 {
+    QString error;
+    if (OpenDocumentFile(path, &error))
+        return true;
+    if (!error.isEmpty())
+        shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
+    return false;
+}
+
+bool CSleevixApp::OpenDocumentFile(const QString& path, QString* error)
+{
     if (!SaveModified())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    QString error;
     // Read into the document only on success: a failed open keeps the current label.
-    if (!m_pDocument->ReadFile(absolute, &error)) {
-        shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
+    if (!m_pDocument->ReadFile(absolute, error))
         return false;
-    }
     if (m_pMainFrame && m_pMainFrame->GetLabelView()->IsPreviewActive())
         m_pMainFrame->GetLabelView()->ClosePreview();
     m_recentFiles.Add(absolute);
-    m_recentFiles.WriteList();
+    WriteRecentFiles();
     AfterLoad();
     return true;
 }
@@ -237,12 +254,12 @@ void CSleevixApp::OnFileMruFile(int index)
         // A file that can no longer be read leaves the list.
         shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
         m_recentFiles.Remove(index);
-        m_recentFiles.WriteList();
+        WriteRecentFiles();
         UpdateRecentMenu();
         return;
     }
     m_recentFiles.Add(path);
-    m_recentFiles.WriteList();
+    WriteRecentFiles();
     AfterLoad();
 }
 
@@ -271,24 +288,67 @@ void CSleevixApp::ListenForOtherInstances(const QString& name)
 {
     if (!m_pChannel) {
         m_pChannel = new CInstanceChannel(this);
-        connect(m_pChannel, &CInstanceChannel::openRequested, this, &CSleevixApp::OpenFromOtherInstance);
+        connect(m_pChannel, &CInstanceChannel::openRequested, this, &CSleevixApp::QueueOpenRequest);
     }
     m_pChannel->Listen(name);
 }
 
-void CSleevixApp::OpenFromOtherInstance(const QString& path)
+void CSleevixApp::QueueOpenRequest(const QString& path)
 {
-    if (!m_pMainFrame)
+    // Requests that arrive together (or while a dialog is open) are opened in
+    // one go, and their failures reported in one message, not one box each.
+    if (m_pendingOpens.size() < kMaxPendingOpens)
+        m_pendingOpens.append(path);
+    else
+        ++m_nIgnoredOpens;
+    if (!m_bOpenScheduled) {
+        m_bOpenScheduled = true;
+        QTimer::singleShot(kOpenCoalesceMs, this, &CSleevixApp::OpenQueuedFiles);
+    }
+}
+
+void CSleevixApp::OpenQueuedFiles()
+{
+    m_bOpenScheduled = false;
+    if (m_pendingOpens.isEmpty() || !m_pMainFrame)
         return;
     // Never swap the document under an open dialog: wait until it is closed.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        QTimer::singleShot(300, this, [this, path] { OpenFromOtherInstance(path); });
+        m_bOpenScheduled = true;
+        QTimer::singleShot(300, this, &CSleevixApp::OpenQueuedFiles);
         return;
     }
+    const QStringList paths = std::exchange(m_pendingOpens, {});
+    const int ignored = std::exchange(m_nIgnoredOpens, 0);
     m_pMainFrame->setWindowState((m_pMainFrame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_pMainFrame->raise();
     m_pMainFrame->activateWindow();
-    OpenDocumentFile(path);
+
+    QStringList failures;
+    QString lastError;
+    for (const QString& path : paths) {
+        QString error;
+        if (OpenDocumentFile(path, &error))
+            continue;
+        if (error.isEmpty())
+            break; // the user cancelled saving the current label: stop here
+        failures << QStringLiteral("%1: %2").arg(DisplayPath(path), error);
+        lastError = error;
+    }
+    if (failures.isEmpty() && ignored == 0)
+        return;
+    QString text;
+    if (failures.size() == 1 && ignored == 0) {
+        text = lastError; // one file: the same message as opening it by hand
+    } else {
+        constexpr int kListed = 20;
+        text = QStringLiteral("These files could not be opened:\n\n") + failures.mid(0, kListed).join(QLatin1Char('\n'));
+        if (failures.size() > kListed)
+            text += QStringLiteral("\n... and %1 more.").arg(failures.size() - kListed);
+        if (ignored > 0)
+            text += QStringLiteral("\n\n%1 further requests arrived at once and were ignored.").arg(ignored);
+    }
+    shell::MessageBox(m_pMainFrame.get(), text, shell::MsgKind::Error);
 }
 
 // ---- entry point ----------------------------------------------------------------
@@ -359,6 +419,8 @@ int RunSleevix(int argc, char** argv)
 
     // From argv itself: a file name need not be UTF-8 (Qt has removed its own options).
     const ShellCommand command = ParseShellCommand(NativeArguments(argc, argv));
+    // Empty when no private place for the socket exists: then each start runs alone.
+    const QString channelName = CInstanceChannel::DefaultName();
     switch (command.kind) {
     case ShellCommand::Invalid:
         PrintError(command.error);
@@ -371,7 +433,7 @@ int RunSleevix(int argc, char** argv)
         return RunPrintCommand(command);
     case ShellCommand::FileOpen:
         // A program already running takes the file; no second window.
-        if (CInstanceChannel::SendToRunning(CInstanceChannel::DefaultName(), command.file))
+        if (!channelName.isEmpty() && CInstanceChannel::SendToRunning(channelName, command.file))
             return 0;
         break;
     case ShellCommand::FileNew:
@@ -381,7 +443,8 @@ int RunSleevix(int argc, char** argv)
     CSleevixApp sleevix;
     if (!sleevix.InitInstance(command))
         return 1;
-    sleevix.ListenForOtherInstances(CInstanceChannel::DefaultName());
+    if (!channelName.isEmpty())
+        sleevix.ListenForOtherInstances(channelName);
     // Without a window manager to maximise it, the window still fills the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         sleevix.GetMainFrame()->setGeometry(screen->availableGeometry());

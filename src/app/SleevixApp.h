@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class CInstanceChannel;
@@ -40,6 +41,9 @@ public:
     // Opens path in place of the current document (asking to save first);
     // false when it could not be opened, leaving the current one as it was.
     bool OpenDocumentFile(const QString& path);
+    // As above, but a failure to read is returned in *error instead of shown;
+    // false with an empty *error means the user cancelled.
+    bool OpenDocumentFile(const QString& path, QString* error);
     // Asks "Save changes to <name>?" when the document is modified; false when
     // the user cancels or saving fails.
     bool SaveModified();
@@ -48,18 +52,27 @@ public:
 
     // Accepts files handed over by later starts.
     void ListenForOtherInstances(const QString& name);
+    // A file handed over by a later start. Requests arriving close together are
+    // opened in one go by OpenQueuedFiles, which reports all failures at once.
+    void QueueOpenRequest(const QString& path);
+    void OpenQueuedFiles();
 
 private:
     void CreateMainFrame();
     void CreatePages();
     void AfterLoad();
     void UpdateRecentMenu();
-    void OpenFromOtherInstance(const QString& path);
+    void WriteRecentFiles();
 
     std::unique_ptr<CSleevixDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CRecentFileList m_recentFiles;
     CInstanceChannel* m_pChannel = nullptr;
+    static constexpr int kOpenCoalesceMs = 200;
+    static constexpr qsizetype kMaxPendingOpens = 256;
+    QStringList m_pendingOpens;
+    int m_nIgnoredOpens = 0;
+    bool m_bOpenScheduled = false;
 };
 
 // Gives the document the size of its label type, as the program does after

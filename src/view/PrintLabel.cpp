@@ -3,10 +3,12 @@
 #include "doc/SleevixDoc.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/PainterDC.h"
+#include "platform/SafeSave.h"
 #include "view/LabelRenderer.h"
 
 void DrawPrintedLabel(const CSleevixDoc& doc, QPainter& painter, int dpiX, int dpiY, QSize printable)
@@ -15,8 +17,41 @@ void DrawPrintedLabel(const CSleevixDoc& doc, QPainter& painter, int dpiX, int d
     LabelRenderer::DrawLabel(doc, dc, printable);
 }
 
+namespace {
+
+// Printing to a PDF file writes a file like any export: through the safe
+// writer, so a full disk fails the job with its reason and leaves the previous
+// file, and a device or pipe of that name is never replaced.
+bool PrintLabelToPdfFile(const CSleevixDoc& doc, QPrinter& printer, QString* error)
+{
+    CSafeSaveFile file(printer.outputFileName());
+    if (!file.Open(error))
+        return false;
+    {
+        QPdfWriter writer(file.Device());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setCreator(QStringLiteral("Sleevix"));
+        writer.setTitle(printer.docName());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.Cancel();
+            if (error)
+                *error = QStringLiteral("Cannot write the file %1.").arg(printer.outputFileName());
+            return false;
+        }
+        DrawPrintedLabel(doc, painter, writer.logicalDpiX(), writer.logicalDpiY(), QSize(writer.width(), writer.height()));
+        painter.end();
+    }
+    return file.Commit(error);
+}
+
+} // namespace
+
 bool PrintLabel(const CSleevixDoc& doc, QPrinter& printer, QString* error)
 {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return PrintLabelToPdfFile(doc, printer, error);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error) {

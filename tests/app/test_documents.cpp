@@ -349,3 +349,36 @@ TEST_F(DocFixture, ASecondStartHandsItsFileToTheRunningProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocFixture, FailedOpenRequestsFromOtherStartsAreReportedInOneMessage)
+{
+    Start();
+    const QString good = WriteLabel("good.slx", 2);
+    for (int i = 0; i < 30; ++i)
+        app->QueueOpenRequest(dir.filePath(QStringLiteral("missing-%1.slx").arg(i)));
+    app->QueueOpenRequest(good);
+    app->OpenQueuedFiles();
+    ASSERT_EQ(messages.size(), 1u);
+    const QString& text = messages[0].text;
+    EXPECT_EQ(messages[0].kind, shell::MsgKind::Error);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(text.contains(QStringLiteral("missing-%1.slx: Failed to open document.").arg(i))) << i;
+    EXPECT_TRUE(text.contains("and 10 more")) << text.toStdString();
+    EXPECT_EQ(app->GetDocument().GetPathName(), good);
+    // The scheduled run finds the queue empty: still one message.
+    QTest::qWait(400);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(DocFixture, OneFailedOpenRequestShowsTheUsualMessage)
+{
+    Start();
+    app->QueueOpenRequest(dir.filePath("missing.slx"));
+    app->OpenQueuedFiles();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Failed to open document.");
+}
+
+} // namespace
