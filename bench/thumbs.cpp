@@ -288,10 +288,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
         }
         waitFor(shown, 60000);
         jumpMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!before) {
-            finished = false;
-            waitFor([&] { return finished; }, 60000); // let the cache settle before the next jump
-        }
+        if (!before) // let the cache settle before the next jump (a jump inside it brings no work)
+            waitFor([&] { return !wnd.IsLoaderRunning(); }, 60000);
     }
     ticker.stop();
     std::sort(jumpMs.begin(), jumpMs.end());

@@ -224,6 +224,10 @@ private:
     static constexpr int kBatchNames = 2048;
     static constexpr int kBatchEntries = 8192;
 
+    // The queued call may be destroyed on either thread, whichever lets go of
+    // it last; so its captures are plain values, shared pointers (whose count
+    // orders the two threads) or Qt's own shared types, and the window only
+    // reads them.
     template <typename F>
     void Post(F&& call)
     {
@@ -295,14 +299,14 @@ private:
     // the folder is done.
     bool ScanSome(QDirIterator& it, int maxNames)
     {
-        std::vector<QString> batch;
+        auto batch = std::make_shared<std::vector<QString>>();
         bool done = true;
         for (int entries = 0; it.hasNext();) {
             it.next();
             const QString name = it.fileName();
             if (!it.fileInfo().isDir() && IsAcceptedPath(name))
-                batch.push_back(name);
-            if (int(batch.size()) >= maxNames || ++entries >= kBatchEntries) {
+                batch->push_back(name);
+            if (int(batch->size()) >= maxNames || ++entries >= kBatchEntries) {
                 done = !it.hasNext();
                 break;
             }
@@ -311,13 +315,12 @@ private:
                 break;
             }
         }
-        m_names.insert(m_names.end(), batch.begin(), batch.end());
+        m_names.insert(m_names.end(), batch->begin(), batch->end());
         m_state.resize(m_names.size(), kNone);
         CThumbnailWnd* wnd = m_pWnd;
         const int generation = m_nGeneration;
-        Post([wnd, generation, batch = std::move(batch), done]() mutable {
-            wnd->OnNamesListed(generation, std::move(batch), done);
-        });
+        std::shared_ptr<const std::vector<QString>> names = std::move(batch);
+        Post([wnd, generation, names, done] { wnd->OnNamesListed(generation, *names, done); });
         return done;
     }
 
@@ -339,9 +342,8 @@ private:
         if (!dropped.empty()) {
             CThumbnailWnd* wnd = m_pWnd;
             const int generation = m_nGeneration;
-            Post([wnd, generation, dropped = std::move(dropped)]() mutable {
-                wnd->OnItemsDropped(generation, std::move(dropped));
-            });
+            auto indices = std::make_shared<const std::vector<int>>(std::move(dropped));
+            Post([wnd, generation, indices] { wnd->OnItemsDropped(generation, *indices); });
         }
         return thumbgrid::LoadOrder(view.top, view.visible, cache);
     }
@@ -374,9 +376,7 @@ private:
             return;
         }
         m_state[size_t(i)] = kHeld;
-        Post([wnd, generation, i, thumb = std::move(thumb), fit]() mutable {
-            wnd->OnItemLoaded(generation, i, std::move(thumb), fit);
-        });
+        Post([wnd, generation, i, thumb = std::move(thumb), fit] { wnd->OnItemLoaded(generation, i, thumb, fit); });
     }
 
     static constexpr int kThumbWidth = thumbgrid::kThumbWidth;
@@ -543,14 +543,13 @@ void CThumbnailWnd::PublishView()
         m_loader->SetView(Loader::View{m_nTopIndex, m_nVisibleCount});
 }
 
-void CThumbnailWnd::OnNamesListed(int generation, std::vector<QString> names, bool complete)
+void CThumbnailWnd::OnNamesListed(int generation, const std::vector<QString>& names, bool complete)
 {
     if (generation != m_nGeneration)
         return; // from a loader of an earlier folder
     const int before = int(m_items.size());
-    m_items.reserve(m_items.size() + names.size());
-    for (QString& name : names)
-        m_items.push_back(THUMBITEM{std::move(name), QImage(), 0, 0, ItemState::Pending});
+    for (const QString& name : names)
+        m_items.push_back(THUMBITEM{name, QImage(), 0, 0, ItemState::Pending});
     GrowScrollRange();
     if (before < m_nTopIndex + m_nVisibleCount && int(m_items.size()) > before)
         viewport()->update();
@@ -560,7 +559,7 @@ void CThumbnailWnd::OnNamesListed(int generation, std::vector<QString> names, bo
     }
 }
 
-void CThumbnailWnd::OnItemLoaded(int generation, int index, QImage image, QSize size)
+void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image, QSize size)
 {
     if (generation != m_nGeneration || index < 0 || index >= int(m_items.size()))
         return;
@@ -570,7 +569,7 @@ void CThumbnailWnd::OnItemLoaded(int generation, int index, QImage image, QSize 
     } else {
         ++m_nCached;
     }
-    item.image = std::move(image);
+    item.image = image;
     m_nCachedBytes += item.image.sizeInBytes();
     item.cx = size.width();
     item.cy = size.height();
@@ -589,7 +588,7 @@ void CThumbnailWnd::OnItemFailed(int generation, int index)
         viewport()->update(GetCellRect(index));
 }
 
-void CThumbnailWnd::OnItemsDropped(int generation, std::vector<int> indices)
+void CThumbnailWnd::OnItemsDropped(int generation, const std::vector<int>& indices)
 {
     if (generation != m_nGeneration)
         return;

@@ -187,10 +187,10 @@ private:
     // Tells the loader where the view is, so that it loads around it.
     void PublishView();
     // What the loader hands over, run on the user-interface thread.
-    void OnNamesListed(int generation, std::vector<QString> names, bool complete);
-    void OnItemLoaded(int generation, int index, QImage image, QSize size);
+    void OnNamesListed(int generation, const std::vector<QString>& names, bool complete);
+    void OnItemLoaded(int generation, int index, const QImage& image, QSize size);
     void OnItemFailed(int generation, int index);
-    void OnItemsDropped(int generation, std::vector<int> indices);
+    void OnItemsDropped(int generation, const std::vector<int>& indices);
     void OnLoaderIdle(int generation);
     bool IsVisible(int i) const;
     void GrowScrollRange();
