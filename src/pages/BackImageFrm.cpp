@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <memory>
 
@@ -34,6 +36,8 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_strFolder = QDir::rootPath();
     const DlgWidgets w = BuildDialog(ImagePageTemplate(), this, DialogFont(), FlatControlFactory({IDC_BROWSE_FOLDER}));
     m_btnBrowse = TemplateControl<CHoverButton>(w, IDC_BROWSE_FOLDER);
+    m_btnOpenPicture = TemplateControl<QAbstractButton>(w, IDC_OPEN_PICTURE);
+    m_btnOpenPicture->setToolTip(QStringLiteral("Open picture file"));
     m_stcThumbFrame = TemplateControl<QLabel>(w, IDC_THUMB_FRAME);
     m_btnCenter = TemplateControl<QAbstractButton>(w, IDC_IMAGE_CENTER);
     m_btnStretch = TemplateControl<QAbstractButton>(w, IDC_IMAGE_STRETCH);
@@ -50,6 +54,7 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnTile, &QAbstractButton::clicked, this, [this] { OnImageTile(); });
     connect(m_btnNone, &QAbstractButton::clicked, this, [this] { OnImageNone(); });
     connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
+    connect(m_btnOpenPicture, &QAbstractButton::clicked, this, [this] { OnOpenPicture(); });
 }
 
 QString CBackImageFrm::FolderOf(const QString& path)
@@ -97,6 +102,8 @@ void CBackImageFrm::OnInitialUpdate()
     m_wndThumbnails->SetFolder(m_strFolder);
     m_wndThumbnails->UpdateScrollRange();
     m_strFileName = FileNameOf(path);
+    // The picture in use is the selected cell.
+    m_wndThumbnails->SelectName(m_strFileName);
     ShowImageMode(doc->m_nImageMode);
     UpdateData(false);
 }
@@ -134,29 +141,70 @@ void CBackImageFrm::OnBrowseFolder()
     }
 }
 
+QStringList CBackImageFrm::PictureFileFilters()
+{
+    return {QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.jpe *.png *.gif *.wmf)"), QStringLiteral("All files (*)")};
+}
+
+void CBackImageFrm::OnOpenPicture()
+{
+    // As with a thumbnail: a picture needs a label to go on.
+    if (!GetDocument() || !LabelView())
+        return;
+    QFileDialog dlg(this, QStringLiteral("Open Picture File"), m_strFolder);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters(PictureFileFilters());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    const QString path = dlg.selectedFiles().constFirst();
+    QString error;
+    if (!TakePicture(path, &error)) {
+        // Chosen on purpose, so unlike a thumbnail it says why it was not taken.
+        ddx::ShowWarning(this, QStringLiteral("%1 could not be opened: %2.").arg(QFileInfo(path).fileName(), error));
+        return;
+    }
+    // Browse the picture's folder, with the picture selected in it.
+    const QString folder = FolderOf(path);
+    if (m_wndThumbnails && folder != m_strFolder) {
+        m_strFolder = folder;
+        m_wndThumbnails->SetFolder(m_strFolder);
+        m_wndThumbnails->UpdateScrollRange();
+    }
+    if (m_wndThumbnails)
+        m_wndThumbnails->SelectName(m_strFileName);
+}
+
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 {
     const QString name = fileName;
     if (!GetDocument() || !LabelView())
         return;
-    const QString path = m_strFolder + QLatin1Char('/') + name;
+    TakePicture(m_strFolder + QLatin1Char('/') + name);
+}
 
+bool CBackImageFrm::TakePicture(const QString& path, QString* error)
+{
     // Read the file first: a picture that can't be read leaves the label's
     // current picture as it was, rather than losing it.
     CPicture picture;
-    if (!picture.Load(path))
-        return;
+    if (!picture.Load(path)) {
+        if (error)
+            *error = picture.GetLoadError();
+        return false;
+    }
 
     DocEdit edit(this);
     if (!edit)
-        return;
+        return false;
     CSleevixDoc* doc = &edit.Doc();
     doc->m_picture = std::move(picture);
 
-    m_strFileName = name;
+    m_strFileName = FileNameOf(path);
     UpdateData(false);
     if (doc->m_nImageMode == 3) {
         doc->m_nImageMode = 0;
         ShowImageMode(0);
     }
+    return true;
 }

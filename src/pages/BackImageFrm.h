@@ -5,6 +5,7 @@
 #include "view/FormView.h"
 
 #include <QString>
+#include <QStringList>
 
 class CHoverButton;
 class CSleevixView;
@@ -28,7 +29,15 @@ public:
     void OnImageTile();
     void OnImageNone();
     void OnBrowseFolder();
+    // A file dialog for one picture file, filtered to the formats the program reads.
+    void OnOpenPicture();
     void OnThumbnailSelected(const QString& fileName);
+    // Makes the picture at path the label's picture (as a chosen thumbnail does);
+    // false, with the document untouched, when it can't be read.
+    bool TakePicture(const QString& path, QString* error = nullptr);
+
+    // The name filters of the picture file dialog.
+    static QStringList PictureFileFilters();
 
     // The folder part and the file name part of a picture path. A path saved on
     // another system may use backslashes; it still splits at its last one.
@@ -36,6 +45,7 @@ public:
     static QString FileNameOf(const QString& path);
 
     CHoverButton* m_btnBrowse = nullptr;
+    QAbstractButton* m_btnOpenPicture = nullptr;
     QLabel* m_stcThumbFrame = nullptr;
     QString m_strFileName;
     QString m_strFolder;

@@ -1,6 +1,6 @@
 #pragma once
 // Format detection and decoding behind CPicture::Load. Files are recognised by
-// their content (BMP, JPEG, GIF, WMF), never by their name, and are treated as
+// their content (BMP, JPEG, PNG, GIF, WMF), never by their name, and are treated as
 // untrusted: damaged, truncated or absurdly large ones fail within bounded time
 // and memory. Safe to call from several threads at once.
 #include "platform/DrawContext.h"
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Wmf };
+enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Wmf, Png };
 
 struct LoadedPicture {
     std::shared_ptr<const PictureSource> source;

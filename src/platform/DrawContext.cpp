@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+QImage PictureSource::Pixels() const
+{
+    return QImage();
+}
+
 namespace {
 thread_local PictureWorkScope* t_pictureWork = nullptr;
 
