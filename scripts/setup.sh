@@ -15,8 +15,8 @@ PACKAGES=(
   libpng-dev libjpeg-dev
   # the metric twins of the fonts labels name, used by the renderer and its tests
   fonts-liberation fonts-dejavu-core
-  # tests
-  libgtest-dev
+  # tests, and the format check
+  libgtest-dev clang-format
   # the fuzz preset: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
   # the print tests render the printed PDF when ghostscript is there; the PNG

@@ -28,7 +28,7 @@ QString CAboutDlg::DefaultMailAddress() { return QStringLiteral("support@brantel
 QString CAboutDlg::DefaultWebSite() { return QStringLiteral("http://www.brantelgroup.com/"); }
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     m_strProduct = QStringLiteral("Sleevix\r\nBy Brantel Group\r\n\r\nVersion 0.8 beta");

@@ -10,6 +10,7 @@
 #include "pages/FramePropertiesDlg.h"
 #include "view/ColorCommands.h"
 #include "view/FormView.h"
+#include "view/PrintSetupDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +21,16 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/FlatComboBox.h"
@@ -36,8 +41,38 @@ namespace {
 constexpr int kZoomComboWidth = 50;
 constexpr int kZoomComboDropHeight = 170;
 constexpr int kPageBarWidth = 285;
+// Before the window manager has framed the window its frame is unknown: room
+// for a title bar and borders of the usual size.
+constexpr QMargins kAssumedFrame(8, 32, 8, 8);
+// A first start opens the normal window at this part of the free screen.
+constexpr double kDefaultShare = 0.8;
+// The page bar may be shorter than a page (it scrolls), but shows a few rows.
+constexpr int kPageBarMinHeight = 120;
+
+QSettings AppSettings()
+{
+    return QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix"));
+}
 
 } // namespace
+
+QRect FitNormalGeometry(const QRect& wanted, const QRect& available, const QMargins& frame, const QSize& minimum)
+{
+    const QRect room = available.marginsRemoved(frame);
+    if (room.width() <= 0 || room.height() <= 0)
+        return QRect(available.topLeft(), minimum);
+    QRect r = wanted;
+    if (!r.isValid()) {
+        const QSize size(int(room.width() * kDefaultShare), int(room.height() * kDefaultShare));
+        r = QRect(QPoint(), size);
+        r.moveCenter(room.center());
+    }
+    r.setWidth(std::max(std::min(r.width(), room.width()), std::min(minimum.width(), room.width())));
+    r.setHeight(std::max(std::min(r.height(), room.height()), std::min(minimum.height(), room.height())));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+    return r;
+}
 
 CMainFrame::CMainFrame(CSleevixDoc* doc, QWidget* parent) : QMainWindow(parent), m_pDocument(doc)
 {
@@ -223,6 +258,7 @@ bool CMainFrame::CreateZoomBar()
     combo->setFont(m_fontZoomCombo);
     combo->setFixedWidth(std::max(kZoomComboWidth, combo->sizeHint().width()));
     combo->setMaxVisibleItems(std::max(1, kZoomComboDropHeight / std::max(1, combo->fontMetrics().height() + 2)));
+    combo->SetDropHeight(kZoomComboDropHeight);
     combo->setStatusTip(CommandPrompt(IDC_ZOOM_COMBO));
     combo->setToolTip(CommandToolTip(IDC_ZOOM_COMBO));
     combo->setFocusPolicy(Qt::ClickFocus);
@@ -305,6 +341,12 @@ void CMainFrame::CreatePageBar()
         m_pPageTabs->addTab(placeholder, icon, QLatin1String(shelltext::kPageTitles[i]));
     }
     m_pPageTabs->setCurrentIndex(0);
+    // The pane around a page is the page's own window colour, so the flat
+    // controls at rest and the space beside a page show one plain background.
+    if (auto* stack = m_pPageTabs->findChild<QStackedWidget*>()) {
+        stack->setAutoFillBackground(true);
+        stack->setBackgroundRole(QPalette::Window);
+    }
     m_wndPageBar->setWidget(m_pPageTabs);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndPageBar);
     resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
@@ -327,7 +369,20 @@ void CMainFrame::SetPage(int index, CFormView* page)
     const QString text = m_pPageTabs->tabText(index);
     const int current = m_pPageTabs->currentIndex();
     m_pPageTabs->removeTab(index);
-    m_pPageTabs->insertTab(index, page, icon, text);
+    // A page keeps the size its controls need; in a window shorter than that
+    // the page scrolls instead of pushing the status bar off the screen.
+    auto* scroller = new QScrollArea(m_pPageTabs);
+    scroller->setObjectName(QStringLiteral("pageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setBackgroundRole(QPalette::Window);
+    scroller->setWidget(page);
+    scroller->setMinimumHeight(kPageBarMinHeight);
+    // Narrower than the page it is never: only up and down scrolls.
+    scroller->setMinimumWidth(page->minimumSizeHint().expandedTo(page->minimumSize()).width()
+                              + scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pPageTabs->insertTab(index, scroller, icon, text);
     page->SetLabelView(m_pView);
     m_pPageTabs->setCurrentIndex(current);
     delete old;
@@ -335,7 +390,10 @@ void CMainFrame::SetPage(int index, CFormView* page)
 
 CFormView* CMainFrame::GetPage(int index) const
 {
-    return qobject_cast<CFormView*>(m_pPageTabs->widget(index));
+    QWidget* tab = m_pPageTabs->widget(index);
+    if (auto* scroller = qobject_cast<QScrollArea*>(tab))
+        return qobject_cast<CFormView*>(scroller->widget());
+    return qobject_cast<CFormView*>(tab);
 }
 
 void CMainFrame::InitialUpdateAll()
@@ -407,12 +465,31 @@ void CMainFrame::showEvent(QShowEvent* event)
     }
 }
 
+void CMainFrame::ShowAtStart()
+{
+    QRect saved = AppSettings().value(QStringLiteral("Settings/WindowRect")).toRect();
+    const QScreen* screen = QGuiApplication::screenAt(saved.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(FitNormalGeometry(saved, screen->availableGeometry(), kAssumedFrame, minimumSizeHint()));
+    showMaximized();
+}
+
+void CMainFrame::SaveNormalGeometry() const
+{
+    const QRect normal = normalGeometry();
+    if (normal.isValid())
+        AppSettings().setValue(QStringLiteral("Settings/WindowRect"), normal);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (m_closeGuard && !m_closeGuard()) {
         event->ignore();
         return;
     }
+    SaveNormalGeometry();
     if (m_pView->IsPreviewActive())
         m_pView->ClosePreview();
     event->accept();
@@ -437,5 +514,11 @@ bool CMainFrame::RunPrintDialog(QPrinter& printer, QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CMainFrame::RunPrintSetupDialog(QPrinter& printer, QWidget* parent)
+{
+    CPrintSetupDlg dialog(printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -21,6 +21,11 @@ class QMenu;
 class QStackedWidget;
 class QTabWidget;
 
+// The normal geometry of a window inside `available`: `wanted` (invalid for a
+// default) shrunk to fit with the frame's margins around it and moved inside,
+// never smaller than `minimum`.
+QRect FitNormalGeometry(const QRect& wanted, const QRect& available, const QMargins& frame, const QSize& minimum);
+
 class CMainFrame : public QMainWindow, public CViewHost {
     Q_OBJECT
 public:
@@ -52,6 +57,13 @@ public:
     // Every page's initial update, then the label view's (after New and Open).
     void InitialUpdateAll();
 
+    // Places the window at its last normal geometry from the settings (or a
+    // default), kept inside the screen's free area with room for a window
+    // manager's frame, then shows it maximised.
+    void ShowAtStart();
+    // The last normal (not maximised) geometry, kept in the settings.
+    void SaveNormalGeometry() const;
+
     // Shows the title "Sleevix - <document name>".
     void UpdateTitle();
     // Rebuilds the recent-file entries of the File menu from files.
@@ -64,6 +76,7 @@ public:
     bool PickColor(COLORREF& colour, QWidget* parent) override;
     bool EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent) override;
     bool RunPrintDialog(QPrinter& printer, QWidget* parent) override;
+    bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent) override;
 
     // Called before the window closes; returning false keeps it open.
     void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }

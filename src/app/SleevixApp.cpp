@@ -429,9 +429,6 @@ int RunSleevix(int argc, char** argv)
         return 1;
     if (!channelName.isEmpty())
         sleevix.ListenForOtherInstances(channelName);
-    // Without a window manager to maximise it, the window still fills the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        sleevix.GetMainFrame()->setGeometry(screen->availableGeometry());
-    sleevix.GetMainFrame()->showMaximized();
+    sleevix.GetMainFrame()->ShowAtStart();
     return app.exec();
 }

@@ -154,7 +154,9 @@ private:
 } // namespace
 
 CColorPickerDlg::CColorPickerDlg(COLORREF initial, QWidget* parent)
-    : QDialog(parent)
+    // A fixed-size dialog: title and close button, no minimise or maximise.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     m_rgb = RGBColor::FromColorRef(initial);
     m_rgbOld = m_rgb;

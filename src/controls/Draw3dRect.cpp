@@ -23,6 +23,27 @@ void Draw3dRect(QPainter& p, const QRect& rc, const QColor& a, const QColor& b)
     Draw3dRect(p, rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height(), a, b);
 }
 
+void DrawFocusMark(QPainter& p, const QWidget* w, const QRect& rc)
+{
+    if (rc.width() < 2 || rc.height() < 2)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Every other pixel, like the classic focus rectangle.
+    QPen pen(syscolor::ButtonText(w), 1, Qt::CustomDashLine);
+    pen.setDashPattern({1, 1});
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rc.adjusted(0, 0, -1, -1));
+    p.restore();
+}
+
+bool ShowsFocusMark(const QWidget* w)
+{
+    return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 namespace syscolor {
 QColor Face(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Window); }
 QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Light); }

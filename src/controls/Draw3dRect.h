@@ -14,6 +14,13 @@ void Draw3dRect(QPainter& p, int l, int t, int r, int b, const QColor& crA, cons
 // The same on a QRect, read as (x, y, x + width, y + height).
 void Draw3dRect(QPainter& p, const QRect& rc, const QColor& a, const QColor& b);
 
+// The keyboard focus mark of the flat controls: a dotted rectangle in the text
+// colour, drawn by us because the styles leave it out of custom-painted controls.
+void DrawFocusMark(QPainter& p, const QWidget* w, const QRect& rc);
+// Whether w shows its focus mark now: it has the focus and the keyboard has
+// moved the focus in its window (a click alone shows none, as usual).
+bool ShowsFocusMark(const QWidget* w);
+
 // Face (the dialog background), highlight and shadow of a widget's palette.
 // The flat looks blend into the form behind them, so the face is the window
 // colour rather than the button colour.

@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -43,6 +44,12 @@ void CFlatComboBox::paintEvent(QPaintEvent* e)
         DrawCombo(p, FC_DRAWNORMAL, syscolor::Face(this), syscolor::Face(this));
     else
         DrawCombo(p, m_nLook, syscolor::Shadow(this), syscolor::Highlight(this));
+    if (ShowsFocusMark(this) && !view()->isVisible()) {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        DrawFocusMark(p, this, field.intersected(rect().adjusted(3, 3, -3 - ButtonWidth(), -3)));
+    }
 }
 
 void CFlatComboBox::DrawCombo(QPainter& p, int nState, const QColor& a, const QColor& b) const
@@ -162,6 +169,20 @@ void CFlatComboBox::OnLButtonUp()
 void CFlatComboBox::showPopup()
 {
     QComboBox::showPopup();
+    if (m_nDropHeight > 0) {
+        // The list drops below the box (above it when the screen ends first),
+        // whatever the style's own placement was.
+        QWidget* popup = view()->window();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        const QPoint below = mapToGlobal(QPoint(0, height()));
+        QRect g(below, QSize(std::max(popup->width(), width()), m_nDropHeight));
+        if (screen.isValid() && g.bottom() > screen.bottom())
+            g.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+        popup->setGeometry(g);
+        // Popup-style lists scroll with arrows only; this one has a scroll bar.
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        view()->scrollTo(view()->currentIndex(), QAbstractItemView::EnsureVisible);
+    }
     // The open list takes the mouse, so the release that ends the press
     // arrives there, not here.
     for (QObject* o : {static_cast<QObject*>(view()->window()), static_cast<QObject*>(view()->viewport())}) {
@@ -183,6 +204,18 @@ bool CFlatComboBox::eventFilter(QObject* watched, QEvent* e)
         && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
         OnLButtonUp();
     return QComboBox::eventFilter(watched, e);
+}
+
+void CFlatComboBox::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    update();
+}
+
+void CFlatComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    update();
 }
 
 void CFlatComboBox::changeEvent(QEvent* e)

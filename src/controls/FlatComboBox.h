@@ -21,6 +21,10 @@ public:
     // True while some flat combo box of the program shows the hover look; at
     // most one does at any time.
     static bool IsHoverShown() { return s_pHover != nullptr; }
+    // Height of the open list in pixels, with a scroll bar when the entries need
+    // more; 0 leaves it to the style (some styles fill the screen with it).
+    void SetDropHeight(int px) { m_nDropHeight = px; }
+    int DropHeight() const { return m_nDropHeight; }
 
     // The left mouse button went down on this control and has not come up.
     bool m_bLBtnDown = false;
@@ -33,6 +37,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 public:
@@ -47,6 +53,7 @@ private:
     void SetLook(int nLook);
 
     int m_nLook = FC_DRAWNORMAL;
+    int m_nDropHeight = 0;
     // The one control whose hover look is on screen, shared by the whole class.
     static CFlatComboBox* s_pHover;
 };

@@ -67,7 +67,8 @@ CHoverButton::CHoverButton(const QString& text, QWidget* parent) : QPushButton(t
 
 void CHoverButton::Init()
 {
-    const COLORREF face = FromQColor(palette().color(QPalette::Active, QPalette::Button));
+    // At rest the button is the form behind it; only the hover rings show its edges.
+    const COLORREF face = FromQColor(syscolor::Face(this));
     const COLORREF text = FromQColor(syscolor::ButtonText(this));
     m_crBackNormal = face;
     m_crTextNormal = text;
@@ -149,6 +150,9 @@ void CHoverButton::DrawItem(QPainter& p)
         p.drawPixmap(lay.icon.topLeft(), pm);
         p.restore();
     }
+
+    if (ShowsFocusMark(this))
+        DrawFocusMark(p, this, R.adjusted(2, 2, -2, -2));
 
     if (caption.isEmpty())
         return;

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 COLORREF CHyperLink::s_crLink = RGB(0, 0, 255);
 COLORREF CHyperLink::s_crActive = RGB(0, 128, 128);
@@ -26,6 +28,68 @@ CHyperLink::MessageHook& MsgHook()
     static CHyperLink::MessageHook hook;
     return hook;
 }
+int& Launchers()
+{
+    static int running = 0;
+    return running;
+}
+
+// What the desktop launcher's exit status says went wrong.
+linkcmd::OpenResult LauncherFailure(int exitCode)
+{
+    switch (exitCode) {
+    case 2: return linkcmd::OpenResult::FileNotFound; // the target does not exist
+    case 3: return linkcmd::OpenResult::NoAssoc;      // nothing to open it with
+    default: return linkcmd::OpenResult::AssocIncomplete;
+    }
+}
+
+// Is any program registered to open the link? The desktop's launcher answers
+// "started" before it looks, so it is asked only when the answer is yes.
+bool HasHandler(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty() || scheme == QLatin1String("file"))
+        return true; // local files: the launcher goes by the file's own type
+    if (linkcmd::FindHandler(QStringLiteral("x-scheme-handler/") + scheme))
+        return true;
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && linkcmd::FindHandler(QStringLiteral("text/html"));
+}
+
+// Opens the link through the desktop. With the freedesktop launcher its exit
+// status is watched, and a failure found only then beeps and is reported.
+bool DesktopOpen(const QUrl& url)
+{
+    if (!url.isValid() || !HasHandler(url))
+        return false;
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // No parent: a launcher still running (it may wait for the browser) is left
+    // running when the program exits, rather than killed with it.
+    auto* process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process](int code, QProcess::ExitStatus status) {
+        --Launchers();
+        process->deleteLater();
+        if (status == QProcess::NormalExit && code == 0)
+            return;
+        QApplication::beep();
+        CHyperLink::ShowOpenError(linkcmd::ErrorCode(LauncherFailure(status == QProcess::NormalExit ? code : -1)));
+    });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    ++Launchers();
+    return true;
+}
+
 // Every link on screen, so that new class-wide colours show at once.
 QSet<CHyperLink*>& Links()
 {
@@ -183,7 +247,7 @@ void CHyperLink::FollowLink()
 linkcmd::OpenResult CHyperLink::OpenUrl(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
-    const bool opened = ShellHook() ? ShellHook()(url) : (url.isValid() && QDesktopServices::openUrl(url));
+    const bool opened = ShellHook() ? ShellHook()(url) : DesktopOpen(url);
     if (opened)
         return linkcmd::OpenResult::Ok;
     // The desktop could not: the program registered for web pages, if any.
@@ -191,6 +255,11 @@ linkcmd::OpenResult CHyperLink::OpenUrl(const QString& target)
     if (!handler)
         return linkcmd::OpenResult::NoAssoc;
     return linkcmd::RunHandler(*handler, target);
+}
+
+int CHyperLink::RunningLaunchers()
+{
+    return Launchers();
 }
 
 void CHyperLink::ShowOpenError(int code)

@@ -57,6 +57,9 @@ public:
     // pages.
     static linkcmd::OpenResult OpenUrl(const QString& target);
     static void ShowOpenError(int code);
+    // Desktop launchers started by OpenUrl that have not yet exited; a launcher
+    // that exits with a failure beeps and reports it then.
+    static int RunningLaunchers();
     // The text colour for a state, by the first rule that applies: hover (with
     // LinkHoverColour), active (without LinkNoActiveColour), visited, link.
     static COLORREF TextColour(bool bHover, bool bActive, bool bVisited, unsigned style);

@@ -18,6 +18,8 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStylePainter>
+#include <qdrawutil.h>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -83,7 +85,7 @@ QWidget* CreateDefault(const DlgItem& item, QWidget* parent)
     const unsigned s = item.style;
     switch (item.kind) {
     case DlgKind::GroupBox:
-        return new QGroupBox(parent);
+        return new CTemplateGroupBox(parent);
     case DlgKind::Static:
     case DlgKind::Icon:
     case DlgKind::Frame:
@@ -138,6 +140,9 @@ void ConfigureEdit(const DlgItem& item, QWidget* w)
         t->setHorizontalScrollBarPolicy((s & DS_HScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         t->setLineWrapMode((s & DS_AutoHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         t->setTabChangesFocus(true);
+        // The text sits a pixel inside the border, as in the edits the
+        // templates were made for; the default margin cuts their last line.
+        t->document()->setDocumentMargin(1);
     }
 }
 
@@ -290,6 +295,30 @@ DlgWidgets BuildDialog(const DlgTemplate& tpl, QWidget* parent, const QFont& fon
         previous = w;
     }
     return widgets;
+}
+
+// ---------------------------------------------------------------------------
+// CTemplateGroupBox
+
+int CTemplateGroupBox::FrameTop() const
+{
+    return title().isEmpty() ? 0 : fontMetrics().height() / 2;
+}
+
+void CTemplateGroupBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    // An etched line: the styles' own group frame moves itself below the title.
+    qDrawShadeRect(&p, rect().adjusted(0, FrameTop(), 0, 0), palette(), true, 1, 0);
+    if (title().isEmpty())
+        return;
+    // The title interrupts the line, a character width in from the left edge.
+    const QFontMetrics fm = fontMetrics();
+    const int pad = std::max(2, fm.averageCharWidth() / 2);
+    const QRect text(fm.averageCharWidth(), 0, fm.horizontalAdvance(title()) + 2 * pad, fm.height());
+    p.fillRect(text, palette().brush(backgroundRole()));
+    p.drawItemText(text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
+                   QPalette::WindowText);
 }
 
 // ---------------------------------------------------------------------------

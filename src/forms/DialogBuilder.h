@@ -2,7 +2,7 @@
 // Creates the Qt widgets of a dialog template inside a parent and places them
 // by converting dialog units with the dialog font's base units.
 //
-//   GroupBox -> QGroupBox          Static -> QLabel (top-left, word-wrapped)
+//   GroupBox -> CTemplateGroupBox  Static -> QLabel (top-left, word-wrapped)
 //   Edit     -> QLineEdit, or QPlainTextEdit when DS_Multiline
 //   PushButton, DefPushButton -> QPushButton
 //   CheckBox, RadioButton -> QCheckBox / QRadioButton, or a checkable
@@ -19,6 +19,7 @@
 #include "platform/DialogTemplate.h"
 
 #include <QFont>
+#include <QGroupBox>
 #include <QWidget>
 #include <functional>
 
@@ -48,6 +49,21 @@ void MakeSortedList(QComboBox* combo);
 
 // The button group a radio button was put in by BuildDialog, or nullptr.
 QButtonGroup* DialogGroupOf(QWidget* button);
+
+// A group box whose frame runs through the middle of its title, the way the
+// templates were laid out: their first rows sit just below that line. The
+// styles' own group box draws the title above the frame, and the frame then
+// crosses the first row.
+class CTemplateGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit CTemplateGroupBox(QWidget* parent = nullptr) : QGroupBox(parent) {}
+    // The row of the frame's top line, half a title height down.
+    int FrameTop() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // An up-down control: two arrow buttons beside a buddy edit. Stepping reads the
 // buddy's number (the current position when it holds none), steps within the

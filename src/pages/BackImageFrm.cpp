@@ -17,6 +17,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -94,7 +98,9 @@ void CBackImageFrm::OnInitialUpdate()
         m_wndThumbnails->show();
         connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
                 [this](const QString& name) { OnThumbnailSelected(name); });
-        m_btnBrowse->SetIcons(FolderIcon());
+        // The folder at the largest size the button shows whole.
+        const int side = std::clamp(m_btnBrowse->height() - 4, 8, 32);
+        m_btnBrowse->SetIcons(QIcon(FolderIcon().pixmap(side, side)));
     }
 
     const QString path = doc->m_picture.GetPath();
@@ -175,12 +181,31 @@ void CBackImageFrm::OnOpenPicture()
         m_wndThumbnails->SelectName(m_strFileName);
 }
 
+void CBackImageFrm::KeepSelectionOnPictureInUse()
+{
+    // The cell of the picture the label shows, without choosing it again.
+    const QString inUse = GetDocument() ? GetDocument()->m_picture.GetPath() : QString();
+    for (int i = 0; i < m_wndThumbnails->GetItemCount(); ++i) {
+        if (!inUse.isEmpty() && QDir::cleanPath(m_wndThumbnails->GetItemPath(i)) == QDir::cleanPath(inUse)) {
+            const QSignalBlocker quiet(m_wndThumbnails);
+            m_wndThumbnails->SelectItem(i);
+            return;
+        }
+    }
+}
+
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
 {
     const QString name = fileName;
     if (!GetDocument() || !LabelView())
         return;
-    TakePicture(m_strFolder + QLatin1Char('/') + name);
+    if (!TakePicture(m_strFolder + QLatin1Char('/') + name)) {
+        KeepSelectionOnPictureInUse();
+        if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+            frame->statusBar()->showMessage(
+                QStringLiteral("%1 can't be read as a picture; the label keeps its picture.").arg(name));
+        }
+    }
 }
 
 bool CBackImageFrm::TakePicture(const QString& path, QString* error)

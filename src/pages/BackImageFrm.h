@@ -38,6 +38,8 @@ public:
 
     // The name filters of the picture file dialog.
     static QStringList PictureFileFilters();
+    // After a click on a picture that can't be read.
+    void KeepSelectionOnPictureInUse();
 
     // The folder part and the file name part of a picture path. A path saved on
     // another system may use backslashes; it still splits at its last one.

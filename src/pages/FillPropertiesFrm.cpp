@@ -7,6 +7,7 @@
 #include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
 #include "res/FillPageTemplate.h"
+#include "pages/SelChange.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
 #include "forms/TemplateControl.h"
@@ -24,8 +25,8 @@ CFillPropertiesFrm::CFillPropertiesFrm(CSleevixDoc* doc, QWidget* parent) : CFor
     m_btnFillColor = TemplateControl<CHoverButton>(w, IDC_FILL_COLOR);
     m_btnInnerColor = TemplateControl<CHoverButton>(w, IDC_INNER_COLOR);
 
-    connect(m_cboFillStyle, &QComboBox::activated, this, [this] { OnSelchangeFillStyle(); });
-    connect(m_cboHatch, &QComboBox::activated, this, [this] { OnSelchangeHatch(); });
+    OnSelChange(m_cboFillStyle, this, [this] { OnSelchangeFillStyle(); });
+    OnSelChange(m_cboHatch, this, [this] { OnSelchangeHatch(); });
     connect(m_btnFillColor, &QAbstractButton::clicked, this, [this] { OnFillColor(); });
     connect(m_btnInnerColor, &QAbstractButton::clicked, this, [this] { OnInnerColor(); });
 }

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 CFolderDialog::CFolderDialog(const QString& initialFolder, const QString& title, QWidget* owner, bool statusText)
@@ -58,6 +59,19 @@ int CFolderDialog::DoModal()
     // Entering a folder makes it what "Choose" returns when nothing is selected.
     QObject::connect(chooser, &QFileDialog::directoryEntered, &frame,
                      [this](const QString& path) { OnSelChanged(path); });
+    // A folder typed into "Directory:" is the selection too, as soon as it
+    // names one.
+    if (auto* typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(typed, &QLineEdit::textEdited, &frame, [this, chooser](const QString& text) {
+            const QString trimmed = text.trimmed();
+            if (trimmed.isEmpty())
+                return;
+            const QString path = QDir::isAbsolutePath(trimmed) ? trimmed : chooser->directory().filePath(trimmed);
+            const QFileInfo info(path);
+            if (info.isDir())
+                OnSelChanged(QDir::cleanPath(info.absoluteFilePath()));
+        });
+    }
     OnInitialized();
 
     const int accepted = frame.exec();

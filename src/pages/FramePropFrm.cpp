@@ -8,6 +8,7 @@
 #include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
 #include "res/LabelPageTemplate.h"
+#include "pages/SelChange.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
 #include "forms/TemplateControl.h"
@@ -49,12 +50,12 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_editWidth->SetBars(false, false);
     m_editHeight->SetBars(false, false);
 
-    // Lists react to the user's choices only (activated), the edits to every text
-    // change, which the data exchange silences while it fills them.
-    connect(m_cboLabelType, &QComboBox::activated, this, [this] { OnSelchangeLabelType(); });
-    connect(m_cboFrameWidth, &QComboBox::activated, this, [this] { OnSelchangeFrameWidth(); });
-    connect(m_cboLineCount, &QComboBox::activated, this, [this] { OnSelchangeLineCount(); });
-    connect(m_cboLineStyle, &QComboBox::activated, this, [this] { OnSelchangeLineStyle(); });
+    // Lists react to a changed selection, the edits to every text change; what
+    // the data exchange sets while it fills them is not the user's.
+    OnSelChange(m_cboLabelType, this, [this] { OnSelchangeLabelType(); });
+    OnSelChange(m_cboFrameWidth, this, [this] { OnSelchangeFrameWidth(); });
+    OnSelChange(m_cboLineCount, this, [this] { OnSelchangeLineCount(); });
+    OnSelChange(m_cboLineStyle, this, [this] { OnSelchangeLineStyle(); });
     connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
     connect(m_editHeight, &QLineEdit::textChanged, this, [this] {
         if (!ddx::InExchange())

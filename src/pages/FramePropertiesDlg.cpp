@@ -2,6 +2,7 @@
 
 #include "controls/FlatComboBox.h"
 #include "controls/FlatControls.h"
+#include "pages/SelChange.h"
 #include "platform/WinTypes.h"
 #include "res/LabelPageTemplate.h"
 #include "res/FramePropertiesTemplate.h"
@@ -29,9 +30,9 @@ CFramePropertiesDlg::CFramePropertiesDlg(QWidget* parent)
 
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_cboFrameWidth, &QComboBox::activated, this, [this] { OnSelchangeFrameWidth(); });
-    connect(m_cboLineCount, &QComboBox::activated, this, [this] { OnSelchangeLineCount(); });
-    connect(m_cboLineStyle, &QComboBox::activated, this, [this] { OnSelchangeLineStyle(); });
+    OnSelChange(m_cboFrameWidth, this, [this] { OnSelchangeFrameWidth(); });
+    OnSelChange(m_cboLineCount, this, [this] { OnSelchangeLineCount(); });
+    OnSelChange(m_cboLineStyle, this, [this] { OnSelchangeLineStyle(); });
     connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
 }
 

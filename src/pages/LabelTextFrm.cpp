@@ -7,6 +7,7 @@
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
+#include "pages/SelChange.h"
 #include "platform/FontResolver.h"
 #include "res/TextPageTemplate.h"
 #include "res/PageIcons.h"
@@ -16,6 +17,9 @@
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalBlocker>
 
 int FindFaceIndex(const QStringList& entries, const QString& face)
 {
@@ -31,6 +35,28 @@ int FindFaceIndex(const QStringList& entries, const QString& face)
             return i;
     }
     return -1;
+}
+
+QString PlainFamilyName(const QString& family)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]\\s*$"));
+    QString plain = family;
+    plain.remove(foundry);
+    return plain.isEmpty() ? family : plain;
+}
+
+QStringList PlainFamilies(const QStringList& families)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& family : families) {
+        const QString plain = PlainFamilyName(family);
+        if (seen.contains(plain.toCaseFolded()))
+            continue;
+        seen.insert(plain.toCaseFolded());
+        out << plain;
+    }
+    return out;
 }
 
 CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
@@ -63,14 +89,16 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_radAlign[0], &QAbstractButton::clicked, this, [this] { OnAlignLeft(); });
     connect(m_radAlign[1], &QAbstractButton::clicked, this, [this] { OnAlignCenter(); });
     connect(m_radAlign[2], &QAbstractButton::clicked, this, [this] { OnAlignRight(); });
-    connect(m_cboFontName, &QComboBox::activated, this, [this] { OnSelchangeFontName(); });
-    connect(m_cboFontSize, &QComboBox::activated, this, [this] { OnSelchangeFontSize(); });
+    OnSelChange(m_cboFontName, this, [this] { OnSelchangeFontName(); });
+    OnSelChange(m_cboFontSize, this, [this] { OnSelchangeFontSize(); });
     connect(m_btnTextColor, &QAbstractButton::clicked, this, [this] { OnTextColor(); });
 }
 
 QStringList CLabelTextFrm::AvailableFontFamilies() const
 {
-    QStringList families = QFontDatabase::families();
+    // A name with a foundry in brackets is no family name another machine knows:
+    // the list and the files hold the plain family only.
+    QStringList families = PlainFamilies(QFontDatabase::families());
     // Documents usually name these faces; offer them too when they are drawn
     // with an installed metric twin, so that such a document shows its font.
     for (const char* common : {"Times New Roman", "Arial", "Courier New"}) {
@@ -107,6 +135,8 @@ void CLabelTextFrm::OnInitialUpdate()
 
     if (m_bFirstUpdate) {
         m_bFirstUpdate = false;
+        // Filling the lists selects their first entry: that is not the user's choice.
+        const QSignalBlocker blockNames(m_cboFontName), blockSizes(m_cboFontSize);
         m_cboFontName->addItems(AvailableFontFamilies());
         for (int mm = kMinSizeMm; mm <= kMaxSizeMm; ++mm)
             m_cboFontSize->addItem(QString::asprintf("%i mm", mm));
@@ -119,7 +149,7 @@ void CLabelTextFrm::OnInitialUpdate()
     for (int i = 0; i < m_cboFontName->count(); ++i)
         entries << m_cboFontName->itemText(i);
     const LOGFONT& lf = doc->m_logFont;
-    m_nFontIndex = FindFaceIndex(entries, lf.FaceName());
+    m_nFontIndex = FindFaceIndex(entries, PlainFamilyName(lf.FaceName()));
 
     // Heights between the entries show the entry below; outside them nothing.
     const long long sizeIndex = ((long long)lf.lfHeight - kMinSizeMm * 10) / 10;

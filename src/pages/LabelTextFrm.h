@@ -18,6 +18,12 @@ class QPlainTextEdit;
 // none does or the name is empty.
 int FindFaceIndex(const QStringList& entries, const QString& face);
 
+// A font family name without the foundry the font database adds in brackets
+// when two foundries make a family ("Nimbus Sans [URW ]" -> "Nimbus Sans").
+QString PlainFamilyName(const QString& family);
+// The families of the font list: each once, by its plain name, in the given order.
+QStringList PlainFamilies(const QStringList& families);
+
 class CLabelTextFrm : public CFormView {
     Q_OBJECT
 public:

@@ -207,6 +207,53 @@ std::optional<QRectF> AxisAlignedRect(const QPainterPath& path)
     return box;
 }
 
+// The "on" pieces of a dash pattern (lengths in units of unit) along path, as
+// open subpaths; the pattern starts again on every figure.
+QPainterPath DashPieces(const QPainterPath& path, const QList<qreal>& pattern, double unit)
+{
+    QPainterPath out;
+    double total = 0;
+    for (qreal v : pattern)
+        total += v * unit;
+    if (pattern.isEmpty() || !(total > 0))
+        return path;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        int k = 0;                        // pattern entry
+        double left = pattern[0] * unit;  // of that entry
+        bool on = true;
+        bool drawing = false;
+        for (int i = 1; i < poly.size(); ++i) {
+            QPointF a = poly[i - 1];
+            const QPointF b = poly[i];
+            double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (len <= 0)
+                continue;
+            const QPointF dir = (b - a) / len;
+            // Bounded: a segment far longer than the pattern is cut by the guard first.
+            for (int guard = 0; len > 0 && guard < 100000; ++guard) {
+                const double step = std::min(left, len);
+                const QPointF c = a + dir * step;
+                if (on) {
+                    if (!drawing)
+                        out.moveTo(a);
+                    out.lineTo(c);
+                    drawing = true;
+                }
+                a = c;
+                len -= step;
+                left -= step;
+                if (left <= 1e-9) {
+                    k = (k + 1) % int(pattern.size());
+                    left = pattern[k] * unit;
+                    on = k % 2 == 0;
+                    drawing = false;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 QPainterPath RectPath(const QRectF& r)
 {
     QPainterPath p;
@@ -688,6 +735,19 @@ void PainterDC::StrokeShape(QPainterPath path)
     const bool gaps = dashed && m_bkMode == OPAQUE;
 
     const bool clipByHand = m_emulateClip && m_clipOn;
+    // Dashes on a recording device (print preview, PDF) go down as separate solid
+    // pieces: a recorded dashed pen is replayed at the viewer's scale, where thin
+    // pens take their dash lengths in screen pixels and so change with the zoom.
+    if (dashed && !m_rasterEngine && !clipByHand && width <= kMaxQPenWidth) {
+        const QList<qreal> pattern = pen.dashPattern();
+        const double unit = std::max(width, 1.0);
+        if (gaps)
+            m_p.strokePath(path, gapPen);
+        QPen solid = pen;
+        solid.setStyle(Qt::SolidLine);
+        m_p.strokePath(DashPieces(path, pattern, unit), solid);
+        return;
+    }
     if (clipByHand || width > kMaxQPenWidth) {
         auto outline = [&](const QPen& qp) {
             QPainterPathStroker stroker(qp);

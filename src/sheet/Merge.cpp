@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <functional>
 #include <map>
 
 namespace sheet {
@@ -221,6 +222,32 @@ bool CheckTable(const QString& tablePath, const CSleevixDoc& templ, int* rows, Q
     return true;
 }
 
+// Checks the whole table first, so that nothing is written for a table with a bad row, then
+// calls `start` once and `each` with every row's label in order. Pictures named by several
+// rows are read once.
+bool ForEachMergedDoc(const QString& tablePath, const CSleevixDoc& templ, QString* error,
+                      const std::function<bool()>& start,
+                      const std::function<bool(std::unique_ptr<CSleevixDoc>, const MergeTable&)>& each)
+{
+    int rows = 0;
+    if (!CheckTable(tablePath, templ, &rows, nullptr, error))
+        return false;
+    MergeTable table;
+    if (!table.Open(tablePath, error) || !start())
+        return false;
+    PictureCache pictures;
+    QStringList cells;
+    QString why;
+    while (table.Next(cells, &why)) {
+        auto doc = std::make_unique<CSleevixDoc>();
+        if (!ApplyMergeRow(*doc, templ, table, cells, &pictures, error) || !each(std::move(doc), table))
+            return false;
+    }
+    if (!why.isEmpty())
+        return Fail(error, why);
+    return true;
+}
+
 } // namespace
 
 bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice paper, const LayoutOptions& options,
@@ -229,16 +256,7 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
     const char* reason = nullptr;
     if (!CheckLayoutOptions(paper.Size(), options, &reason))
         return Fail(error, QString::fromLatin1(reason));
-    int rows = 0;
-    if (!CheckTable(tablePath, templ, &rows, nullptr, error))
-        return false;
-
-    MergeTable table;
-    if (!table.Open(tablePath, error))
-        return false;
     SheetPdfWriter writer(outPath, paper, QFileInfo(tablePath).completeBaseName());
-    if (!writer.Open(error))
-        return false;
 
     // Only the labels of the page being filled are held.
     std::map<int, std::unique_ptr<CSleevixDoc>> pending;
@@ -249,14 +267,10 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
         for (const PlacedLabel& l : page.labels)
             pending.erase(l.item);
     });
-    PictureCache pictures;
-    QStringList cells;
-    QString why;
     int row = 0;
-    while (table.Next(cells, &why)) {
-        auto doc = std::make_unique<CSleevixDoc>();
-        if (!ApplyMergeRow(*doc, templ, table, cells, &pictures, error))
-            return false;
+    const bool merged = ForEachMergedDoc(
+        tablePath, templ, error, [&] { return writer.Open(error); },
+        [&](std::unique_ptr<CSleevixDoc> doc, const MergeTable& table) {
         const double w = doc->m_nLabelWidth / 10.0, h = doc->m_nLabelHeight / 10.0;
         if (!(w > 0) || !(h > 0))
             return Fail(error, QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
@@ -267,9 +281,10 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
                                   .arg(tablePath)
                                   .arg(table.RowLine());
         ++row;
-    }
-    if (!why.isEmpty())
-        return Fail(error, why);
+        return true;
+    });
+    if (!merged)
+        return false;
     packer.Finish();
     local.rows = row;
     local.pages = writer.PageCount();
@@ -347,24 +362,15 @@ bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QSt
 bool MergeLoadDocuments(const QString& tablePath, const CSleevixDoc& templ,
                         std::vector<std::unique_ptr<CSleevixDoc>>& docs, QString* error)
 {
-    int rows = 0;
-    if (!CheckTable(tablePath, templ, &rows, nullptr, error))
-        return false;
-    MergeTable table;
-    if (!table.Open(tablePath, error))
-        return false;
-    PictureCache pictures;
     std::vector<std::unique_ptr<CSleevixDoc>> out;
-    QStringList cells;
-    QString why;
-    while (table.Next(cells, &why)) {
-        auto doc = std::make_unique<CSleevixDoc>();
-        if (!ApplyMergeRow(*doc, templ, table, cells, &pictures, error))
-            return false;
-        out.push_back(std::move(doc));
-    }
-    if (!why.isEmpty())
-        return Fail(error, why);
+    const bool merged = ForEachMergedDoc(
+        tablePath, templ, error, [] { return true; },
+        [&](std::unique_ptr<CSleevixDoc> doc, const MergeTable&) {
+            out.push_back(std::move(doc));
+            return true;
+        });
+    if (!merged)
+        return false;
     docs = std::move(out);
     return true;
 }

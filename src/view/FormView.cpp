@@ -5,6 +5,10 @@
 
 CFormView::CFormView(CSleevixDoc* doc, QWidget* parent) : QWidget(parent), m_pDocument(doc)
 {
+    // A page is a form in the window colour, which the flat controls take as
+    // their look at rest, whatever shade the tab pane behind it has.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     if (m_pDocument) {
         connect(m_pDocument, &CSleevixDoc::edited, this, [this] {
             if (!IsEditing())

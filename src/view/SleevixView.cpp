@@ -9,12 +9,12 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QSettings>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,7 +47,9 @@ CSleevixView::CSleevixView(CSleevixDoc* doc, QWidget* parent) : QAbstractScrollA
     setObjectName(QStringLiteral("labelView"));
     // Clicking into the view takes the focus away from the pages, like any view.
     setFocusPolicy(Qt::StrongFocus);
-    viewport()->setBackgroundRole(QPalette::Window);
+    // Around the label shows the desktop's document colour, as in any document
+    // window, not the grey of buttons and bars.
+    viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
@@ -72,6 +74,9 @@ void CSleevixView::OnInitialUpdate()
             combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
     }
     SetScrollSizes(ScrollSizeFor(*m_pDocument));
+    // A label larger than the window opens with its centre in the middle.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->maximum() / 2);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum() / 2);
     int dpiX = 0;
     int dpiY = 0;
     if (QueryDefaultPrinterDpi(&dpiX, &dpiY)) {
@@ -110,6 +115,7 @@ void CSleevixView::OnSelchangeZoomCombo(int index)
     if (index < 0)
         return;
     m_pDocument->m_dZoom = (index + 1) * 0.25;
+    SetScrollSizesKeepingCentre(ScrollSizeFor(*m_pDocument));
     m_pDocument->DocumentEdited();
 }
 
@@ -124,7 +130,29 @@ void CSleevixView::ZoomTail()
         if (QComboBox* combo = m_pHost->GetZoomCombo())
             combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
     }
+    SetScrollSizesKeepingCentre(ScrollSizeFor(*m_pDocument));
     m_pDocument->DocumentEdited();
+}
+
+void CSleevixView::SetScrollSizesKeepingCentre(QSize total)
+{
+    // The point of the label at the centre of the window stays there: its
+    // distance from the label centre grows with the label.
+    const QSize view = viewport()->size();
+    const QSize oldContent = ContentPixels();
+    const double oldW = UnitsToPixels(std::abs(m_sizeTotal.width()));
+    const double oldH = UnitsToPixels(std::abs(m_sizeTotal.height()));
+    const double offX = horizontalScrollBar()->value() + view.width() / 2.0 - oldContent.width() / 2.0;
+    const double offY = verticalScrollBar()->value() + view.height() / 2.0 - oldContent.height() / 2.0;
+    SetScrollSizes(total);
+    const QSize content = ContentPixels();
+    const double sx = oldW > 0 ? UnitsToPixels(std::abs(m_sizeTotal.width())) / oldW : 1.0;
+    const double sy = oldH > 0 ? UnitsToPixels(std::abs(m_sizeTotal.height())) / oldH : 1.0;
+    auto place = [](QScrollBar* bar, double value) {
+        bar->setValue(int(std::lround(std::clamp(value, double(bar->minimum()), double(bar->maximum())))));
+    };
+    place(horizontalScrollBar(), content.width() / 2.0 + offX * sx - view.width() / 2.0);
+    place(verticalScrollBar(), content.height() / 2.0 + offY * sy - view.height() / 2.0);
 }
 
 int CSleevixView::ZoomComboIndex(double zoom)
@@ -170,8 +198,19 @@ void CSleevixView::UpdateScrollBars()
 
 void CSleevixView::resizeEvent(QResizeEvent* event)
 {
+    // The label point at the centre of the window stays there as the window
+    // changes size.
+    const QSize oldView = m_sizeViewport.isValid() ? m_sizeViewport : viewport()->size();
+    const QSize label(UnitsToPixels(std::abs(m_sizeTotal.width())) + 2 * kScrollMargin,
+                      UnitsToPixels(std::abs(m_sizeTotal.height())) + 2 * kScrollMargin);
+    const double offX = horizontalScrollBar()->value() + oldView.width() / 2.0 - std::max(label.width(), oldView.width()) / 2.0;
+    const double offY = verticalScrollBar()->value() + oldView.height() / 2.0 - std::max(label.height(), oldView.height()) / 2.0;
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    m_sizeViewport = viewport()->size();
+    const QSize content = ContentPixels();
+    horizontalScrollBar()->setValue(int(std::lround(content.width() / 2.0 + offX - m_sizeViewport.width() / 2.0)));
+    verticalScrollBar()->setValue(int(std::lround(content.height() / 2.0 + offY - m_sizeViewport.height() / 2.0)));
 }
 
 void CSleevixView::scrollContentsBy(int, int)
@@ -206,9 +245,13 @@ void CSleevixView::DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow)
     if (!m_pHost || !m_pHost->PickColor(colour, this))
         return;
     // Only the colour: whatever else the word held is not a colour.
-    m_pDocument->*field = colour & 0xFFFFFF;
-    m_pDocument->SetModifiedFlag();
-    m_pDocument->DocumentEdited();
+    const COLORREF chosen = colour & 0xFFFFFF;
+    // OK on the colour already there is no edit: nothing to save.
+    if (chosen != m_pDocument->*field) {
+        m_pDocument->*field = chosen;
+        m_pDocument->SetModifiedFlag();
+        m_pDocument->DocumentEdited();
+    }
     if (repaintNow)
         viewport()->repaint();
 }
@@ -281,8 +324,8 @@ void CSleevixView::OnFilePrint()
 
 void CSleevixView::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(&Printer(), window());
-    dialog.exec();
+    if (m_pHost)
+        m_pHost->RunPrintSetupDialog(Printer(), window());
 }
 
 void CSleevixView::OnFilePrintPreview()

@@ -44,6 +44,8 @@ public:
     virtual bool EditFrameProperties(FrameProperties& values, bool enableRound, QWidget* parent) = 0;
     // The print dialog for printer: true when the user chose to print.
     virtual bool RunPrintDialog(QPrinter& printer, QWidget* parent) = 0;
+    // Print Setup for printer (printer, paper, orientation); true on OK.
+    virtual bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent) = 0;
 };
 
 class CSleevixView : public QAbstractScrollArea {
@@ -68,7 +70,7 @@ public:
     void OnSelchangeZoomCombo(int index);
     void OnRefresh();
 
-    // Colours picked in the host's colour picker; each marks the document modified.
+    // Colours picked in the colour picker; a changed colour marks the document modified.
     void OnFrameColor();
     void OnFillColor();
     void OnInnerColor();
@@ -92,6 +94,8 @@ public:
     // Scroll size in 0.1 mm: (T(width * z), T(height * z)).
     QSize GetTotalSize() const { return m_sizeTotal; }
     void SetScrollSizes(QSize total);
+    // Same, keeping the label point at the centre of the window where it is.
+    void SetScrollSizesKeepingCentre(QSize total);
     // The combo item for zoom z (T(z * 4 - 1)), or -1 when outside the list.
     static int ZoomComboIndex(double zoom);
     // The logical scroll size for the document's label at its zoom.
@@ -114,6 +118,7 @@ private:
     CSleevixDoc* m_pDocument;
     CViewHost* m_pHost = nullptr;
     QSize m_sizeTotal{700, 500};
+    QSize m_sizeViewport; // the viewport's size at the last resize
     QPointer<CPrintPreviewPane> m_pPreview;
     std::unique_ptr<QPrinter> m_pPrinter;
 };

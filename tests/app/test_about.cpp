@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -63,6 +64,12 @@ TEST_F(AboutTest, ShowsTheProductTextAndTheNotice)
     EXPECT_EQ(doc->findBlockByNumber(1).text(), "By Brantel Group");
     EXPECT_EQ(doc->findBlockByNumber(2).text(), "");
     EXPECT_EQ(doc->findBlockByNumber(3).text(), "Version 0.8 beta");
+    // The last line shows whole, a few pixels clear of the box's bottom edge.
+    dlg.show();
+    QApplication::processEvents();
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    EXPECT_GE(product->viewport()->height() - 1 - product->cursorRect(end).bottom(), 3);
     EXPECT_EQ(notice->toPlainText(), CAboutDlg::DefaultNotice());
     EXPECT_TRUE(CAboutDlg::DefaultNotice().contains("copyright"));
 

@@ -19,6 +19,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -336,3 +339,80 @@ TEST_F(FrameFixture, PreviewKeepsABarTheUserHid)
 }
 
 } // namespace
+
+TEST(NormalGeometry, FitsTheFreeScreenWithItsFrame)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QMargins frame(1, 20, 1, 1);
+    const QSize minimum(300, 280);
+    struct Case {
+        const char* name;
+        QRect wanted;
+        QRect expected; // invalid: only "inside" is checked
+    };
+    const Case cases[] = {
+        {"first start", QRect(), QRect()},
+        {"fits as it is", QRect(100, 80, 700, 500), QRect(100, 80, 700, 500)},
+        {"the whole screen", QRect(0, 0, 1600, 1000), QRect(1, 20, 1598, 979)},
+        {"off the top left", QRect(-300, -200, 800, 600), QRect(1, 20, 800, 600)},
+        {"off the bottom right", QRect(1500, 900, 800, 600), QRect(799, 399, 800, 600)},
+        {"smaller than the contents", QRect(50, 60, 100, 90), QRect(50, 60, 300, 280)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = FitNormalGeometry(c.wanted, screen, frame, minimum);
+        EXPECT_TRUE(screen.contains(r.marginsAdded(frame))) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        if (c.expected.isValid())
+            EXPECT_EQ(r, c.expected);
+        else
+            EXPECT_TRUE(r.width() >= minimum.width() && r.height() >= minimum.height());
+    }
+}
+
+TEST_F(FrameFixture, StartRestoresTheLastNormalGeometryAndCloseKeepsIt)
+{
+    QSettings settings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix"));
+    const QRect screen = frame->screen()->availableGeometry();
+    const QRect normal(screen.topLeft() + QPoint(20, 40), frame->minimumSizeHint().expandedTo(QSize(420, 320)));
+    ASSERT_TRUE(screen.adjusted(20, 40, -40, -40).contains(normal));
+    settings.setValue("Settings/WindowRect", normal);
+    frame->ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_EQ(frame->normalGeometry(), normal);
+
+    // A geometry larger than the screen comes back inside it.
+    frame->hide();
+    settings.setValue("Settings/WindowRect", QRect(screen.x() - 50, screen.y() - 40, screen.width() + 400, screen.height() + 300));
+    frame->setWindowState(Qt::WindowNoState);
+    frame->ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_TRUE(screen.contains(frame->normalGeometry()));
+    EXPECT_GT(frame->normalGeometry().y(), screen.y()) << "room for the title bar";
+
+    frame->setWindowState(Qt::WindowNoState);
+    frame->setGeometry(normal.translated(10, 5));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix")).value("Settings/WindowRect").toRect(),
+              normal.translated(10, 5));
+}
+
+TEST_F(FrameFixture, AShortWindowKeepsItsStatusBarAndScrollsThePage)
+{
+    Show();
+    // Shorter than the Label page, as a 1920x1080 screen at 200 % gives.
+    frame->resize(900, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->height(), 420);
+    EXPECT_LE(frame->statusBar()->geometry().bottom(), frame->height());
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    auto* scroller = qobject_cast<QScrollArea*>(frame->GetPageTabs()->currentWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), frame->GetPage(0));
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+    // Tall enough, and the page shows whole.
+    frame->resize(900, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+}

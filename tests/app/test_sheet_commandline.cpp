@@ -1,5 +1,6 @@
 // The sheet command lines: --sheet, --print-sheet and --merge.
 #include "app/CommandLine.h"
+#include "cli_run.h"
 #include "doc/SleevixDoc.h"
 
 #include <gtest/gtest.h>
@@ -14,28 +15,7 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result RunCli(const QStringList& args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = RunCommandLine(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using Result = CliResult;
 
 int PageCount(const QByteArray& pdf)
 {

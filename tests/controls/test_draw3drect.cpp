@@ -1,5 +1,6 @@
 #include "controls/Draw3dRect.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include "test_names.h"
 #include <QImage>
@@ -56,8 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Rects, Draw3dRectTest,
                                            Case{-3, -2, 4, 5}),
                          [](const auto& info) {
                              const Case& c = info.param;
-                             return TestName("L" + std::to_string(c.l) + "_T" + std::to_string(c.t) + "_R" +
-                                             std::to_string(c.r) + "_B" + std::to_string(c.b));
+                             // Formatted in one call: GCC 12 warns (-Wrestrict, a false positive)
+                             // on a chain of std::string concatenations here.
+                             char name[64];
+                             std::snprintf(name, sizeof name, "L%d_T%d_R%d_B%d", c.l, c.t, c.r, c.b);
+                             return TestName(name);
                          });
 
 TEST(Draw3dRect, QRectFormUsesWidthAndHeightAsExclusiveEdges)

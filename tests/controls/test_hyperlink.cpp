@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -272,4 +275,94 @@ TEST_F(HyperLinkTest, FailureIsReportedAndLeavesTheLinkUnvisited)
     EXPECT_FALSE(l->m_bVisited);
     CHyperLink::ShowOpenError(99);
     EXPECT_EQ(messages[1], "Can't open link:\n\nUnknown Error (99) occurred.");
+}
+
+// The desktop's own opener, not the test hook: the launcher is a script in a
+// private PATH directory that records its call and exits with a given status.
+class DesktopLinkTest : public HyperLinkTest {
+protected:
+    void SetUp() override
+    {
+        HyperLinkTest::SetUp();
+        CHyperLink::SetShellOpenHook({});
+        savedPath = qgetenv("PATH");
+        QDir().mkpath(dir.path() + "/bin");
+        qputenv("PATH", (dir.path() + "/bin:" + QString::fromUtf8(savedPath)).toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        HyperLinkTest::TearDown();
+    }
+    void Launcher(int exitCode)
+    {
+        Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + Marker().toUtf8() + "'\nexit "
+                                  + QByteArray::number(exitCode) + "\n",
+              true);
+    }
+    void RegisterBrowser()
+    {
+        // The browser itself is never started here: the launcher stands for it.
+        Write("applications/web.desktop", "[Desktop Entry]\nType=Application\nName=Web\nExec=/bin/true %u\n");
+        Write("mimeapps.list", "[Default Applications]\nx-scheme-handler/http=web.desktop;\ntext/html=web.desktop;\n");
+    }
+    void Write(const QString& rel, const QByteArray& text, bool executable = false)
+    {
+        QFile f(dir.path() + "/" + rel);
+        QDir().mkpath(QFileInfo(f).path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+    QString Marker() const { return dir.path() + "/launched"; }
+    QByteArray savedPath;
+};
+
+TEST_F(DesktopLinkTest, LauncherFailureFoundLaterIsStillReported)
+{
+    struct Case {
+        int exitCode;
+        const char* message; // empty: opened
+    };
+    const Case cases[] = {
+        {3, "Can't open link:\n\nThere is no application associated\nwith the given filename extension."},
+        {2, "Can't open link:\n\nThe specified file was not found."},
+        {0, ""},
+    };
+    RegisterBrowser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        messages.clear();
+        QFile::remove(Marker());
+        Launcher(c.exitCode);
+        CHyperLink* l = Make("Visit Us", "http://b.example/");
+        QTest::keyClick(l, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([] { return CHyperLink::RunningLaunchers() == 0; }, 20000));
+        EXPECT_TRUE(QFile::exists(Marker()));
+        if (*c.message) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0], c.message);
+        } else {
+            EXPECT_TRUE(messages.isEmpty());
+        }
+        delete l;
+    }
+}
+
+TEST_F(DesktopLinkTest, NothingRegisteredFailsAtOnceWithoutStartingTheLauncher)
+{
+    Launcher(0); // a launcher that would claim success
+    for (const char* url : {"http://b.example/", "mailto:someone@example.com"}) {
+        SCOPED_TRACE(url);
+        messages.clear();
+        CHyperLink* l = Make("Mail Us", url);
+        QTest::keyClick(l, Qt::Key_Space);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+        EXPECT_FALSE(l->m_bVisited);
+        EXPECT_FALSE(QFile::exists(Marker()));
+        delete l;
+    }
 }

@@ -53,8 +53,9 @@ TEST_P(SplitTest, SplitsByTheQuotingRules)
     e.icon = "web-icon";
     QStringList argv;
     EXPECT_EQ(SplitCommand(GetParam().command, argv, &e), GetParam().ok) << GetParam().command;
-    if (GetParam().ok)
+    if (GetParam().ok) {
         EXPECT_EQ(argv, GetParam().argv) << GetParam().command;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

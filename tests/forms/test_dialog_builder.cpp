@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -242,4 +243,42 @@ TEST(DialogBuilder, SpinButtonSitsBesideThePreviousEditAndStepsIt)
     EXPECT_EQ(edit->text(), "4");
     spin->SetPos(-50);
     EXPECT_EQ(edit->text(), "0");
+}
+
+TEST(DialogBuilder, GroupFrameRunsThroughTheTitleAboveTheFirstRow)
+{
+    // The first rows of the pages sit 9 to 13 dialog units below the box's top.
+    for (int below : {9, 10, 13}) {
+        SCOPED_TRACE(below);
+        DlgTemplate t;
+        t.size = QSize(160, 100);
+        t.items = {
+            {-1, DlgKind::GroupBox, "Frame", QRect(7, 7, 139, 74), DS_None, {}},
+            {5, DlgKind::Static, "Select frame width:", QRect(10, 7 + below, 66, 12), DS_None, {}},
+        };
+        QWidget form;
+        form.setAutoFillBackground(true);
+        const DlgWidgets w = BuildDialog(t, &form);
+        form.resize(form.minimumSize());
+        auto* box = qobject_cast<QGroupBox*>(form.findChild<QGroupBox*>());
+        ASSERT_NE(box, nullptr);
+        const QImage img = form.grab().toImage();
+        const QColor bg = img.pixelColor(0, 0);
+        // The frame's top line: the first row below the box's top, right of the
+        // title, that is not the background.
+        const int x = box->geometry().right() - 6;
+        int line = -1;
+        for (int y = box->y(); y < box->geometry().bottom(); ++y) {
+            if (img.pixelColor(x, y) != bg) {
+                line = y;
+                break;
+            }
+        }
+        ASSERT_GE(line, 0);
+        const QFontMetrics fm(box->font());
+        // Through the middle of the title, as the template expects...
+        EXPECT_LE(line, box->y() + fm.height() / 2 + 1);
+        // ...so that the first row clears it.
+        EXPECT_GT(w.value(5)->y(), line);
+    }
 }

@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -124,7 +126,11 @@ TEST_F(ImagePageTest, StartShowsNoImageAndAnEmptyBrowser)
     EXPECT_EQ(page->m_wndThumbnails->objectName(), QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
     EXPECT_GE(page->m_wndThumbnails->GetColumns(), 2);
     EXPECT_FALSE(page->m_btnBrowse->m_hIconHot.isNull());
-    EXPECT_EQ(page->m_btnBrowse->m_hIconHot.size(), QSize(32, 32));
+    // The folder shows whole inside its button, as large as the button allows.
+    const QSize icon = page->m_btnBrowse->m_hIconHot.size();
+    EXPECT_LE(icon.height(), page->m_btnBrowse->height() - 4);
+    EXPECT_LE(icon.width(), page->m_btnBrowse->width() - 4);
+    EXPECT_GE(icon.height(), std::min(32, page->m_btnBrowse->height() - 4));
     EXPECT_FALSE(doc.IsModified());
 
     // A second initial update keeps the one browser window.
@@ -411,4 +417,27 @@ TEST_F(ImagePageTest, OpenPictureThatCannotBeReadSaysWhy)
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(page->m_strFolder, pics);
+}
+
+TEST_F(ImagePageTest, UnreadableThumbnailLeavesTheSelectionOnThePictureInUseAndSaysWhy)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    QMainWindow frame;
+    frame.setCentralWidget(page.get()); // the page stays the fixture's to delete
+    frame.show();
+    CThumbnailWnd* thumbs = page->m_wndThumbnails;
+    int first = -1;
+    for (int i = 0; i < thumbs->GetItemCount(); ++i) {
+        if (thumbs->GetItemPath(i).endsWith("/first.bmp"))
+            first = i;
+    }
+    ASSERT_GE(first, 0);
+    thumbs->SelectItem(first);
+    ClickThumbnail("broken.jpg");
+    EXPECT_EQ(thumbs->GetSelected(), first);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
+    EXPECT_TRUE(frame.statusBar()->currentMessage().contains("broken.jpg"))
+        << frame.statusBar()->currentMessage().toStdString();
+    frame.takeCentralWidget();
+    page->setParent(nullptr);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,4 +187,38 @@ TEST(FolderDialog, WithoutStatusTextThereIsNoStatusLine)
                   },
                   false),
               IDCANCEL);
+}
+
+TEST(FolderDialog, StatusFollowsAFolderTypedIntoTheDirectoryField)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString start = root.filePath(QStringLiteral("start"));
+    const QString typed = root.filePath(QStringLiteral("typed/deeper"));
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_TRUE(QDir().mkpath(typed));
+
+    CFolderDialog dlg(start);
+    const int result = RunWith(
+        dlg,
+        [&](QFileDialog* chooser, QLabel* status) {
+            ASSERT_NE(status, nullptr);
+            auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            // The status follows the typing as far as it names a folder: a part
+            // of a name leaves the last whole one.
+            QTest::keyClicks(edit, root.filePath(QStringLiteral("typ")));
+            EXPECT_EQ(status->text(), CFolderDialog::ShortenPath(QDir::cleanPath(root.path())));
+            QTest::keyClicks(edit, QStringLiteral("ed/deeper"));
+            EXPECT_EQ(status->text(), CFolderDialog::ShortenPath(QDir::cleanPath(typed)));
+            // A name relative to the folder shown.
+            chooser->setDirectory(root.path());
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("start"));
+            EXPECT_EQ(status->text(), CFolderDialog::ShortenPath(QDir::cleanPath(start)));
+        },
+        false);
+    EXPECT_EQ(result, IDCANCEL);
 }

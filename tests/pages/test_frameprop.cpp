@@ -250,6 +250,41 @@ TEST_F(LabelPageTest, ChoosingTheShownEntryIsNoChange)
     EXPECT_FALSE(doc.IsModified());
 }
 
+TEST_F(LabelPageTest, ChoosingTheShownTypeAgainKeepsWhatTheUserSetUp)
+{
+    // A size of one's own.
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    for (auto [edit, text] : {std::pair{page->m_editWidth, "90"}, std::pair{page->m_editHeight, "30"}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    ASSERT_EQ(doc.m_nLabelWidth, 900);
+    ASSERT_EQ(doc.m_nLabelHeight, 300);
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    EXPECT_EQ(doc.m_nLabelWidth, 900);
+    EXPECT_EQ(doc.m_nLabelHeight, 300);
+    EXPECT_EQ(page->m_editWidth->text(), "90");
+    EXPECT_FALSE(doc.IsModified());
+
+    // Inner lines added to a type whose preset has none.
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD Back Cover"));
+    ASSERT_TRUE(ChooseText(page->m_cboLineCount, "Two"));
+    ASSERT_EQ(doc.m_nLineCount, 2);
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD Back Cover"));
+    EXPECT_EQ(doc.m_nLineCount, 2);
+    EXPECT_EQ(page->m_cboLineCount->currentText(), "Two");
+    EXPECT_FALSE(doc.IsModified());
+
+    // A real change still applies the new type's preset.
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD Front Cover"));
+    EXPECT_EQ(doc.m_nLabelType, 2);
+    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
 TEST_F(LabelPageTest, RoundedFrameBoxFollowsTheClick)
 {
     doc.m_bRoundFrame = 0;

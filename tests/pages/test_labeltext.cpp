@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -250,6 +251,35 @@ TEST(TextPageWithoutView, NothingIsStored)
     EXPECT_FALSE(doc.IsModified());
 }
 
+TEST(TextPageFonts, FoundryNamesBecomeOnePlainFamily)
+{
+    struct Case {
+        const char* in;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"Nimbus Sans [URW ]", "Nimbus Sans"},
+        {"C059 [UKWN]", "C059"},
+        {"DejaVu Sans", "DejaVu Sans"},
+        {"Odd [Name] Sans", "Odd [Name] Sans"}, // brackets inside a name are the name's
+        {"[X]", "[X]"},                       // nothing would be left
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlainFamilyName(QString::fromLatin1(c.in)), QString::fromLatin1(c.plain)) << c.in;
+    EXPECT_EQ(PlainFamilies({"Arial", "Nimbus Sans [UKWN]", "Nimbus Sans [URW ]", "nimbus sans", "Zapf"}),
+              (QStringList{"Arial", "Nimbus Sans", "Zapf"}));
+}
+
+TEST_F(TextPageTest, AStoredFoundryNameShowsItsPlainFamily)
+{
+    CSleevixDoc saved;
+    saved.m_logFont.SetFaceName(QStringLiteral("DejaVu Sans [UKWN]"));
+    QString error;
+    ASSERT_TRUE(doc.Load(saved.Save(), &error)) << error.toStdString();
+    page->OnInitialUpdate();
+    EXPECT_EQ(page->m_cboFontName->currentText(), "DejaVu Sans");
+}
+
 TEST(TextPageFonts, OffersTheInstalledFamiliesAndTheCommonFacesTheyStandFor)
 {
     CSleevixDoc doc;
@@ -259,15 +289,22 @@ TEST(TextPageFonts, OffersTheInstalledFamiliesAndTheCommonFacesTheyStandFor)
     for (int i = 0; i < page.m_cboFontName->count(); ++i)
         shown << page.m_cboFontName->itemText(i);
     const QStringList installed = QFontDatabase::families();
+    // Each installed family once, by its plain family name.
     for (const QString& f : installed)
-        EXPECT_TRUE(shown.contains(f)) << f.toStdString();
+        EXPECT_TRUE(shown.contains(PlainFamilyName(f))) << f.toStdString();
+    QSet<QString> once;
+    for (const QString& f : shown) {
+        EXPECT_FALSE(f.contains(QLatin1Char('['))) << f.toStdString();
+        EXPECT_FALSE(once.contains(f.toCaseFolded())) << f.toStdString();
+        once.insert(f.toCaseFolded());
+    }
     QStringList sorted = shown;
     std::sort(sorted.begin(), sorted.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(shown, sorted);
     if (installed.contains("Liberation Serif") && !installed.contains("Times New Roman")) {
         EXPECT_EQ(page.m_cboFontName->currentText(), "Times New Roman");
-        EXPECT_EQ(shown.size(), installed.size() + (installed.contains("Liberation Sans") ? 1 : 0) +
+        EXPECT_EQ(shown.size(), PlainFamilies(installed).size() + (installed.contains("Liberation Sans") ? 1 : 0) +
                                     (installed.contains("Liberation Mono") ? 1 : 0) + 1);
     }
 }

@@ -38,12 +38,20 @@ public:
         return printDialog ? printDialog(printer, parent) : false;
     }
 
+    bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent) override
+    {
+        ++printSetupDialogs;
+        return printSetup ? printSetup(printer, parent) : false;
+    }
+
     QComboBox combo;
     bool pageBarShown = true;
     std::function<bool(COLORREF&, QWidget*)> pickColor;
     std::function<bool(FrameProperties&, bool, QWidget*)> editFrame;
     std::function<bool(QPrinter&, QWidget*)> printDialog;
+    std::function<bool(QPrinter&, QWidget*)> printSetup;
     int colourPicks = 0;
     int frameDialogs = 0;
     int printDialogs = 0;
+    int printSetupDialogs = 0;
 };

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -141,6 +146,109 @@ TEST(PrintedLabel, UnwritableOutputIsReported)
     QString error;
     EXPECT_FALSE(PrintLabel(doc, printer, &error));
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
+}
+
+// A dashed black frame on white, no inner lines: the dash period is what the
+// frame's top edge shows.
+void MakeDashedLabel(CSleevixDoc& doc)
+{
+    doc.m_nLabelType = 4;
+    doc.m_nLabelWidth = 400;
+    doc.m_nLabelHeight = 250;
+    doc.m_nLineCount = 0;
+    doc.m_bRoundFrame = 0;
+    doc.m_nLineStyle = PS_DASH;
+    doc.m_nFrameWidth = 1;
+    doc.m_crFrame = RGB(0, 0, 0);
+    doc.m_crFill = RGB(255, 255, 255);
+    doc.m_crInner = RGB(255, 255, 255);
+    doc.m_bSolidFill = 1;
+    doc.m_strText.clear();
+    doc.m_dZoom = 2.0;
+}
+
+bool Dark(QRgb c)
+{
+    return qGray(c) < 200; // thin lines on a small preview come out grey
+}
+
+// The dash period of the label's top edge as a fraction of the label's width:
+// the same on any device that draws the label at its true proportions.
+double DashPeriodPerWidth(const QImage& img)
+{
+    const QRect box = BoundingBox(img, Dark);
+    if (box.width() < 20)
+        return 0.0;
+    // The row of the top edge with the most dark pixels.
+    int bestRow = box.top(), bestCount = -1;
+    for (int y = box.top(); y <= std::min(box.bottom(), box.top() + 6); ++y) {
+        int n = 0;
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += Dark(img.pixel(x, y)) ? 1 : 0;
+        if (n > bestCount) {
+            bestCount = n;
+            bestRow = y;
+        }
+    }
+    // Starts of the dark runs along it; skip the corners.
+    std::vector<int> starts;
+    bool inDash = false;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        const bool dark = Dark(img.pixel(x, bestRow));
+        if (dark && !inDash)
+            starts.push_back(x);
+        inDash = dark;
+    }
+    if (starts.size() < 4)
+        return 0.0;
+    std::vector<int> periods;
+    for (size_t i = 2; i + 1 < starts.size(); ++i)
+        periods.push_back(starts[i] - starts[i - 1]);
+    std::sort(periods.begin(), periods.end());
+    return double(periods[periods.size() / 2]) / box.width();
+}
+
+TEST(PrintPreview, DashesAsLongAsPrintedAtEveryPreviewZoom)
+{
+    CSleevixDoc doc;
+    MakeDashedLabel(doc);
+
+    // The printed page, at a printer's resolution.
+    const int dpi = 600;
+    QImage printed(QSize(40 * dpi / 25, 30 * dpi / 25), QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    {
+        QPainter painter(&printed);
+        DrawPrintedLabel(doc, painter, dpi, dpi, printed.size());
+    }
+    const double expected = DashPeriodPerWidth(printed);
+    // 6.35 mm on a 40 mm wide label.
+    ASSERT_NEAR(expected, 6.35 / 40.0, 0.01);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    CPrintPreviewPane pane(doc, printer);
+    pane.resize(1000, 1300);
+    pane.show();
+    for (int state = 0; state <= 2; ++state) {
+        SCOPED_TRACE(state);
+        if (state > 0)
+            pane.OnZoomIn();
+        QApplication::processEvents();
+        auto* previewWidget = pane.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(previewWidget, nullptr);
+        const QImage shot = previewWidget->grab().toImage();
+        // Only the label is dark on the page; the page's own border and the
+        // shadow around it are grey.
+        // The label sits in the middle of the page; the page's edge and its
+        // shadow stay outside this part.
+        QImage page = shot.convertToFormat(QImage::Format_RGB32)
+                          .copy(shot.width() / 8, shot.height() / 8, shot.width() * 3 / 4, shot.height() * 3 / 4);
+        if (qEnvironmentVariableIsSet("SLEEVIX_SAVE_SHOTS"))
+            page.save(QStringLiteral("/tmp/preview_%1.png").arg(state));
+        const double seen = DashPeriodPerWidth(page);
+        EXPECT_NEAR(seen, expected, expected * 0.08);
+    }
 }
 
 TEST(PrintPreview, ShowsExactlyOnePage)
