@@ -1,5 +1,7 @@
 #include "pages/ThumbnailWnd.h"
 
+#include "pictures/PictureLoader.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -562,7 +564,7 @@ QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit)
     // pictures are painted onto black.
     const std::shared_ptr<const PictureSource> source = picture.Source();
     if (source) {
-        const QImage pixels = source->Pixels();
+        const QImage pixels = RasterPixels(*source);
         if (!pixels.isNull() && !pixels.hasAlphaChannel() && pixels.format() == QImage::Format_RGB32) {
             if (pixels.size() == fit)
                 return pixels;

@@ -30,7 +30,7 @@ public:
     }
     // The decoded pixels (smaller than the file's when it was shrunk on load).
     QSize PixelSize() const override { return m_image.size(); }
-    QImage Pixels() const override { return m_image; }
+    const QImage& Pixels() const { return m_image; }
 
 private:
     const QImage m_image;
@@ -460,6 +460,12 @@ PictureFormat SniffPictureFormat(const QByteArray& data)
     if (wmf::LooksLikeWmf(data))
         return PictureFormat::Wmf;
     return PictureFormat::Unknown;
+}
+
+QImage RasterPixels(const PictureSource& source)
+{
+    const auto* raster = dynamic_cast<const RasterPicture*>(&source);
+    return raster ? raster->Pixels() : QImage();
 }
 
 bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& out, std::int64_t maxPixels)

@@ -6,6 +6,7 @@
 #include "platform/DrawContext.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -40,6 +41,10 @@ constexpr std::int64_t kMaxDecodeBytes = 256ll * 1024 * 1024;
 constexpr std::int64_t kMaxHeldPixels = 4096ll * 4096;
 // Largest picture file we read at all.
 constexpr std::int64_t kMaxPictureFileBytes = 256ll * 1024 * 1024;
+
+// The decoded pixels of a picture read from a raster file, shared rather than
+// copied; null for any other picture (a metafile is drawn, not held as pixels).
+QImage RasterPixels(const PictureSource& source);
 
 // The format data starts with, by its signature.
 PictureFormat SniffPictureFormat(const QByteArray& data);

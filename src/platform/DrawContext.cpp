@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-QImage PictureSource::Pixels() const
-{
-    return QImage();
-}
-
 namespace {
 thread_local PictureWorkScope* t_pictureWork = nullptr;
 

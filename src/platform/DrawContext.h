@@ -16,7 +16,6 @@
 // PainterDC paints with QPainter; RecordingDC records the calls for tests.
 #include "platform/WinTypes.h"
 
-#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -57,9 +56,6 @@ public:
     virtual QSize PixelSize() const = 0;
     // True for vector pictures, which should be played rather than resampled.
     virtual bool IsVector() const { return false; }
-    // The decoded pixels of a raster picture, shared rather than copied; null
-    // for a picture that is drawn rather than held as pixels.
-    virtual QImage Pixels() const;
 };
 
 // The work one label draw may spend on its picture. A tiled picture is drawn
