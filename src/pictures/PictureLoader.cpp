@@ -209,14 +209,20 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
                 return false;
             if (scans > 1)
                 hdr.buffered = true; // a sequential file in several scans is buffered like a progressive one
-            // Entropy-coded data runs to the next marker that is not a stuffed byte or a restart.
-            while (i + 1 < n) {
-                if (p[i] == 0xFF && p[i + 1] != 0x00 && !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))
+            // Entropy-coded data runs to the next marker that is not a stuffed byte
+            // or a restart; only 0xFF bytes need a look, found a word at a time.
+            for (;;) {
+                if (i + 1 >= n)
+                    return false;
+                const void* ff = std::memchr(p + i, 0xFF, std::size_t(n - 1 - i));
+                if (!ff)
+                    return false;
+                i = static_cast<const uchar*>(ff) - p;
+                const uchar next = p[i + 1];
+                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
                     break;
                 ++i;
             }
-            if (i + 1 >= n)
-                return false;
         }
     }
     return false;
