@@ -18,6 +18,10 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -96,6 +100,42 @@ CMainFrame::CMainFrame(CSleevixDoc* doc, QWidget* parent) : QMainWindow(parent),
 
     qApp->installEventFilter(this);
     UpdateIndicators();
+    // Label files and pictures dropped anywhere on the window.
+    setAcceptDrops(true);
+}
+
+QStringList CMainFrame::DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_bInPreview && !DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_bInPreview && !DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (m_bInPreview || files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Handled once the drag has ended: opening a file may ask questions.
+    QTimer::singleShot(0, this, [this, files] { emit filesDropped(files); });
 }
 
 CMainFrame::~CMainFrame()
@@ -131,11 +171,18 @@ void CMainFrame::CreateActions()
             m_actions.insert(item.id, action);
         }
     }
-    // Toolbar-only commands.
-    for (int id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL}) {
-        auto* action = new QAction(CommandToolTip(id), this);
-        m_actions.insert(id, action);
+    // Toolbar-only commands (none at present: the zoom buttons are in the View
+    // menu too).
+    for (int id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT}) {
+        if (!m_actions.contains(id))
+            m_actions.insert(id, new QAction(CommandToolTip(id), this));
     }
+    // Second keys for the same commands, as other programs accept them: "=" is
+    // "+" without Shift on most keyboards.
+    Action(ID_ZOOM_IN)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    Action(ID_ZOOM_OUT)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    Action(ID_EDIT_REDO)->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         it.value()->setStatusTip(CommandPrompt(it.key()));
         it.value()->setToolTip(CommandToolTip(it.key()));
@@ -148,6 +195,7 @@ void CMainFrame::CreateActions()
     connect(Action(ID_ZOOM_IN), &QAction::triggered, view, &CSleevixView::OnZoomIn);
     connect(Action(ID_ZOOM_OUT), &QAction::triggered, view, &CSleevixView::OnZoomOut);
     connect(Action(ID_ZOOM_ACTUAL), &QAction::triggered, view, &CSleevixView::OnActualSize);
+    connect(Action(ID_ZOOM_FIT), &QAction::triggered, view, &CSleevixView::OnZoomFit);
     connect(Action(ID_VIEW_REFRESH), &QAction::triggered, view, &CSleevixView::OnRefresh);
     connect(Action(ID_FILE_PRINT), &QAction::triggered, view, &CSleevixView::OnFilePrint);
     connect(Action(ID_FILE_PRINT_PREVIEW), &QAction::triggered, view, &CSleevixView::OnFilePrintPreview);
@@ -156,8 +204,17 @@ void CMainFrame::CreateActions()
         dlg.exec();
     });
 
+    connect(Action(ID_EDIT_UNDO), &QAction::triggered, this, [this] { m_pDocument->Undo(); });
+    connect(Action(ID_EDIT_REDO), &QAction::triggered, this, [this] { m_pDocument->Redo(); });
+    connect(m_pDocument, &CSleevixDoc::historyChanged, this, &CMainFrame::UpdateEditActions);
+    connect(m_pDocument, &CSleevixDoc::edited, this, &CMainFrame::UpdateEditActions);
+    UpdateEditActions();
+
     Action(ID_VIEW_TOOLBAR)->setChecked(true);
     Action(ID_VIEW_STATUS_BAR)->setChecked(true);
+    Action(ID_VIEW_PAGE_BAR)->setChecked(true);
+    connect(Action(ID_VIEW_PAGE_BAR), &QAction::toggled, this,
+            [this](bool on) { m_wndPageBar->setVisible(on && !m_bPageBarHeld); });
     connect(Action(ID_VIEW_TOOLBAR), &QAction::toggled, this, [this](bool on) { m_wndToolBar->setVisible(on); });
     connect(Action(ID_VIEW_STATUS_BAR), &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 }
@@ -261,7 +318,8 @@ bool CMainFrame::CreateZoomBar()
     combo->SetDropHeight(kZoomComboDropHeight);
     combo->setStatusTip(CommandPrompt(IDC_ZOOM_COMBO));
     combo->setToolTip(CommandToolTip(IDC_ZOOM_COMBO));
-    combo->setFocusPolicy(Qt::ClickFocus);
+    // Reachable with Tab like any other field.
+    combo->setFocusPolicy(Qt::StrongFocus);
     m_wndZoomBar->SetButtonWidget(ID_ZOOM_COMBO_PLACE, combo);
     connect(combo, &QComboBox::activated, m_pView, &CSleevixView::OnSelchangeZoomCombo);
 
@@ -292,6 +350,38 @@ void CMainFrame::CreateStatusBar()
     }
 }
 
+void CMainFrame::UpdateEditActions()
+{
+    // Nothing is undone under the preview, which shows the label as it was.
+    Action(ID_EDIT_UNDO)->setEnabled(!m_bInPreview && m_pDocument->CanUndo());
+    Action(ID_EDIT_REDO)->setEnabled(!m_bInPreview && m_pDocument->CanRedo());
+    setWindowModified(m_pDocument->IsModified());
+}
+
+QString CMainFrame::ShownTitle() const
+{
+    QString title = windowTitle();
+    title.replace(QLatin1String("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+    return title;
+}
+
+bool CMainFrame::IsOwnUndoKey(QObject* watched, QKeyEvent* key) const
+{
+    // Undo and redo in a field of this window are the document's, not the
+    // field's own: one history for everything. Dialogs keep their fields' own.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const QKeySequence typed(key->keyCombination());
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+        for (const QKeySequence& seq : Action(id)->shortcuts()) {
+            if (seq.matches(typed) == QKeySequence::ExactMatch)
+                return true;
+        }
+    }
+    return false;
+}
+
 void CMainFrame::UpdateIndicators()
 {
     bool state[3] = {false, false, false};
@@ -305,8 +395,24 @@ void CMainFrame::UpdateIndicators()
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Let the window's Undo / Redo take the key from a text field.
+        if (IsOwnUndoKey(watched, static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        // A field that loses focus ends its typing step.
+        if (qobject_cast<QWidget*>(watched) && static_cast<QWidget*>(watched)->window() == this)
+            m_pDocument->EndEditMerge();
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+        // With nothing to undo the key reaches the field: it still is not the
+        // field's own undo, which the window's history would not know of.
+        if (event->type() == QEvent::KeyPress && IsOwnUndoKey(watched, static_cast<QKeyEvent*>(event)))
+            return true;
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
             QTimer::singleShot(30, this, &CMainFrame::UpdateIndicators);
@@ -405,16 +511,23 @@ void CMainFrame::InitialUpdateAll()
             page->OnInitialUpdate();
     }
     m_pView->OnInitialUpdate();
+    // Setting up a new or opened label is nothing to undo.
+    m_pDocument->ClearHistory();
 }
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(shelltext::kAppName), m_pDocument->GetTitle()));
+    // "[*]" is where the window shows its unsaved-changes marker.
+    setWindowTitle(QStringLiteral("%1 - %2[*]").arg(QLatin1String(shelltext::kAppName), m_pDocument->GetTitle()));
+    setWindowModified(m_pDocument->IsModified());
 }
 
 void CMainFrame::ShowPageBar(bool show)
 {
-    m_wndPageBar->setVisible(show);
+    // Held hidden (during preview) or not; shown again only if the user has not
+    // hidden it from the View menu.
+    m_bPageBarHeld = !show;
+    m_wndPageBar->setVisible(show && Action(ID_VIEW_PAGE_BAR)->isChecked());
 }
 
 void CMainFrame::BeginPreview(QWidget* preview)
@@ -436,6 +549,7 @@ void CMainFrame::BeginPreview(QWidget* preview)
     m_pCentral->addWidget(preview);
     m_pCentral->setCurrentWidget(preview);
     preview->setFocus();
+    UpdateEditActions();
 }
 
 void CMainFrame::EndPreview(QWidget* preview)
@@ -452,6 +566,7 @@ void CMainFrame::EndPreview(QWidget* preview)
     menuBar()->setVisible(m_previewSaved.menuBar);
     Action(ID_VIEW_TOOLBAR)->setChecked(m_previewSaved.toolBar);
     Action(ID_VIEW_STATUS_BAR)->setChecked(m_previewSaved.statusBar);
+    UpdateEditActions();
 }
 
 void CMainFrame::showEvent(QShowEvent* event)

@@ -16,6 +16,8 @@ class CSleevixDoc;
 class QAction;
 class QComboBox;
 class QDockWidget;
+class QKeyEvent;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -64,8 +66,13 @@ public:
     // The last normal (not maximised) geometry, kept in the settings.
     void SaveNormalGeometry() const;
 
-    // Shows the title "Sleevix - <document name>".
+    // Shows the title "Sleevix - <document name>", marked while there are
+    // unsaved changes.
     void UpdateTitle();
+    // The title as the window shows it ("Sleevix - a.slx*" when modified).
+    QString ShownTitle() const;
+    // Undo and Redo enabled by what the document can undo; the modified marker.
+    void UpdateEditActions();
     // Rebuilds the recent-file entries of the File menu from files.
     void SetRecentFiles(const QStringList& menuTexts);
 
@@ -83,16 +90,25 @@ public:
     // The key-indicator panes show the lock keys' state now.
     void UpdateIndicators();
 
+    // The local files a drop carries, or none when it carries no file.
+    static QStringList DroppedFiles(const QMimeData* data);
+
 signals:
     // The user chose entry index of the recent-file list in the File menu.
     void recentFileChosen(int index);
+    // Files were dropped on the window.
+    void filesDropped(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool IsOwnUndoKey(QObject* watched, QKeyEvent* key) const;
     void CreateActions();
     void CreateMenu();
     bool CreateToolBar();
@@ -127,6 +143,7 @@ private:
         bool menuBar = true;
     } m_previewSaved;
     bool m_bInPreview = false;
+    bool m_bPageBarHeld = false; // hidden by the preview
     bool m_bShownOnce = false;
 
     std::function<bool()> m_closeGuard;

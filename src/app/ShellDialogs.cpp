@@ -52,6 +52,11 @@ Answer MessageBox(QWidget* parent, const QString& text, MsgKind kind)
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return Answer::Ok;
+    case MsgKind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Ok : Answer::Cancel;
     case MsgKind::SaveChanges:
         break;
     }

@@ -7,11 +7,12 @@ class QWidget;
 
 namespace shell {
 
-enum class MsgKind { Information, Warning, Error, SaveChanges };
+enum class MsgKind { Information, Warning, Error, SaveChanges, Question };
 enum class Answer { Ok, Save, DontSave, Cancel };
 
 // A message box titled "Sleevix". Information, Warning and Error show OK only;
-// SaveChanges shows Save, Don't Save and Cancel.
+// SaveChanges shows Save, Don't Save and Cancel; Question shows Yes (Ok) and No
+// (Cancel).
 Answer MessageBox(QWidget* parent, const QString& text, MsgKind kind);
 // "Open" and "Save As" file dialogs for .slx files; an empty string on cancel.
 QString GetOpenFileName(QWidget* parent, const QString& directory);

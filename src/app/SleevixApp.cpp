@@ -1,11 +1,13 @@
 #include "app/SleevixApp.h"
 
 #include "app/CommandLine.h"
+#include "app/ExportDlg.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/ShellDialogs.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
+#include "render/LabelExport.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
 #include "view/PrintLabel.h"
@@ -78,6 +80,8 @@ void CSleevixApp::CreateMainFrame()
     connect(frame->Action(ID_APP_ABOUT), &QAction::triggered, this, &CSleevixApp::OnAppAbout);
     connect(frame->Action(ID_HELP_CONTENTS), &QAction::triggered, this, &CSleevixApp::OnHelp);
     connect(frame, &CMainFrame::recentFileChosen, this, &CSleevixApp::OnFileMruFile);
+    connect(frame->Action(ID_FILE_EXPORT), &QAction::triggered, this, &CSleevixApp::OnFileExport);
+    connect(frame, &CMainFrame::filesDropped, this, &CSleevixApp::OnFilesDropped);
     frame->SetCloseGuard([this] { return SaveModified(); });
     CreatePages();
     UpdateRecentMenu();
@@ -250,6 +254,35 @@ void CSleevixApp::OnFileMruFile(int index)
 void CSleevixApp::OnFilePrintSetup()
 {
     m_pMainFrame->GetLabelView()->OnFilePrintSetup();
+}
+
+void CSleevixApp::OnFileExport()
+{
+    // Offered beside the label file, or in the home folder, under its name.
+    const QString title = QFileInfo(m_pDocument->GetTitle()).completeBaseName();
+    const QString dir = m_pDocument->GetPathName().isEmpty() ? QDir::homePath()
+                                                             : QFileInfo(m_pDocument->GetPathName()).absolutePath();
+    const QString suggested = QDir(dir).filePath(title + QStringLiteral(".pdf"));
+    const CSleevixDoc& doc = *m_pDocument;
+    CExportDlg dlg(
+        suggested, [&doc](const QString& path, int dpi, QString* error) { return ExportLabel(doc, path, dpi, error); },
+        [&doc](int dpi, QString* error) { return ExportPngSize(doc, dpi, error); }, m_pMainFrame.get());
+    dlg.exec();
+}
+
+void CSleevixApp::OnFilesDropped(const QStringList& paths)
+{
+    if (paths.isEmpty() || !m_pMainFrame)
+        return;
+    const QString path = paths.constFirst();
+    if (QFileInfo(path).suffix().compare(QLatin1String(shelltext::kDefaultExtension).mid(1), Qt::CaseInsensitive) == 0) {
+        OpenDocumentFile(path);
+        return;
+    }
+    auto* page = qobject_cast<CBackImageFrm*>(m_pMainFrame->GetPage(2));
+    QString error;
+    if (page && !page->SetPictureFile(QFileInfo(path).absoluteFilePath(), &error) && !error.isEmpty())
+        shell::MessageBox(m_pMainFrame.get(), error, shell::MsgKind::Error);
 }
 
 void CSleevixApp::OnAppExit()

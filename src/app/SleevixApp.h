@@ -34,6 +34,11 @@ public:
     bool OnFileSaveAs();
     void OnFileMruFile(int index);
     void OnFilePrintSetup();
+    // File > Export...: the label at true size to PDF, SVG or PNG.
+    void OnFileExport();
+    // Dropped files: a label file (.slx) is opened, asking to save first; any
+    // other file is taken as the label's picture. Only the first is used.
+    void OnFilesDropped(const QStringList& paths);
     void OnAppExit();
     void OnAppAbout();
     void OnHelp();

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
+#include "forms/IntegerValidator.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -211,9 +212,14 @@ void CColorPickerDlg::BuildControls()
 
     connect(TemplateControl<QPushButton>(m_controls, IDOK), &QPushButton::clicked, this, &QDialog::accept);
     connect(TemplateControl<QPushButton>(m_controls, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
-    for (const FieldInfo& f : kFields)
-        if (QLineEdit* e = Edit(f.edit))
+    for (const FieldInfo& f : kFields) {
+        if (QLineEdit* e = Edit(f.edit)) {
+            // Digits only: a value past the range is still typed and then limited.
+            e->setValidator(new CIntegerValidator(0, 999999999, e));
+            e->installEventFilter(this);
             connect(e, &QLineEdit::textChanged, this, [this, id = f.edit] { OnChangeEdit(id); });
+        }
+    }
 
     m_canvas = new PictureCanvas(this);
     m_canvas->setGeometry(rect());
@@ -487,10 +493,28 @@ void CColorPickerDlg::TrackHandle(IntPoint p)
     Redraw();
 }
 
+bool CColorPickerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        auto* e = qobject_cast<QLineEdit*>(watched);
+        if (e && !e->hasAcceptableInput()) {
+            const int values[6] = {m_rgb.red, m_rgb.green, m_rgb.blue, m_hsb.hue, m_hsb.saturation, m_hsb.brightness};
+            for (int k = 0; k < 6; ++k) {
+                if (Edit(kFields[k].edit) == e)
+                    e->setText(QString::number(values[k]));
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CColorPickerDlg::OnChangeEdit(int id)
 {
     QLineEdit* e = Edit(id);
     if (!e)
+        return;
+    // An emptied field is being typed into: its value stays until a number is there.
+    if (!e->hasAcceptableInput())
         return;
     const int n = FieldNumber(e->text());
     int* field = nullptr;

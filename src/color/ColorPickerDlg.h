@@ -55,6 +55,8 @@ public:
     void PaintPictures(QPainter& p);
 
 protected:
+    // An emptied number field shows its value again when the focus leaves it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -37,6 +37,50 @@ bool CSleevixDoc::OnNewDocument()
     m_strPathName.clear();
     m_bModified = false;
     SetDefaults();
+    ClearHistory();
+    return true;
+}
+
+void CSleevixDoc::SetModifiedFlag(bool modified)
+{
+    m_bModified = modified;
+    if (!modified)
+        m_history.MarkSaved();
+}
+
+void CSleevixDoc::DocumentEdited(const QString& mergeKey)
+{
+    const bool step = m_history.Record(Data(), mergeKey);
+    emit edited();
+    if (step)
+        emit historyChanged();
+}
+
+void CSleevixDoc::ClearHistory()
+{
+    m_history.Reset(Data());
+    emit historyChanged();
+}
+
+bool CSleevixDoc::Undo()
+{
+    if (!m_history.Undo(Data()))
+        return false;
+    m_bModified = !m_history.IsAtSavedState();
+    emit restored();
+    emit edited();
+    emit historyChanged();
+    return true;
+}
+
+bool CSleevixDoc::Redo()
+{
+    if (!m_history.Redo(Data()))
+        return false;
+    m_bModified = !m_history.IsAtSavedState();
+    emit restored();
+    emit edited();
+    emit historyChanged();
     return true;
 }
 
@@ -198,6 +242,7 @@ bool CSleevixDoc::ReadFileImpl(const QString& path, bool loadPicture, QString* e
         return false;
     m_strPathName = path;
     m_bModified = false;
+    ClearHistory();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // One label design: its fields (CLabelData, public, written directly by the
 // pages and view commands and read by the renderer on every paint) plus the
 // file bookkeeping of path and modified flag.
+#include "doc/EditHistory.h"
 #include "doc/LabelData.h"
 
 #include <QObject>
@@ -76,17 +77,38 @@ public:
     // the current fields) when the type is outside the table.
     bool GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const;
 
-    // Every edit of the fields ends here: tells whoever follows the document (the
-    // label view, the pages) that the design changed. New and Open are not edits;
-    // after them each view is initialised again.
-    void DocumentEdited() { emit edited(); }
+    // Every edit of the fields ends here: the change becomes an undo step (none
+    // when only the zoom changed), and whoever follows the document (the label
+    // view, the pages) is told that the design changed. Typing into one field
+    // passes a key naming it, so that the keystrokes make one step (see
+    // CEditHistory::Record). New and Open are not edits; after them each view is
+    // initialised again.
+    void DocumentEdited(const QString& mergeKey = QString());
+    // The field being typed into lost focus: the next edit is a step of its own.
+    void EndEditMerge() { m_history.EndMerge(); }
+
+    // Undo and redo restore every field but the zoom, set the modified flag by
+    // whether the design is back at its saved state, and announce it with
+    // restored() and then edited(). False when there is nothing to undo / redo.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
+    // Forgets every step; the design as it is now is the start (and saved) state.
+    // New and Open do this themselves; the window calls it again once its views
+    // have finished setting the document up.
+    void ClearHistory();
+    CEditHistory& History() { return m_history; }
+    const CEditHistory& History() const { return m_history; }
 
     // Framework-style bookkeeping.
     QString GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
     QString GetTitle() const; // file name, or "Untitled"
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Clearing the flag says the design is now what its file holds: undo comes
+    // back to this state unmodified.
+    void SetModifiedFlag(bool modified = true);
 
     // Largest file we accept as a document; real ones are a few hundred bytes.
     static constexpr qsizetype kMaxFileSize = 64 * 1024 * 1024;
@@ -96,6 +118,10 @@ public:
 
 signals:
     void edited();
+    // Undo or redo replaced the fields: views show them all again.
+    void restored();
+    // What can be undone or redone may have changed.
+    void historyChanged();
 
 private:
     void SetDefaults();
@@ -104,4 +130,5 @@ private:
 
     QString m_strPathName;
     bool m_bModified = false;
+    CEditHistory m_history;
 };

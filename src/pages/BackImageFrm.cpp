@@ -6,8 +6,10 @@
 #include "pages/DocEdit.h"
 #include "pages/FolderDialog.h"
 #include "pages/ThumbnailWnd.h"
+#include "platform/NativePath.h"
 #include "forms/DataExchange.h"
 #include "res/ImagePageTemplate.h"
+#include "platform/DialogUnits.h"
 #include "res/FolderIcon.h"
 #include "view/SleevixView.h"
 #include "forms/TemplateControl.h"
@@ -15,7 +17,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSignalBlocker>
@@ -49,6 +50,19 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_btnNone = TemplateControl<QAbstractButton>(w, IDC_IMAGE_NONE);
     m_stcFileName = TemplateControl<QLabel>(w, IDC_IMAGE_FILENAME);
 
+    // The frame as the template meant it: its dialog units at the template
+    // font's metrics, which are larger than ours.
+    for (const DlgItem& item : ImagePageTemplate().items) {
+        if (item.id == IDC_THUMB_FRAME)
+            m_sizeThumbMin = MapDialogRect(item.rect, DialogBaseUnits{}).size().expandedTo(m_stcThumbFrame->size());
+    }
+    const int margin = m_stcThumbFrame->x();
+    // A page built on its own is fixed at the template's size; this one grows
+    // with the page bar, and its thumbnail window with it.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(minimumSize().expandedTo(QSize(m_stcThumbFrame->x() + m_sizeThumbMin.width() + margin,
+                                                  m_stcThumbFrame->y() + m_sizeThumbMin.height() + margin)));
+
     m_stcFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_stcFileName->setTextFormat(Qt::PlainText);
     m_stcFileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -59,6 +73,23 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnNone, &QAbstractButton::clicked, this, [this] { OnImageNone(); });
     connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
     connect(m_btnOpenPicture, &QAbstractButton::clicked, this, [this] { OnOpenPicture(); });
+}
+
+void CBackImageFrm::PlaceThumbnails()
+{
+    if (!m_wndThumbnails)
+        return;
+    const QRect frame = m_stcThumbFrame->geometry();
+    const int margin = frame.x();
+    const QSize size(std::max(m_sizeThumbMin.width(), width() - frame.x() - margin),
+                     std::max(m_sizeThumbMin.height(), height() - frame.y() - margin));
+    m_wndThumbnails->setGeometry(QRect(frame.topLeft(), size));
+}
+
+void CBackImageFrm::resizeEvent(QResizeEvent* event)
+{
+    CFormView::resizeEvent(event);
+    PlaceThumbnails();
 }
 
 QString CBackImageFrm::FolderOf(const QString& path)
@@ -94,7 +125,7 @@ void CBackImageFrm::OnInitialUpdate()
     if (!m_wndThumbnails) {
         m_wndThumbnails = new CThumbnailWnd(this);
         m_wndThumbnails->setObjectName(QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
-        m_wndThumbnails->setGeometry(m_stcThumbFrame->geometry());
+        PlaceThumbnails();
         m_wndThumbnails->show();
         connect(m_wndThumbnails, &CThumbnailWnd::thumbnailSelected, this,
                 [this](const QString& name) { OnThumbnailSelected(name); });
@@ -109,6 +140,26 @@ void CBackImageFrm::OnInitialUpdate()
     m_wndThumbnails->UpdateScrollRange();
     m_strFileName = FileNameOf(path);
     // The picture in use is the selected cell.
+    m_wndThumbnails->SelectName(m_strFileName);
+    ShowImageMode(doc->m_nImageMode);
+    UpdateData(false);
+}
+
+void CBackImageFrm::OnDocumentRestored()
+{
+    CSleevixDoc* doc = GetDocument();
+    if (!doc || !m_wndThumbnails) {
+        OnInitialUpdate();
+        return;
+    }
+    const QString path = doc->m_picture.GetPath();
+    const QString folder = FolderOf(path);
+    if (!path.isEmpty() && folder != m_strFolder) {
+        m_strFolder = folder;
+        m_wndThumbnails->SetFolder(m_strFolder);
+        m_wndThumbnails->UpdateScrollRange();
+    }
+    m_strFileName = FileNameOf(path);
     m_wndThumbnails->SelectName(m_strFileName);
     ShowImageMode(doc->m_nImageMode);
     UpdateData(false);
@@ -147,6 +198,19 @@ void CBackImageFrm::OnBrowseFolder()
     }
 }
 
+void CBackImageFrm::KeepSelectionOnPictureInUse()
+{
+    // The cell of the picture the label shows, without choosing it again.
+    const QString inUse = GetDocument() ? GetDocument()->m_picture.GetPath() : QString();
+    for (int i = 0; i < m_wndThumbnails->GetItemCount(); ++i) {
+        if (!inUse.isEmpty() && QDir::cleanPath(m_wndThumbnails->GetItemPath(i)) == QDir::cleanPath(inUse)) {
+            const QSignalBlocker quiet(m_wndThumbnails);
+            m_wndThumbnails->SelectItem(i);
+            return;
+        }
+    }
+}
+
 QStringList CBackImageFrm::PictureFileFilters()
 {
     return {QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.jpe *.png *.gif *.wmf)"), QStringLiteral("All files (*)")};
@@ -163,35 +227,15 @@ void CBackImageFrm::OnOpenPicture()
     dlg.setNameFilters(PictureFileFilters());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
-    const QString path = dlg.selectedFiles().constFirst();
     QString error;
-    if (!TakePicture(path, &error)) {
-        // Chosen on purpose, so unlike a thumbnail it says why it was not taken.
-        ddx::ShowWarning(this, QStringLiteral("%1 could not be opened: %2.").arg(QFileInfo(path).fileName(), error));
+    // Chosen on purpose, so unlike a thumbnail it says why it was not taken.
+    if (!SetPictureFile(dlg.selectedFiles().constFirst(), &error)) {
+        if (!error.isEmpty())
+            ddx::ShowWarning(this, error);
         return;
-    }
-    // Browse the picture's folder, with the picture selected in it.
-    const QString folder = FolderOf(path);
-    if (m_wndThumbnails && folder != m_strFolder) {
-        m_strFolder = folder;
-        m_wndThumbnails->SetFolder(m_strFolder);
-        m_wndThumbnails->UpdateScrollRange();
     }
     if (m_wndThumbnails)
         m_wndThumbnails->SelectName(m_strFileName);
-}
-
-void CBackImageFrm::KeepSelectionOnPictureInUse()
-{
-    // The cell of the picture the label shows, without choosing it again.
-    const QString inUse = GetDocument() ? GetDocument()->m_picture.GetPath() : QString();
-    for (int i = 0; i < m_wndThumbnails->GetItemCount(); ++i) {
-        if (!inUse.isEmpty() && QDir::cleanPath(m_wndThumbnails->GetItemPath(i)) == QDir::cleanPath(inUse)) {
-            const QSignalBlocker quiet(m_wndThumbnails);
-            m_wndThumbnails->SelectItem(i);
-            return;
-        }
-    }
 }
 
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
@@ -199,37 +243,61 @@ void CBackImageFrm::OnThumbnailSelected(const QString& fileName)
     const QString name = fileName;
     if (!GetDocument() || !LabelView())
         return;
-    if (!TakePicture(m_strFolder + QLatin1Char('/') + name)) {
+    const QString path = m_strFolder + QLatin1Char('/') + name;
+
+    // Read the file first: a picture that can't be read leaves the label's
+    // current picture as it was, rather than losing it.
+    CPicture picture;
+    if (!picture.Load(path)) {
         KeepSelectionOnPictureInUse();
         if (auto* frame = qobject_cast<QMainWindow*>(window())) {
             frame->statusBar()->showMessage(
                 QStringLiteral("%1 can't be read as a picture; the label keeps its picture.").arg(name));
         }
+        return;
     }
+    TakePicture(std::move(picture), name);
 }
 
-bool CBackImageFrm::TakePicture(const QString& path, QString* error)
+bool CBackImageFrm::SetPictureFile(const QString& path, QString* error)
 {
-    // Read the file first: a picture that can't be read leaves the label's
-    // current picture as it was, rather than losing it.
+    if (!GetDocument() || !LabelView())
+        return false;
     CPicture picture;
     if (!picture.Load(path)) {
-        if (error)
-            *error = picture.GetLoadError();
+        if (error) {
+            *error = QStringLiteral("The picture \"%1\" could not be read: %2.")
+                         .arg(DisplayPath(path), picture.GetLoadError().isEmpty() ? QStringLiteral("unknown format")
+                                                                                   : picture.GetLoadError());
+        }
         return false;
     }
+    // The thumbnails show the picture's folder, as after opening a label with it.
+    const QString folder = FolderOf(path);
+    if (folder != m_strFolder) {
+        m_strFolder = folder;
+        if (m_wndThumbnails) {
+            m_wndThumbnails->SetFolder(m_strFolder);
+            m_wndThumbnails->UpdateScrollRange();
+        }
+    }
+    TakePicture(std::move(picture), FileNameOf(path));
+    return true;
+}
 
+void CBackImageFrm::TakePicture(CPicture picture, const QString& name)
+{
     DocEdit edit(this);
     if (!edit)
-        return false;
+        return;
     CSleevixDoc* doc = &edit.Doc();
     doc->m_picture = std::move(picture);
 
-    m_strFileName = FileNameOf(path);
+    m_strFileName = name;
     UpdateData(false);
+    // A picture chosen while none is shown is meant to be seen: centred.
     if (doc->m_nImageMode == 3) {
         doc->m_nImageMode = 0;
         ShowImageMode(0);
     }
-    return true;
 }

@@ -2,6 +2,7 @@
 // The "Image" page: how the background picture is placed (centred, stretched,
 // tiled or not shown), the folder whose pictures are browsed as thumbnails,
 // and the picture chosen by clicking one of them.
+#include "pictures/Picture.h"
 #include "view/FormView.h"
 
 #include <QString>
@@ -32,12 +33,12 @@ public:
     // A file dialog for one picture file, filtered to the formats the program reads.
     void OnOpenPicture();
     void OnThumbnailSelected(const QString& fileName);
-    // Makes the picture at path the label's picture (as a chosen thumbnail does);
-    // false, with the document untouched, when it can't be read.
-    bool TakePicture(const QString& path, QString* error = nullptr);
-
     // The name filters of the picture file dialog.
     static QStringList PictureFileFilters();
+    // Makes the picture file at path the label's picture, as clicking its
+    // thumbnail does (a label showing no picture then shows it centred). False,
+    // with *error saying why and the label unchanged, when it cannot be read.
+    bool SetPictureFile(const QString& path, QString* error);
     // After a click on a picture that can't be read.
     void KeepSelectionOnPictureInUse();
 
@@ -59,7 +60,19 @@ public:
     QAbstractButton* m_btnNone = nullptr;
     QLabel* m_stcFileName = nullptr;
 
+protected:
+    // Shows the restored picture and placement; the thumbnails move only when
+    // the picture's folder changed.
+    void OnDocumentRestored() override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The thumbnail window fills the page below its top edge, never smaller
+    // than the template's frame at the template font's size.
+    void PlaceThumbnails();
+    QSize m_sizeThumbMin;
+
     void SetImageMode(int mode);
     void ShowImageMode(int mode);
+    void TakePicture(CPicture picture, const QString& name);
 };

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
 
 class DocEdit {
 public:
@@ -17,7 +18,10 @@ public:
     // few keep the user's choice in the document regardless.
     enum class Needs { LabelView, DocumentOnly };
 
-    explicit DocEdit(CFormView* page, Needs needs = Needs::LabelView)
+    // Keystrokes in one field pass a key naming it: they make one undo step
+    // until the field loses focus or the typing pauses.
+    explicit DocEdit(CFormView* page, Needs needs = Needs::LabelView, QString mergeKey = QString())
+        : m_strMergeKey(std::move(mergeKey))
     {
         CSleevixDoc* doc = page ? page->GetDocument() : nullptr;
         if (!doc || (needs == Needs::LabelView && !page->LabelView()))
@@ -33,7 +37,7 @@ public:
             return;
         if (m_pDoc->Save() != m_before)
             m_pDoc->SetModifiedFlag();
-        m_pDoc->DocumentEdited();
+        m_pDoc->DocumentEdited(m_strMergeKey);
         if (m_pPage)
             m_pPage->EndEdit();
     }
@@ -48,4 +52,5 @@ private:
     QPointer<CFormView> m_pPage;
     CSleevixDoc* m_pDoc = nullptr;
     QByteArray m_before;
+    QString m_strMergeKey;
 };

@@ -7,6 +7,7 @@
 #include "doc/SleevixDoc.h"
 #include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
+#include "forms/IntegerValidator.h"
 #include "res/LabelPageTemplate.h"
 #include "pages/SelChange.h"
 #include "res/PageIcons.h"
@@ -14,6 +15,7 @@
 #include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QSignalBlocker>
 #include <limits>
 
@@ -24,6 +26,10 @@ constexpr int kLineCounts = 5;
 constexpr int kLineStyles = 4;
 
 int IndexIn(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
+
+// The sizes whose tenths of a millimetre fit the document's 32-bit fields.
+constexpr qint64 kMaxSizeMm = std::numeric_limits<std::int32_t>::max() / 10;
+constexpr qint64 kMinSizeMm = std::numeric_limits<std::int32_t>::min() / 10;
 
 // A typed size is stored in tenths of a millimetre; refuse what would not fit.
 bool TenthsFit(int mm)
@@ -57,12 +63,19 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     OnSelChange(m_cboLineCount, this, [this] { OnSelchangeLineCount(); });
     OnSelChange(m_cboLineStyle, this, [this] { OnSelchangeLineStyle(); });
     connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
+    // The size fields take digits and a leading minus as they are typed; an
+    // empty field or a lone minus is a number still being typed, read (and
+    // refused) only when the field is left.
+    for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
+        edit->setValidator(new CIntegerValidator(kMinSizeMm, kMaxSizeMm, edit));
+        edit->installEventFilter(this);
+    }
     connect(m_editHeight, &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange())
+        if (!ddx::InExchange() && m_editHeight->hasAcceptableInput())
             OnChangeHeight();
     });
     connect(m_editWidth, &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange())
+        if (!ddx::InExchange() && m_editWidth->hasAcceptableInput())
             OnChangeWidth();
     });
     connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
@@ -233,9 +246,49 @@ void CFramePropFrm::OnRoundFrame()
     edit.Doc().m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
 }
 
+bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && !m_bCheckingSize && (watched == m_editWidth || watched == m_editHeight)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* edit = static_cast<CFlatEdit*>(watched);
+        // Only when the user moves on, not when a menu or another window opens.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && edit->isEnabled() &&
+            !edit->hasAcceptableInput()) {
+            m_bCheckingSize = true;
+            if (edit == m_editWidth)
+                OnChangeWidth();
+            else
+                OnChangeHeight();
+            m_bCheckingSize = false;
+        }
+    }
+    return CFormView::eventFilter(watched, event);
+}
+
+void CFramePropFrm::OnDocumentRestored()
+{
+    // Shows the restored values as they are: applying the label type again, as
+    // opening does, would replace a size of one's own with the preset.
+    CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    {
+        const QSignalBlocker block(m_cboLabelType);
+        m_cboLabelType->setCurrentIndex(IndexIn(doc->m_nLabelType, m_cboLabelType->count()));
+    }
+    m_nWidthMm = doc->m_nLabelWidth / 10;
+    m_nHeightMm = doc->m_nLabelHeight / 10;
+    LoadFrameMembers();
+    UpdateData(false);
+    const bool custom = m_cboLabelType->currentIndex() >= kLabelTypeCustom;
+    m_editWidth->setEnabled(custom);
+    m_editHeight->setEnabled(custom);
+    SyncFrameControls();
+}
+
 void CFramePropFrm::OnChangeHeight()
 {
-    DocEdit edit(this);
+    DocEdit edit(this, DocEdit::Needs::LabelView, QStringLiteral("labelHeight"));
     if (!edit)
         return;
     UpdateData(true);
@@ -245,7 +298,7 @@ void CFramePropFrm::OnChangeHeight()
 
 void CFramePropFrm::OnChangeWidth()
 {
-    DocEdit edit(this);
+    DocEdit edit(this, DocEdit::Needs::LabelView, QStringLiteral("labelWidth"));
     if (!edit)
         return;
     UpdateData(true);

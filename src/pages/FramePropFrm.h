@@ -51,6 +51,11 @@ public:
     int m_nWidthMm = 0;
     CHoverButton* m_btnFrameColor = nullptr;
 
+protected:
+    void OnDocumentRestored() override;
+    // A size field left while it holds no number says so.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class Field { None, Height, Width };
     void OnDocumentEdited() override;
@@ -60,5 +65,6 @@ private:
 
     // The size field at which the last read-back stopped, or None.
     Field m_failedField = Field::None;
+    bool m_bCheckingSize = false;
     bool m_bIconsSet = false;
 };

@@ -76,6 +76,8 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
 
     // Enter in the text box starts a new line of the label, Tab leaves the box.
     m_editText->setTabChangesFocus(true);
+    // Undo is the window's, for the text as for every other change.
+    m_editText->setUndoRedoEnabled(false);
 
     connect(m_editText, &QPlainTextEdit::textChanged, this, [this] {
         if (!ddx::InExchange())
@@ -165,9 +167,9 @@ void CLabelTextFrm::OnInitialUpdate()
 }
 
 template <typename F>
-void CLabelTextFrm::Apply(F change)
+void CLabelTextFrm::Apply(F change, const QString& mergeKey)
 {
-    DocEdit edit(this);
+    DocEdit edit(this, DocEdit::Needs::LabelView, mergeKey);
     if (!edit)
         return;
     UpdateData(true);
@@ -177,7 +179,8 @@ void CLabelTextFrm::Apply(F change)
 
 void CLabelTextFrm::OnApplyText()
 {
-    Apply([](CSleevixDoc&) {});
+    // Typing makes one undo step per burst.
+    Apply([](CSleevixDoc&) {}, QStringLiteral("text"));
 }
 
 void CLabelTextFrm::OnBold()

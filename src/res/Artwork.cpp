@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QtMath>
 #include <cmath>
@@ -238,6 +239,42 @@ void DrawAbout(QPainter& p)
     p.drawRoundedRect(QRectF(14.0, 13.5, 4.0, 11.5), 1.2, 1.2);
 }
 
+// A bent arrow turning back to the left: the shape of Undo; Redo is its mirror.
+void DrawUndoArrow(QPainter& p)
+{
+    QPainterPath stem;
+    stem.moveTo(25.0, 26.0);
+    stem.cubicTo(28.5, 15.0, 22.0, 9.5, 12.0, 11.5);
+    QPainterPathStroker stroker;
+    stroker.setWidth(5.0);
+    stroker.setCapStyle(Qt::FlatCap);
+    QPainterPath shape = stroker.createStroke(stem);
+    QPainterPath head;
+    head.moveTo(3.5, 12.5);
+    head.lineTo(13.5, 4.0);
+    head.lineTo(14.0, 20.0);
+    head.closeSubpath();
+    shape = shape.united(head);
+    QLinearGradient g(0, 4, 0, 26);
+    g.setColorAt(0, QColor(95, 170, 240));
+    g.setColorAt(1, QColor(25, 90, 185));
+    p.setPen(QPen(QColor(15, 45, 110), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(g);
+    p.drawPath(shape.simplified());
+}
+
+void DrawUndo(QPainter& p)
+{
+    DrawUndoArrow(p);
+}
+
+void DrawRedo(QPainter& p)
+{
+    p.translate(32, 0);
+    p.scale(-1, 1);
+    DrawUndoArrow(p);
+}
+
 void DrawZoomIn(QPainter& p)
 {
     DrawMagnifier(p, QPointF(13, 8.5), 6.5, 5.5);
@@ -268,6 +305,30 @@ void DrawActualSize(QPainter& p)
     p.setBrush(ink);
     p.drawEllipse(QPointF(16, 7.5), 1.3, 1.3);
     p.drawEllipse(QPointF(16, 13.5), 1.3, 1.3);
+}
+
+void DrawFitWindow(QPainter& p)
+{
+    // The label filling the window, with arrows out to its corners.
+    p.setPen(QPen(kOutline, 1.0));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 1.5, 21, 17));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 200, 245));
+    p.drawRect(QRectF(10, 6, 12, 8));
+    const QColor ink(20, 40, 120);
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    const double l = 7.5, r = 24.5, t = 3.5, b = 16.5, arm = 4.0;
+    for (const QPointF& c : {QPointF(l, t), QPointF(r, t), QPointF(l, b), QPointF(r, b)}) {
+        const double dx = c.x() < 16 ? 1 : -1;
+        const double dy = c.y() < 10 ? 1 : -1;
+        QPainterPath corner;
+        corner.moveTo(c.x() + dx * arm, c.y());
+        corner.lineTo(c);
+        corner.lineTo(c.x(), c.y() + dy * arm);
+        p.drawPath(corner);
+    }
 }
 
 void DrawTabLabel(QPainter& p)
@@ -342,11 +403,11 @@ QImage LoadBitmapResource(int id)
     switch (id) {
     case IDB_MAINBAR: {
         static const QImage strip =
-            Strip(32, 32, {DrawPrintPreview, DrawRefresh, DrawNew, DrawOpen, DrawSave, DrawAbout});
+            Strip(32, 32, {DrawPrintPreview, DrawRefresh, DrawNew, DrawOpen, DrawSave, DrawUndo, DrawRedo, DrawAbout});
         return strip;
     }
     case IDB_ZOOMBAR: {
-        static const QImage strip = Strip(32, 20, {DrawZoomIn, DrawZoomOut, nullptr, DrawActualSize});
+        static const QImage strip = Strip(32, 20, {DrawZoomIn, DrawZoomOut, nullptr, DrawActualSize, DrawFitWindow});
         return strip;
     }
     case IDB_PAGE_TABS: {

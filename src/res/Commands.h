@@ -15,13 +15,18 @@ enum : int {
     ID_FILE_PRINT_DIRECT = 57608,
     ID_FILE_PRINT_PREVIEW = 57609,
     ID_FILE_PRINT_SHEET = 32830,
+    ID_FILE_EXPORT = 32831,
     ID_FILE_MRU_FILE1 = 57616, // ... ID_FILE_MRU_FILE1 + 3
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
+    // Edit
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
     // View
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
     ID_VIEW_REFRESH = 32773,
+    ID_VIEW_PAGE_BAR = 32832,
     // Label view
     ID_FRAME_PROPERTIES = 32775,
     ID_FRAME_COLOR = 32776,
@@ -31,6 +36,7 @@ enum : int {
     ID_ZOOM_OUT = 32790,
     ID_ZOOM_COMBO_PLACE = 32791, // toolbar position that the zoom box takes over
     ID_ZOOM_ACTUAL = 32793,
+    ID_ZOOM_FIT = 32794,
     ID_HELP_CONTENTS = 32815,
     // Status bar indicators
     ID_INDICATOR_CAPS = 59137,

@@ -14,6 +14,7 @@ CFormView::CFormView(CSleevixDoc* doc, QWidget* parent) : QWidget(parent), m_pDo
             if (!IsEditing())
                 OnDocumentEdited();
         });
+        connect(m_pDocument, &CSleevixDoc::restored, this, [this] { OnDocumentRestored(); });
     }
 }
 

@@ -29,6 +29,10 @@ public:
 protected:
     // The document was edited by someone other than this page: show what changed.
     virtual void OnDocumentEdited() {}
+    // Undo or redo replaced the fields: show them all. By default the page is
+    // set up again as after Open; a page whose set-up changes the document
+    // shows the values instead.
+    virtual void OnDocumentRestored() { OnInitialUpdate(); }
 
 private:
     CSleevixDoc* m_pDocument;

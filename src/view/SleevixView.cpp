@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QSettings>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kScreenDpi = 96;
 // Room around the scrolled label for its drop shadow and a little air.
 constexpr int kScrollMargin = 24;
+// The zoom list: 0.25 to 10 in steps of 0.25.
+constexpr int kZoomSteps = 40;
 
 double EffectiveZoom(double z)
 {
@@ -110,6 +113,33 @@ void CSleevixView::OnActualSize()
     ZoomTail();
 }
 
+double CSleevixView::FitZoom(QSize avail, std::int32_t width, std::int32_t height, std::int32_t shadow)
+{
+    // Centred, the label needs its own size plus the scroll margin on each side,
+    // and its shadow reaches past one edge by the offset.
+    const double w = std::abs(double(width));
+    const double h = std::abs(double(height));
+    const double s = std::abs(double(shadow));
+    const double px = kScreenDpi / 254.0;
+    for (int i = kZoomSteps - 1; i > 0; --i) {
+        const double z = (i + 1) * 0.25;
+        const bool fits = UnitsToPixels(LabelRenderer::T(w * z)) + 2 * kScrollMargin <= avail.width() &&
+                          UnitsToPixels(LabelRenderer::T(h * z)) + 2 * kScrollMargin <= avail.height() &&
+                          (w + 2 * s) * z * px <= avail.width() && (h + 2 * s) * z * px <= avail.height();
+        if (fits)
+            return z;
+    }
+    return 0.25;
+}
+
+void CSleevixView::OnZoomFit()
+{
+    // The room the window has once no scroll bar is needed.
+    m_pDocument->m_dZoom =
+        FitZoom(maximumViewportSize(), m_pDocument->m_nLabelWidth, m_pDocument->m_nLabelHeight, m_pDocument->m_nShadowOffset);
+    ZoomTail();
+}
+
 void CSleevixView::OnSelchangeZoomCombo(int index)
 {
     if (index < 0)
@@ -136,14 +166,19 @@ void CSleevixView::ZoomTail()
 
 void CSleevixView::SetScrollSizesKeepingCentre(QSize total)
 {
-    // The point of the label at the centre of the window stays there: its
-    // distance from the label centre grows with the label.
     const QSize view = viewport()->size();
+    SetScrollSizesKeeping(total, QPointF(view.width() / 2.0, view.height() / 2.0));
+}
+
+void CSleevixView::SetScrollSizesKeeping(QSize total, QPointF anchor)
+{
+    // The point of the label at anchor (window pixels) stays there: its
+    // distance from the label centre grows with the label.
     const QSize oldContent = ContentPixels();
     const double oldW = UnitsToPixels(std::abs(m_sizeTotal.width()));
     const double oldH = UnitsToPixels(std::abs(m_sizeTotal.height()));
-    const double offX = horizontalScrollBar()->value() + view.width() / 2.0 - oldContent.width() / 2.0;
-    const double offY = verticalScrollBar()->value() + view.height() / 2.0 - oldContent.height() / 2.0;
+    const double offX = horizontalScrollBar()->value() + anchor.x() - oldContent.width() / 2.0;
+    const double offY = verticalScrollBar()->value() + anchor.y() - oldContent.height() / 2.0;
     SetScrollSizes(total);
     const QSize content = ContentPixels();
     const double sx = oldW > 0 ? UnitsToPixels(std::abs(m_sizeTotal.width())) / oldW : 1.0;
@@ -151,8 +186,40 @@ void CSleevixView::SetScrollSizesKeepingCentre(QSize total)
     auto place = [](QScrollBar* bar, double value) {
         bar->setValue(int(std::lround(std::clamp(value, double(bar->minimum()), double(bar->maximum())))));
     };
-    place(horizontalScrollBar(), content.width() / 2.0 + offX * sx - view.width() / 2.0);
-    place(verticalScrollBar(), content.height() / 2.0 + offY * sy - view.height() / 2.0);
+    place(horizontalScrollBar(), content.width() / 2.0 + offX * sx - anchor.x());
+    place(verticalScrollBar(), content.height() / 2.0 + offY * sy - anchor.y());
+}
+
+void CSleevixView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // Ctrl + wheel zooms around the pointer, one list step per notch; finer
+    // wheels add up to a notch first.
+    event->accept();
+    m_nWheelDelta += event->angleDelta().y();
+    const int steps = m_nWheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    m_nWheelDelta -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps == 0 || IsPreviewActive())
+        return;
+    double& z = m_pDocument->m_dZoom;
+    const double before = z;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        if (steps > 0 && z < 10.0)
+            z += 0.25;
+        else if (steps < 0 && z > 0.25)
+            z -= 0.25;
+    }
+    if (z == before)
+        return;
+    if (m_pHost) {
+        if (QComboBox* combo = m_pHost->GetZoomCombo())
+            combo->setCurrentIndex(ZoomComboIndex(z));
+    }
+    SetScrollSizesKeeping(ScrollSizeFor(*m_pDocument), event->position());
+    m_pDocument->DocumentEdited();
 }
 
 int CSleevixView::ZoomComboIndex(double zoom)

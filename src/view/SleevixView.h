@@ -6,6 +6,7 @@
 #include "view/PrintPreview.h"
 
 #include <QAbstractScrollArea>
+#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <memory>
@@ -67,6 +68,12 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnActualSize();
+    // The largest zoom of the list at which the whole label and its shadow fit
+    // the window without scrolling.
+    void OnZoomFit();
+    // That zoom for a label of width x height (0.1 mm) with its shadow offset,
+    // in a window of avail pixels; 0.25 when even that does not fit.
+    static double FitZoom(QSize avail, std::int32_t width, std::int32_t height, std::int32_t shadow);
     void OnSelchangeZoomCombo(int index);
     void OnRefresh();
 
@@ -96,6 +103,8 @@ public:
     void SetScrollSizes(QSize total);
     // Same, keeping the label point at the centre of the window where it is.
     void SetScrollSizesKeepingCentre(QSize total);
+    // The same, keeping the label point under anchor (window pixels) in place.
+    void SetScrollSizesKeeping(QSize total, QPointF anchor);
     // The combo item for zoom z (T(z * 4 - 1)), or -1 when outside the list.
     static int ZoomComboIndex(double zoom);
     // The logical scroll size for the document's label at its zoom.
@@ -105,6 +114,7 @@ signals:
     void previewClosed();
 
 protected:
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -119,6 +129,7 @@ private:
     CViewHost* m_pHost = nullptr;
     QSize m_sizeTotal{700, 500};
     QSize m_sizeViewport; // the viewport's size at the last resize
+    int m_nWheelDelta = 0; // wheel turns not yet a whole zoom step
     QPointer<CPrintPreviewPane> m_pPreview;
     std::unique_ptr<QPrinter> m_pPrinter;
 };

@@ -112,7 +112,7 @@ TEST_F(DocFixture, SaveAsAppendsTheExtensionAndRetitles)
     ASSERT_TRUE(QFileInfo::exists(path));
     ASSERT_EQ(suggestedPaths.size(), 1);
     EXPECT_TRUE(suggestedPaths[0].endsWith("Untitled.slx")) << suggestedPaths[0].toStdString();
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - first.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - first.slx");
     EXPECT_FALSE(app->GetDocument().IsModified());
     EXPECT_EQ(Settings().value("Recent File List/File1").toString(), path);
 
@@ -131,7 +131,7 @@ TEST_F(DocFixture, SaveAsCancelledWritesNothing)
     Start();
     saveAs.clear();
     EXPECT_FALSE(app->OnFileSaveAs());
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
     EXPECT_TRUE(Settings().value("Recent File List/File1").toString().isEmpty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(DocFixture, SaveFailureIsReported)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, shell::MsgKind::Error);
     EXPECT_TRUE(messages[0].text.contains("label.slx")) << messages[0].text.toStdString();
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
 }
 
 TEST_F(DocFixture, FiveFilesOpenedFourListed)
@@ -215,7 +215,7 @@ TEST_F(DocFixture, FailedOpenKeepsTheCurrentDocument)
         EXPECT_EQ(doc.m_crFill, COLORREF(RGB(255, 0, 0)));
         EXPECT_EQ(doc.m_strText, "keep me");
         EXPECT_EQ(doc.GetPathName(), good);
-        EXPECT_EQ(frame->windowTitle(), "Sleevix - good.slx");
+        EXPECT_EQ(frame->ShownTitle(), "Sleevix - good.slx");
         EXPECT_EQ(app->RecentFiles().Files().first(), good);
     }
 }
@@ -233,7 +233,7 @@ TEST_F(DocFixture, OpenedLabelTakesItsTypeSizeAndZoom)
     EXPECT_EQ(doc.m_dZoom, 2.0);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "200");
     EXPECT_EQ(frame->GetLabelView()->GetTotalSize(), QSize(2400, 2400));
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - cd.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - cd.slx");
 }
 
 struct PromptCase {
@@ -312,7 +312,7 @@ TEST_F(DocFixture, StartsWithTheFileNamedOnTheCommandLine)
     command.kind = ShellCommand::FileOpen;
     command.file = path;
     Start(command);
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - start.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - start.slx");
     EXPECT_EQ(app->GetDocument().m_nLabelType, 3);
     EXPECT_EQ(app->GetDocument().m_nLabelWidth, 1500);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "50");
@@ -345,7 +345,7 @@ TEST_F(DocFixture, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(app->GetDocument().GetPathName(), path);
     EXPECT_TRUE(sent);
     EXPECT_EQ(app->GetDocument().m_nLabelType, 1);
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - handed.slx");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - handed.slx");
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST(HiColorImages, StripsHaveTheirDocumentedSizes)
         QSize strip;
         QSize image;
     };
-    for (Case c : {Case{IDB_MAINBAR, {192, 32}, {32, 32}}, Case{IDB_ZOOMBAR, {128, 20}, {32, 20}},
+    for (Case c : {Case{IDB_MAINBAR, {256, 32}, {32, 32}}, Case{IDB_ZOOMBAR, {160, 20}, {32, 20}},
                    Case{IDB_PAGE_TABS, {64, 16}, {16, 16}}}) {
         const QImage strip = LoadBitmapResource(c.id);
         ASSERT_EQ(strip.size(), c.strip) << c.id;
@@ -135,17 +135,17 @@ TEST_F(ToolBarFixture, ButtonsShowTheirImagesInOrder)
 {
     bar.LoadHiColorImages(IDB_MAINBAR, 0, IDB_MAINBAR, false);
     ASSERT_TRUE(bar.NormalImages().has_value());
-    ASSERT_EQ(bar.NormalImages()->size(), 6);
+    ASSERT_EQ(bar.NormalImages()->size(), 8);
     EXPECT_FALSE(bar.HotImages().has_value()); // hovering shows the normal image
     ASSERT_TRUE(bar.DisabledImages().has_value());
-    EXPECT_EQ(bar.DisabledImages()->size(), 6);
+    EXPECT_EQ(bar.DisabledImages()->size(), 8);
     EXPECT_EQ(bar.CommandToIndex(ID_FILE_NEW), 3);
     EXPECT_EQ(bar.CommandToIndex(ID_ZOOM_IN), -1);
 
     // Button k (separators not counted) shows image k; a disabled button shows
     // the disabled strip's picture unchanged, not a greyed one.
-    const std::vector<int> buttons = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE,
-                                      ID_APP_ABOUT};
+    const std::vector<int> buttons = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN,
+                                      ID_FILE_SAVE,          ID_EDIT_UNDO,    ID_EDIT_REDO, ID_APP_ABOUT};
     for (size_t k = 0; k < buttons.size(); ++k) {
         const QIcon icon = actions[buttons[k]]->icon();
         const QImage expected = bar.NormalImages()->at(int(k)).toImage();
@@ -161,8 +161,8 @@ TEST_F(ToolBarFixture, ReuseGivesTheNormalImagesToTheOtherStates)
     bar.LoadHiColorImages(IDB_MAINBAR, 0, 0, true);
     ASSERT_TRUE(bar.HotImages().has_value());
     ASSERT_TRUE(bar.DisabledImages().has_value());
-    EXPECT_EQ(bar.HotImages()->size(), 6);
-    EXPECT_EQ(bar.DisabledImages()->size(), 6);
+    EXPECT_EQ(bar.HotImages()->size(), 8);
+    EXPECT_EQ(bar.DisabledImages()->size(), 8);
 }
 
 TEST_F(ToolBarFixture, AMissingBitmapLeavesTheButtonsWithoutImages)

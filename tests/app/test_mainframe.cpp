@@ -85,7 +85,8 @@ struct FrameFixture : ::testing::Test {
             }
             int found = -1;
             for (int id : {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE,
-                           ID_APP_ABOUT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL}) {
+                           ID_EDIT_UNDO, ID_EDIT_REDO, ID_APP_ABOUT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL,
+                           ID_ZOOM_FIT}) {
                 if (frame->Action(id) == a)
                     found = id;
             }
@@ -101,7 +102,7 @@ struct FrameFixture : ::testing::Test {
 
 TEST_F(FrameFixture, StartsWithAnUntitledFloppyLabel)
 {
-    EXPECT_EQ(frame->windowTitle(), "Sleevix - Untitled");
+    EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
     EXPECT_FALSE(frame->windowIcon().isNull());
     const CSleevixDoc& doc = app->GetDocument();
     EXPECT_EQ(doc.m_nLabelType, 0);
@@ -129,8 +130,8 @@ TEST_F(FrameFixture, ZoomListHasFortyFactorsWithHundredSelected)
 TEST_F(FrameFixture, ToolbarsHoldTheirButtonsInOrder)
 {
     const std::vector<int> main = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, 0, ID_FILE_NEW, ID_FILE_OPEN,
-                                   ID_FILE_SAVE, 0, ID_APP_ABOUT};
-    const std::vector<int> zoom = {ID_ZOOM_IN, ID_ZOOM_OUT, IDC_ZOOM_COMBO, ID_ZOOM_ACTUAL};
+                                   ID_FILE_SAVE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_APP_ABOUT};
+    const std::vector<int> zoom = {ID_ZOOM_IN, ID_ZOOM_OUT, IDC_ZOOM_COMBO, ID_ZOOM_ACTUAL, ID_ZOOM_FIT};
     EXPECT_EQ(ShownIds(frame->GetToolBar()), main);
     EXPECT_EQ(ShownIds(frame->GetZoomBar()), zoom);
     EXPECT_EQ(frame->GetToolBar()->iconSize(), QSize(32, 32));
@@ -149,13 +150,14 @@ TEST_F(FrameFixture, MenuItemsAndAccelerators)
     QStringList titles;
     for (QAction* a : frame->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Help"}));
 
     QStringList file;
     for (QAction* a : frame->GetFileMenu()->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(file, QStringList({"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "Print Pre&view", "Print S&heet...",
-                                 "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
+    EXPECT_EQ(file, QStringList({"&New", "&Open...", "&Save", "Save &As...", "&Export...", "-", "&Print...",
+                                 "Print Pre&view", "Print S&heet...", "P&rint Setup...", "-", "Recent File", "-",
+                                 "E&xit"}));
 
     struct Key {
         int id;

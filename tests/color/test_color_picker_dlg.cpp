@@ -167,14 +167,16 @@ TEST_F(PickerTest, TypedValuesAreLimitedWithoutFeedback)
         HSBColor hsb;
     } rows[] = {
         {RGB(255, 0, 0), IDC_RED, "300", "255", {255, 0, 0}, {0, 255, 255}},
-        {RGB(0, 0, 200), IDC_RED, "-5", "0", {0, 0, 200}, {240, 255, 200}},
+        // Only digits are taken: the minus never reaches the field.
+        {RGB(0, 0, 200), IDC_RED, "-5", "5", {5, 0, 200}, RGBColor{5, 0, 200}.ToHSB()},
         {RGB(255, 0, 0), IDC_HUE, "400", "359", {255, 0, 4}, {359, 255, 255}},
         // Clearing a field that holds 0 leaves it empty and changes nothing.
         {RGB(0, 10, 20), IDC_RED, "", "", {0, 10, 20}, {210, 255, 20}},
-        // Text that is not a number counts as 0 and is rewritten.
-        {RGB(0, 10, 20), IDC_GREEN, "x", "0", {0, 0, 20}, {240, 255, 20}},
-        {RGB(5, 10, 20), IDC_RED, "", "0", {0, 10, 20}, {210, 255, 20}},
-        {RGB(5, 10, 20), IDC_BLUE, "2x", "0", {5, 10, 0}, {90, 255, 10}},
+        // A letter is refused as it is typed; the field keeps its number.
+        {RGB(0, 10, 20), IDC_GREEN, "x", "10", {0, 10, 20}, {210, 255, 20}},
+        {RGB(5, 10, 20), IDC_BLUE, "2x", "2", {5, 10, 2}, RGBColor{5, 10, 2}.ToHSB()},
+        // An emptied field is a number still being typed: the value stays.
+        {RGB(5, 10, 20), IDC_RED, "", "", {5, 10, 20}, RGBColor{5, 10, 20}.ToHSB()},
         // A number too long for any integer is limited like any other.
         {RGB(0, 0, 0), IDC_BRIGHTNESS, "99999999999999999999", "255", {255, 255, 255}, {0, 0, 255}},
         // Only the edited side is converted: green 128 stays 128 although HSB gives back 127.
@@ -199,6 +201,25 @@ TEST_F(PickerTest, TypedValuesAreLimitedWithoutFeedback)
             }
         }
     }
+}
+
+TEST_F(PickerTest, EmptiedFieldShowsItsValueWhenLeft)
+{
+    Open(RGB(5, 10, 20));
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    Type(*dlg, IDC_GREEN, "");
+    EXPECT_EQ(dlg->Edit(IDC_GREEN)->text(), "");
+    EXPECT_EQ(dlg->m_rgb, (RGBColor{5, 10, 20}));
+    // Tab to the next field: the emptied one shows the value it kept.
+    dlg->Edit(IDC_BLUE)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(dlg->Edit(IDC_GREEN)->text(), "10");
+    EXPECT_EQ(dlg->m_rgb, (RGBColor{5, 10, 20}));
+    // A field being typed into keeps taking digits.
+    Type(*dlg, IDC_BLUE, "");
+    QTest::keyClicks(dlg->Edit(IDC_BLUE), "-4a2");
+    EXPECT_EQ(dlg->Edit(IDC_BLUE)->text(), "42");
+    EXPECT_EQ(dlg->m_rgb, (RGBColor{5, 10, 42}));
 }
 
 TEST_F(PickerTest, TypedColourMovesMarkersAndHandles)

@@ -4,8 +4,9 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/BackImageFrm.h"
-#include "pages/ThumbnailWnd.h"
+#include "platform/DialogUnits.h"
 #include "res/ImagePageTemplate.h"
+#include "pages/ThumbnailWnd.h"
 #include "view/SleevixView.h"
 
 #include <QAbstractButton>
@@ -122,7 +123,10 @@ TEST_F(ImagePageTest, StartShowsNoImageAndAnEmptyBrowser)
     EXPECT_FALSE(page->m_wndThumbnails->IsLoaderRunning());
     // The browser sits where the hidden placeholder is.
     EXPECT_FALSE(page->m_stcThumbFrame->isVisible());
-    EXPECT_EQ(page->m_wndThumbnails->geometry(), page->m_stcThumbFrame->geometry());
+    // At the frame's place, and at least its size.
+    EXPECT_EQ(page->m_wndThumbnails->pos(), page->m_stcThumbFrame->pos());
+    EXPECT_GE(page->m_wndThumbnails->width(), page->m_stcThumbFrame->width());
+    EXPECT_GE(page->m_wndThumbnails->height(), page->m_stcThumbFrame->height());
     EXPECT_EQ(page->m_wndThumbnails->objectName(), QStringLiteral("dlg_%1").arg(IDC_THUMBNAILS));
     EXPECT_GE(page->m_wndThumbnails->GetColumns(), 2);
     EXPECT_FALSE(page->m_btnBrowse->m_hIconHot.isNull());
@@ -410,7 +414,8 @@ TEST_F(ImagePageTest, OpenPictureThatCannotBeReadSaysWhy)
     });
     QTest::mouseClick(page->m_btnOpenPicture, Qt::LeftButton);
     ASSERT_EQ(capture.messages.size(), 1);
-    EXPECT_TRUE(capture.messages.first().startsWith(QStringLiteral("broken.jpg could not be opened: ")))
+    EXPECT_TRUE(capture.messages.first().contains(QStringLiteral("broken.jpg")) &&
+                capture.messages.first().contains(QStringLiteral("could not be read")))
         << capture.messages.first().toStdString();
     EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
     EXPECT_EQ(doc.m_picture.Source(), before);
@@ -439,5 +444,34 @@ TEST_F(ImagePageTest, UnreadableThumbnailLeavesTheSelectionOnThePictureInUseAndS
     EXPECT_TRUE(frame.statusBar()->currentMessage().contains("broken.jpg"))
         << frame.statusBar()->currentMessage().toStdString();
     frame.takeCentralWidget();
+    page->setParent(nullptr);
+}
+
+TEST_F(ImagePageTest, ThumbnailWindowHasTheTemplatesSizeAndGrowsWithThePage)
+{
+    QRect frameDu;
+    for (const DlgItem& item : ImagePageTemplate().items) {
+        if (item.id == IDC_THUMB_FRAME)
+            frameDu = item.rect;
+    }
+    ASSERT_TRUE(frameDu.isValid());
+    // At the template font's own metrics: three rows of cells.
+    const QSize intended = MapDialogRect(frameDu, DialogBaseUnits{}).size();
+    CThumbnailWnd* thumbs = page->m_wndThumbnails;
+    // Inside a holder, as in the page bar: a child takes any size at once.
+    QWidget holder;
+    page->setParent(&holder);
+    page->show();
+    holder.show();
+    page->resize(page->minimumSize());
+    EXPECT_GE(thumbs->width(), intended.width());
+    EXPECT_GE(thumbs->height(), intended.height());
+    EXPECT_LE(thumbs->geometry().bottom(), page->height()) << "the page is tall enough for it";
+
+    // A wider and taller page bar: more columns and more rows.
+    const int columns = thumbs->width();
+    page->resize(page->minimumSize() + QSize(200, 300));
+    EXPECT_EQ(thumbs->width(), columns + 200);
+    EXPECT_EQ(thumbs->geometry().bottom(), page->height() - 1 - thumbs->x());
     page->setParent(nullptr);
 }

@@ -120,47 +120,83 @@ TEST_F(LabelPageTest, TypingWidthUpdatesOnEveryKeystroke)
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
-TEST_F(LabelPageTest, NonNumberOrOversizedSizeIsRefusedAndSizeKept)
+TEST_F(LabelPageTest, LettersAndOversizedSizesAreRefusedAsTyped)
 {
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
     page->m_editWidth->setFocus();
     page->m_editWidth->selectAll();
     QTest::keyClicks(page->m_editWidth, "12");
     ASSERT_EQ(doc.m_nLabelWidth, 120);
-    ASSERT_TRUE(capture.messages.isEmpty());
 
+    // A letter never reaches the field: no message, the number stays.
     QTest::keyClick(page->m_editWidth, 'x');
-    EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
+    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_EQ(page->m_editWidth->text(), "12");
     EXPECT_EQ(doc.m_nLabelWidth, 120);
-    EXPECT_EQ(page->m_editWidth->selectedText(), "12x");
 
-    // 214748364 mm is the largest whose tenths fit in 32 bits.
-    capture.messages.clear();
+    // 214748364 mm is the largest whose tenths fit in 32 bits; a digit more is refused.
     page->m_editWidth->selectAll();
     QTest::keyClicks(page->m_editWidth, "214748364");
-    EXPECT_TRUE(capture.messages.isEmpty());
     EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
     QTest::keyClick(page->m_editWidth, Qt::Key_End);
     QTest::keyClick(page->m_editWidth, '0');
-    EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
+    EXPECT_EQ(page->m_editWidth->text(), "214748364");
     EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
+    EXPECT_TRUE(capture.messages.isEmpty());
+
+    // Negative sizes are stored as typed, the minus first.
+    page->m_editWidth->selectAll();
+    QTest::keyClicks(page->m_editWidth, "-3");
+    EXPECT_EQ(doc.m_nLabelWidth, -30);
+    EXPECT_TRUE(capture.messages.isEmpty());
 }
 
-TEST_F(LabelPageTest, BadHeightStopsTheWidthFromBeingRead)
+TEST_F(LabelPageTest, EmptyOrLoneMinusIsTypingUntilTheFieldIsLeft)
 {
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
-    page->m_editHeight->setFocus();
-    page->m_editHeight->selectAll();
-    QTest::keyClick(page->m_editHeight, Qt::Key_Backspace); // empty is not a number
-    EXPECT_EQ(capture.messages.size(), 1);
-    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    for (const char* partial : {"", "-"}) {
+        SCOPED_TRACE(partial);
+        capture.messages.clear();
+        page->m_editHeight->setFocus();
+        page->m_editHeight->selectAll();
+        QTest::keyClick(page->m_editHeight, Qt::Key_Backspace);
+        QTest::keyClicks(page->m_editHeight, partial);
+        // Half-typed: no message, the height stays.
+        EXPECT_TRUE(capture.messages.isEmpty());
+        EXPECT_EQ(doc.m_nLabelHeight, 500);
 
+        // Leaving the field with no number in it: the message, and back to the field.
+        page->m_editWidth->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
+        EXPECT_EQ(doc.m_nLabelHeight, 500);
+        EXPECT_EQ(page->focusWidget(), page->m_editHeight); // the offending field takes the focus
+    }
+    // A number typed there then counts as usual.
+    page->m_editHeight->selectAll();
+    QTest::keyClicks(page->m_editHeight, "8");
+    EXPECT_EQ(doc.m_nLabelHeight, 80);
+}
+
+TEST_F(LabelPageTest, TypedSizeIsOneUndoStepAndUndoShowsItsOwnSize)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    doc.ClearHistory();
     page->m_editWidth->setFocus();
     page->m_editWidth->selectAll();
-    QTest::keyClick(page->m_editWidth, '8');
-    EXPECT_EQ(capture.messages.size(), 2);
+    QTest::keyClicks(page->m_editWidth, "123");
+    ASSERT_EQ(doc.m_nLabelWidth, 1230);
+    EXPECT_EQ(doc.History().UndoCount(), 1);
+    ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(doc.m_nLabelWidth, 500);
-    EXPECT_EQ(page->focusWidget(), page->m_editHeight); // the offending field takes the focus
+    EXPECT_EQ(page->m_editWidth->text(), "50");
+    // A size of one's own is shown as it was, not replaced by the preset.
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.m_nLabelWidth, 1230);
+    EXPECT_EQ(page->m_editWidth->text(), "123");
+    EXPECT_EQ(page->m_cboLabelType->currentIndex(), kLabelTypeCustom);
+    EXPECT_TRUE(page->m_editWidth->isEnabled());
 }
 
 TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)

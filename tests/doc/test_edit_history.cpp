@@ -1,0 +1,339 @@
+// Undo and redo: snapshots of the design, one per edit, typing merged per field,
+// the saved state, and the bounds on steps and memory.
+#include "doc/EditHistory.h"
+#include "doc/SleevixDoc.h"
+#include "helper_doc.h"
+#include "test_names.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A clock the test moves by hand.
+struct FakeClock {
+    std::shared_ptr<std::int64_t> ms = std::make_shared<std::int64_t>(1000);
+    CEditHistory::Clock Fn() const
+    {
+        auto p = ms;
+        return [p] { return *p; };
+    }
+    void Advance(std::int64_t d) const { *ms += d; }
+};
+
+class PixelSource : public PictureSource {
+public:
+    explicit PixelSource(QSize size) : m_size(size) {}
+    void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, Qt::blue); }
+    QSize PixelSize() const override { return m_size; }
+
+private:
+    QSize m_size;
+};
+
+CPicture MemoryPicture(int w, int h, const QString& path = QString())
+{
+    return CPicture::FromSource(std::make_shared<PixelSource>(QSize(w, h)), path);
+}
+
+// Changes one stored member to a value that differs from the current one.
+void Change(CPicture& p) { p = MemoryPicture(4, 3, p.GetPath() + QStringLiteral("x")); }
+void Change(std::int32_t& v) { v += 1; }
+void Change(std::uint32_t& v) { v += 1; }
+void Change(double& v) { v += 1.5; }
+void Change(QString& v) { v += QStringLiteral("!"); }
+void Change(LOGFONT& v) { v.lfWeight += 100; }
+
+TEST(EditHistory, EveryFieldUndoesAndRedoesExactly)
+{
+    for (const LabelField& field : kStoredLabelFields) {
+        if (std::string(field.key) == "zoom")
+            continue; // the zoom is no edit (below)
+        SCOPED_TRACE(field.key);
+        CSleevixDoc doc;
+        FillWithNonDefaults(doc);
+        doc.ClearHistory();
+        const CLabelData before = doc.Data();
+        std::visit([&](auto member) { Change(doc.*member); }, field.member);
+        const CLabelData after = doc.Data();
+        doc.DocumentEdited();
+        ASSERT_TRUE(doc.CanUndo());
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_TRUE(doc.Data() == before);
+        EXPECT_FALSE(doc.CanUndo());
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_TRUE(doc.Data() == after);
+        EXPECT_FALSE(doc.CanRedo());
+    }
+}
+
+TEST(EditHistory, ZoomIsNoStepAndUndoKeepsIt)
+{
+    CSleevixDoc doc;
+    doc.m_dZoom = 2.0;
+    doc.DocumentEdited();
+    EXPECT_FALSE(doc.CanUndo());
+
+    doc.m_crFill = RGB(1, 2, 3);
+    doc.DocumentEdited();
+    doc.m_dZoom = 3.5;
+    doc.DocumentEdited();
+    EXPECT_EQ(doc.History().UndoCount(), 1);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.m_crFill, RGB(255, 255, 255));
+    EXPECT_EQ(doc.m_dZoom, 3.5);
+}
+
+TEST(EditHistory, PictureIsSharedNotReadAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("back.bmp"));
+    ASSERT_TRUE(WriteTestPicture(path, 8, 6));
+
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.m_picture.Load(path));
+    const auto source = doc.m_picture.Source();
+    doc.ClearHistory();
+    doc.m_picture = CPicture();
+    doc.DocumentEdited();
+
+    // Gone from disk: only a shared picture can come back.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(doc.m_picture.Source(), source);
+    EXPECT_EQ(doc.m_picture.GetPath(), path);
+}
+
+// Typing into fields, with the time since the previous keystroke.
+struct MergeCase {
+    const char* name;
+    struct Key {
+        const char* field; // null: focus left the field before this keystroke
+        int afterMs;
+    };
+    std::vector<Key> keys;
+    int steps;
+};
+
+class EditMerge : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(EditMerge, TypingMakesOneStepPerFieldAndPause)
+{
+    const MergeCase& c = GetParam();
+    FakeClock clock;
+    CEditHistory history(clock.Fn());
+    CLabelData data;
+    history.Reset(data);
+    bool endMerge = false;
+    for (const auto& key : c.keys) {
+        if (!key.field) {
+            endMerge = true;
+            continue;
+        }
+        if (endMerge)
+            history.EndMerge();
+        endMerge = false;
+        clock.Advance(key.afterMs);
+        data.m_strText += QLatin1Char('a');
+        EXPECT_TRUE(history.Record(data, QString::fromLatin1(key.field)));
+    }
+    EXPECT_EQ(history.UndoCount(), c.steps);
+
+    // Undoing every step leads back to the empty text, through whole words.
+    while (history.Undo(data)) {
+    }
+    EXPECT_TRUE(data.m_strText.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditMerge,
+    ::testing::Values(MergeCase{"QuickTypingInOneField", {{"text", 0}, {"text", 200}, {"text", 999}}, 1},
+                      MergeCase{"PauseOfASecondStartsAStep", {{"text", 0}, {"text", 300}, {"text", 1000}}, 2},
+                      MergeCase{"FocusLeavingStartsAStep", {{"text", 0}, {nullptr, 0}, {"text", 10}}, 2},
+                      MergeCase{"OtherFieldStartsAStep", {{"width", 0}, {"height", 10}, {"width", 10}}, 3},
+                      MergeCase{"UnkeyedEditsNeverMerge", {{"", 0}, {"", 10}, {"", 10}}, 3},
+                      MergeCase{"ClockGoingBackStartsAStep", {{"text", 0}, {"text", -5}}, 2}),
+    NameMember());
+
+TEST(EditHistory, MergeNeverChangesTheSavedStep)
+{
+    FakeClock clock;
+    CSleevixDoc doc;
+    CEditHistory& history = doc.History();
+    history.SetClock(clock.Fn());
+
+    doc.m_strText = QStringLiteral("a");
+    doc.DocumentEdited(QStringLiteral("text"));
+    doc.SetModifiedFlag(false); // saved with "a"
+    clock.Advance(10);
+    doc.m_strText = QStringLiteral("ab");
+    doc.DocumentEdited(QStringLiteral("text"));
+    EXPECT_EQ(history.UndoCount(), 2);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.m_strText, QStringLiteral("a"));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(EditHistory, UndoBackToTheSavedStateClearsModified)
+{
+    CSleevixDoc doc;
+    doc.m_nLineCount = 1;
+    doc.SetModifiedFlag();
+    doc.DocumentEdited();
+    doc.m_nLineCount = 2;
+    doc.SetModifiedFlag();
+    doc.DocumentEdited();
+    doc.SetModifiedFlag(false); // saved at 2
+    doc.m_nLineCount = 4;
+    doc.SetModifiedFlag();
+    doc.DocumentEdited();
+
+    struct Step {
+        bool undo;
+        int lines;
+        bool modified;
+    };
+    const Step steps[] = {{true, 2, false}, {true, 1, true}, {true, 3, true},
+                          {false, 1, true}, {false, 2, false}, {false, 4, true}};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(s.undo ? doc.Undo() : doc.Redo());
+        EXPECT_EQ(doc.m_nLineCount, s.lines);
+        EXPECT_EQ(doc.IsModified(), s.modified);
+    }
+}
+
+TEST(EditHistory, NewEditAfterUndoDropsRedoAndItsSavedState)
+{
+    CSleevixDoc doc;
+    doc.m_nLineCount = 1;
+    doc.DocumentEdited();
+    doc.SetModifiedFlag(false); // saved at 1
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsModified());
+    doc.m_nLineCount = 2;
+    doc.SetModifiedFlag();
+    doc.DocumentEdited();
+    EXPECT_FALSE(doc.CanRedo());
+    // No state is the saved one any more.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.History().IsAtSavedState());
+}
+
+TEST(EditHistory, NewAndOpenClearTheHistory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.slx"));
+    {
+        CSleevixDoc saved;
+        saved.m_nLineCount = 2;
+        ASSERT_TRUE(saved.WriteFile(path, nullptr));
+    }
+    CSleevixDoc doc;
+    doc.m_nLineCount = 1;
+    doc.DocumentEdited();
+    ASSERT_TRUE(doc.CanUndo());
+    ASSERT_TRUE(doc.ReadFile(path, nullptr));
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.History().IsAtSavedState());
+
+    doc.m_nLineCount = 4;
+    doc.DocumentEdited();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+    doc.OnNewDocument();
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.CanRedo());
+
+    // A failed Open keeps the document and its history.
+    doc.m_nLineCount = 1;
+    doc.DocumentEdited();
+    EXPECT_FALSE(doc.ReadFile(dir.filePath(QStringLiteral("missing.slx")), nullptr));
+    EXPECT_TRUE(doc.CanUndo());
+}
+
+TEST(EditHistory, KeepsTheNewestStepsUpToTheLimit)
+{
+    CEditHistory history;
+    CLabelData data;
+    history.Reset(data);
+    for (int i = 1; i <= 250; ++i) {
+        data.m_nShadowOffset = i;
+        history.Record(data);
+    }
+    EXPECT_EQ(history.UndoCount(), CEditHistory::kDefaultMaxSteps);
+    EXPECT_GE(CEditHistory::kDefaultMaxSteps, 100);
+    int undone = 0;
+    while (history.Undo(data))
+        ++undone;
+    EXPECT_EQ(undone, CEditHistory::kDefaultMaxSteps);
+    EXPECT_EQ(data.m_nShadowOffset, 250 - CEditHistory::kDefaultMaxSteps);
+    // The start state went with the oldest steps: no state is the saved one.
+    EXPECT_FALSE(history.IsAtSavedState());
+}
+
+TEST(EditHistory, MemoryIsBoundedByTextAndPictures)
+{
+    const std::int64_t limit = 8 * 1024 * 1024;
+    // Large texts: each step holds its own.
+    {
+        CEditHistory history;
+        history.SetLimits(1000, limit);
+        CLabelData data;
+        history.Reset(data);
+        for (int i = 0; i < 200; ++i) {
+            data.m_strText = QString(100 * 1024, QChar(u'a' + i % 26)) + QString::number(i);
+            history.Record(data);
+        }
+        EXPECT_LE(history.MemoryCost(), limit);
+        EXPECT_GE(history.UndoCount(), 30); // 200 KiB a step: about forty fit
+        EXPECT_LT(history.UndoCount(), 200);
+    }
+    // One picture in every step counts once.
+    {
+        CEditHistory history;
+        history.SetLimits(1000, limit);
+        CLabelData data;
+        data.m_picture = MemoryPicture(1000, 1000); // 4 MB decoded
+        history.Reset(data);
+        for (int i = 1; i <= 150; ++i) {
+            data.m_nLineCount = i;
+            history.Record(data);
+        }
+        EXPECT_EQ(history.UndoCount(), 150);
+        EXPECT_LE(history.MemoryCost(), limit);
+    }
+    // A different picture in every step: only the newest few stay.
+    {
+        CEditHistory history;
+        history.SetLimits(1000, limit);
+        CLabelData data;
+        history.Reset(data);
+        for (int i = 0; i < 20; ++i) {
+            data.m_picture = MemoryPicture(1024, 512, QString::number(i)); // 2 MiB each
+            history.Record(data);
+        }
+        EXPECT_LE(history.MemoryCost(), limit);
+        EXPECT_EQ(history.UndoCount(), 2);
+        // A single state larger than the limit is still kept: the document holds it anyway.
+        data.m_picture = MemoryPicture(3000, 3000);
+        history.Record(data);
+        EXPECT_EQ(history.UndoCount(), 0);
+        EXPECT_FALSE(history.CanRedo());
+        const auto big = data.m_picture.Source();
+        EXPECT_FALSE(history.Undo(data));
+        EXPECT_EQ(data.m_picture.Source(), big);
+    }
+}
+
+} // namespace
