@@ -701,7 +701,8 @@ TEST_F(ThumbWnd, KeysMoveTheSelectionAndEnterTakesIt)
 {
     for (int i = 0; i < 20; ++i)
         WritePicture(Path(QString("k%1.bmp").arg(i)), 8, 8, QColor(255, 255, 255));
-    Load(m_dir.path()); // 2 columns x 3 rows
+    Load(m_dir.path());
+    SetClientSize(200, 400); // 2 columns x 3 rows beside the scroll bar that appeared
     ASSERT_EQ(m_wnd->GetColumns(), 2);
     ASSERT_EQ(m_wnd->GetVisibleCount(), 6);
     m_wnd->setFocus();
@@ -754,6 +755,8 @@ TEST_F(ThumbWnd, SelectNameShowsThePictureInUse)
     QSignalSpy selected(m_wnd.get(), &CThumbnailWnd::thumbnailSelected);
 
     // Before the names arrive.
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400); // 2 columns x 3 rows
     m_wnd->SetFolder(m_dir.path());
     m_wnd->UpdateScrollRange();
     m_wnd->SelectName(QStringLiteral("s25.bmp"));
