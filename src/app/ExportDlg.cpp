@@ -61,10 +61,16 @@ CExportDlg::CExportDlg(const QString& suggestedPath, Exporter exporter, PngSizer
     dpiRow->addWidget(m_spinDpi);
     dpiRow->addWidget(m_lblPixels, 1);
 
+    // Labels with their fields as buddies, so that Alt + the letter goes there.
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&File:"), pathRow);
-    form->addRow(QStringLiteral("F&ormat:"), m_cboFormat);
-    form->addRow(QStringLiteral("&Resolution:"), dpiRow);
+    form->addRow(label("&File:", m_editPath), pathRow);
+    form->addRow(label("F&ormat:", m_cboFormat), m_cboFormat);
+    form->addRow(label("&Resolution:", m_spinDpi), dpiRow);
 
     auto* note = new QLabel(QStringLiteral("The label is written at its true size, as it prints."), this);
     note->setWordWrap(true);
