@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
@@ -131,7 +132,10 @@ void CBackImageFrm::OnInitialUpdate()
                 [this](const QString& name) { OnThumbnailSelected(name); });
         // The folder at the largest size the button shows whole.
         const int side = std::clamp(m_btnBrowse->height() - 4, 8, 32);
-        m_btnBrowse->SetIcons(QIcon(FolderIcon().pixmap(side, side)));
+        // One image pixel per logical pixel: the button measures its icon in
+        // the pixmap's pixels, whatever the screen's scale.
+        m_btnBrowse->SetIcons(QIcon(QPixmap::fromImage(
+            FolderIconImage().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     }
 
     const QString path = doc->m_picture.GetPath();

@@ -16,7 +16,12 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -51,6 +56,45 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_cboLabelType = TemplateControl<CFlatComboBox>(w, IDC_LABEL_TYPE);
     m_chkRoundFrame = TemplateControl<QAbstractButton>(w, IDC_ROUND_FRAME);
     m_btnFrameColor = TemplateControl<CHoverButton>(w, IDC_FRAME_COLOR);
+
+    // The frame lists take the room from their labels' text to the group's
+    // edge: at the template's width "3 pt - Semi-bold" does not fit.
+    int textRight = 0;
+    int boxRight = 0;
+    for (const QLabel* label : findChildren<QLabel*>()) {
+        if (label->text().startsWith(QLatin1String("Select ")))
+            textRight = std::max(textRight, label->x() + label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    for (const QGroupBox* box : findChildren<QGroupBox*>()) {
+        if (box->geometry().contains(m_cboFrameWidth->geometry().center()))
+            boxRight = box->geometry().right();
+    }
+    // What the longest entry needs, with the box's arrow and margins; the
+    // groups widen a little where the desktop's font is wider than the template's.
+    int need = 0;
+    for (CFlatComboBox* combo : {m_cboFrameWidth, m_cboLineCount, m_cboLineStyle}) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = combo->rect();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i)
+            need = std::max(need, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + combo->width() - field.width());
+    }
+    if (textRight > 0 && boxRight > 0) {
+        const int left = std::min(m_cboFrameWidth->x(), textRight + 6);
+        int right = std::max(m_cboFrameWidth->geometry().right(), boxRight - 5);
+        if (const int extra = left + need - 1 - right; extra > 0) {
+            for (QGroupBox* box : findChildren<QGroupBox*>())
+                box->resize(box->width() + extra, box->height());
+            right += extra;
+            setMinimumWidth(minimumWidth() + extra);
+            setMaximumWidth(std::max(maximumWidth(), minimumWidth()));
+        }
+        for (CFlatComboBox* combo : {m_cboFrameWidth, m_cboLineCount, m_cboLineStyle}) {
+            const QRect g = combo->geometry();
+            combo->setGeometry(std::min(g.left(), left), g.top(), right - std::min(g.left(), left) + 1, g.height());
+        }
+    }
 
     // The size edits draw only their flat frame.
     m_editWidth->SetBars(false, false);

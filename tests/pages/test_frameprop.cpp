@@ -10,6 +10,8 @@
 #include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -376,3 +378,19 @@ TEST(LabelPageWithoutView, HandlersThatNeedTheViewDoNothing)
 }
 
 } // namespace
+
+TEST_F(LabelPageTest, FrameListsShowTheirLongestEntryWhole)
+{
+    const QRect group = page->m_cboFrameWidth->parentWidget()->rect();
+    for (CFlatComboBox* combo : {page->m_cboFrameWidth, page->m_cboLineCount, page->m_cboLineStyle}) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = combo->rect();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i) {
+            SCOPED_TRACE(combo->itemText(i).toStdString());
+            EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        }
+        EXPECT_TRUE(group.contains(combo->geometry()));
+    }
+}
