@@ -93,7 +93,8 @@ protected:
         m_wnd->SetFolder(folder);
         m_wnd->UpdateScrollRange();
         ASSERT_TRUE(finished.wait(kGuardMs));
-        EXPECT_FALSE(m_wnd->IsLoaderRunning());
+        // A scroll bar that appeared with the names moves the view once more.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_wnd->IsLoaderRunning(); }, kGuardMs));
     }
 
     int IndexOf(const QString& name) const
