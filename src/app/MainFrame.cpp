@@ -282,7 +282,8 @@ bool CMainFrame::CreateToolBar()
     m_wndToolBar->m_crMaskNormal = CLR_NONE;
     m_wndToolBar->m_crMaskHot = CLR_NONE;
     m_wndToolBar->m_crMaskDisabled = CLR_NONE;
-    m_wndToolBar->LoadHiColorImages(IDB_MAINBAR, 0, IDB_MAINBAR, false);
+    // Undo and Redo are the buttons that can be disabled: they show it greyed.
+    m_wndToolBar->LoadHiColorImages(IDB_MAINBAR, 0, IDB_MAINBAR_DISABLED, false);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     return true;
 }

@@ -406,6 +406,23 @@ QImage LoadBitmapResource(int id)
             Strip(32, 32, {DrawPrintPreview, DrawRefresh, DrawNew, DrawOpen, DrawSave, DrawUndo, DrawRedo, DrawAbout});
         return strip;
     }
+    case IDB_MAINBAR_DISABLED: {
+        static const QImage strip = [] {
+            // Grey and faded, the way disabled buttons look elsewhere.
+            QImage img =
+                Strip(32, 32, {DrawPrintPreview, DrawRefresh, DrawNew, DrawOpen, DrawSave, DrawUndo, DrawRedo, DrawAbout})
+                    .convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < img.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x) {
+                    const int g = 96 + qGray(line[x]) / 2;
+                    line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
+                }
+            }
+            return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }();
+        return strip;
+    }
     case IDB_ZOOMBAR: {
         static const QImage strip = Strip(32, 20, {DrawZoomIn, DrawZoomOut, nullptr, DrawActualSize, DrawFitWindow});
         return strip;

@@ -50,6 +50,7 @@ enum : int {
     IDB_PAGE_TABS = 134,
     IDB_MAINBAR = 155,
     IDB_ZOOMBAR = 156,
+    IDB_MAINBAR_DISABLED = 157, // the main strip greyed, for Undo and Redo with nothing to do
 };
 
 constexpr int kRecentFileCount = 4;

@@ -159,6 +159,18 @@ TEST_F(EditingFixture, ToolbarsCarryUndoRedoAndFitToWindow)
         const QSize size = id == ID_ZOOM_FIT ? QSize(32, 20) : QSize(32, 32);
         EXPECT_EQ(icon.pixmap(size).size(), size) << id;
     }
+    // With nothing to undo the buttons show it: greyed, not their colours.
+    ASSERT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
+    const QImage disabled = frame->Action(ID_EDIT_UNDO)->icon().pixmap(32, 32, QIcon::Disabled).toImage();
+    const QImage normal = frame->Action(ID_EDIT_UNDO)->icon().pixmap(32, 32, QIcon::Normal).toImage();
+    EXPECT_NE(disabled, normal);
+    int coloured = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QColor c = disabled.pixelColor(x, y);
+            coloured += c.alpha() > 0 && (c.red() != c.green() || c.green() != c.blue());
+        }
+    EXPECT_EQ(coloured, 0);
 }
 
 TEST_F(EditingFixture, ZoomKeysWorkFromTheView)
