@@ -5,7 +5,8 @@
 //
 // Cases: (a) a new floppy label; (b) a CD back cover with a diagonal-cross
 // hatch, four dash-dot lines, a 4 x 4 pixel picture tiled and ten lines of
-// text; each at zoom 1, 4 and 10. --dump writes each case as a PNG.
+// text; (c) a floppy whose rounded frame has a dashed pen 1.2 km wide; each
+// at zoom 1, 4 and 10. --dump writes each case as a PNG.
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
 #include "render/LabelRenderer.h"
@@ -120,12 +121,20 @@ int main(int argc, char** argv)
     struct Case {
         const char* name;
         bool backCover;
+        bool hugePen;
     };
-    for (const Case& c : {Case{"a floppy", false}, Case{"b back cover", true}}) {
+    for (const Case& c : {Case{"a floppy", false, false}, Case{"b back cover", true, false},
+                          Case{"c huge pen", false, true}}) {
         for (double zoom : {1.0, 4.0, 10.0}) {
             CSleevixDoc doc;
             if (c.backCover)
                 MakeBackCover(doc);
+            if (c.hugePen) {
+                // A rounded frame whose dashed pen is far wider than any view.
+                doc.m_bRoundFrame = 1;
+                doc.m_nLineStyle = PS_DASH;
+                doc.m_nFrameWidth = 12582912;
+            }
             doc.m_dZoom = zoom;
             auto erase = [&] { image.fill(window); };
             auto paint = [&] {
@@ -140,7 +149,7 @@ int main(int argc, char** argv)
                 paint();
                 QDir().mkpath(dumpDir);
                 image.save(QDir(dumpDir).filePath(QStringLiteral("%1-zoom%2.png")
-                                                      .arg(c.backCover ? "backcover" : "floppy")
+                                                      .arg(c.backCover ? "backcover" : c.hugePen ? "hugepen" : "floppy")
                                                       .arg(zoom)));
             }
         }

@@ -19,6 +19,7 @@
 #include "pages/ThumbnailWnd.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -97,14 +98,16 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
     return true;
 }
 
-// Decodes the first `limit` JPEGs of the folder at 1/8 scale; the time in ms.
+// Decodes the first `limit` JPEGs of the folder at 1/8 scale; the time in ms,
+// the listing left out (the loader's figure starts after its listing too).
 double DecodeFolderEighth(const QString& folder, int limit, int& decoded)
 {
     std::vector<unsigned char> buffer;
     decoded = 0;
+    const QStringList paths = CThumbnailWnd::ScanFolder(folder);
     QElapsedTimer timer;
     timer.start();
-    for (const QString& path : CThumbnailWnd::ScanFolder(folder)) {
+    for (const QString& path : paths) {
         if (decoded >= limit)
             break;
         if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
@@ -113,6 +116,21 @@ double DecodeFolderEighth(const QString& folder, int limit, int& decoded)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 #endif
+
+// The folder's files as the earlier strategy listed them: the directory's own
+// order, the four extensions it knew.
+QStringList DirectoryOrderScan(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString suffix = it.fileInfo().suffix().toUpper();
+        if (!it.fileInfo().isDir() && (suffix == "BMP" || suffix == "JPG" || suffix == "WMF" || suffix == "GIF"))
+            paths.append(it.filePath());
+    }
+    return paths;
+}
 
 // The earlier strategy, as a model with the same observable costs: listing on
 // the calling thread, a full slot per item kept for the folder's lifetime,
@@ -127,7 +145,7 @@ public:
     }
     void SetFolder(const QString& folder)
     {
-        m_paths = CThumbnailWnd::ScanFolder(folder);
+        m_paths = DirectoryOrderScan(folder);
         const size_t n = size_t(m_paths.size());
         m_state = std::make_unique<std::atomic<int>[]>(n);
         constexpr size_t kPerStrip = 200;
@@ -288,10 +306,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
         }
         waitFor(shown, 60000);
         jumpMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!before) {
-            finished = false;
-            waitFor([&] { return finished; }, 60000); // let the cache settle before the next jump
-        }
+        if (!before) // let the cache settle before the next jump (a jump inside it brings no work)
+            waitFor([&] { return !wnd.IsLoaderRunning(); }, 60000);
     }
     ticker.stop();
     std::sort(jumpMs.begin(), jumpMs.end());

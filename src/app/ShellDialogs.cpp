@@ -3,6 +3,7 @@
 #include "res/Commands.h"
 
 #include <QFileDialog>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -74,11 +75,28 @@ Answer MessageBox(QWidget* parent, const QString& text, MsgKind kind)
     return Answer::Cancel;
 }
 
+void FitFileDialog(QFileDialog& dialog)
+{
+    // Room for the name, size, type and date columns in the dialog's font,
+    // within most of the screen.
+    const QFontMetrics fm(dialog.font());
+    QSize wanted(fm.averageCharWidth() * 110, fm.height() * 32);
+    if (const QScreen* screen = dialog.screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(wanted.expandedTo(dialog.minimumSizeHint()));
+}
+
 QString GetOpenFileName(QWidget* parent, const QString& directory)
 {
     if (Hooks().getOpenFileName)
         return Hooks().getOpenFileName(parent, directory);
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), directory, Filters());
+    QFileDialog dialog(parent, QStringLiteral("Open"), directory, Filters());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    FitFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString GetSaveFileName(QWidget* parent, const QString& suggestedPath)
@@ -89,6 +107,7 @@ QString GetSaveFileName(QWidget* parent, const QString& suggestedPath)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("slx"));
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QFileDialog;
+
 class QWidget;
 
 namespace shell {
@@ -16,6 +18,8 @@ enum class Answer { Ok, Save, DontSave, Cancel };
 Answer MessageBox(QWidget* parent, const QString& text, MsgKind kind);
 // "Open" and "Save As" file dialogs for .slx files; an empty string on cancel.
 QString GetOpenFileName(QWidget* parent, const QString& directory);
+// Gives an Open or Save dialog a size at which its columns show whole.
+void FitFileDialog(QFileDialog& dialog);
 QString GetSaveFileName(QWidget* parent, const QString& suggestedPath);
 
 struct DialogHooks {

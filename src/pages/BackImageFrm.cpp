@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
@@ -41,6 +42,8 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_strFolder = QDir::rootPath();
     const DlgWidgets w = BuildDialog(ImagePageTemplate(), this, DialogFont(), FlatControlFactory({IDC_BROWSE_FOLDER}));
     m_btnBrowse = TemplateControl<CHoverButton>(w, IDC_BROWSE_FOLDER);
+    m_btnOpenPicture = TemplateControl<QAbstractButton>(w, IDC_OPEN_PICTURE);
+    m_btnOpenPicture->setToolTip(QStringLiteral("Open picture file"));
     m_stcThumbFrame = TemplateControl<QLabel>(w, IDC_THUMB_FRAME);
     m_btnCenter = TemplateControl<QAbstractButton>(w, IDC_IMAGE_CENTER);
     m_btnStretch = TemplateControl<QAbstractButton>(w, IDC_IMAGE_STRETCH);
@@ -70,6 +73,7 @@ CBackImageFrm::CBackImageFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     connect(m_btnTile, &QAbstractButton::clicked, this, [this] { OnImageTile(); });
     connect(m_btnNone, &QAbstractButton::clicked, this, [this] { OnImageNone(); });
     connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowseFolder(); });
+    connect(m_btnOpenPicture, &QAbstractButton::clicked, this, [this] { OnOpenPicture(); });
 }
 
 void CBackImageFrm::PlaceThumbnails()
@@ -139,6 +143,8 @@ void CBackImageFrm::OnInitialUpdate()
     m_wndThumbnails->SetFolder(m_strFolder);
     m_wndThumbnails->UpdateScrollRange();
     m_strFileName = FileNameOf(path);
+    // The picture in use is the selected cell.
+    m_wndThumbnails->SelectName(m_strFileName);
     ShowImageMode(doc->m_nImageMode);
     UpdateData(false);
 }
@@ -158,6 +164,7 @@ void CBackImageFrm::OnDocumentRestored()
         m_wndThumbnails->UpdateScrollRange();
     }
     m_strFileName = FileNameOf(path);
+    m_wndThumbnails->SelectName(m_strFileName);
     ShowImageMode(doc->m_nImageMode);
     UpdateData(false);
 }
@@ -206,6 +213,33 @@ void CBackImageFrm::KeepSelectionOnPictureInUse()
             return;
         }
     }
+}
+
+QStringList CBackImageFrm::PictureFileFilters()
+{
+    return {QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.jpe *.png *.gif *.wmf)"), QStringLiteral("All files (*)")};
+}
+
+void CBackImageFrm::OnOpenPicture()
+{
+    // As with a thumbnail: a picture needs a label to go on.
+    if (!GetDocument() || !LabelView())
+        return;
+    QFileDialog dlg(this, QStringLiteral("Open Picture File"), m_strFolder);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters(PictureFileFilters());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    QString error;
+    // Chosen on purpose, so unlike a thumbnail it says why it was not taken.
+    if (!SetPictureFile(dlg.selectedFiles().constFirst(), &error)) {
+        if (!error.isEmpty())
+            ddx::ShowWarning(this, error);
+        return;
+    }
+    if (m_wndThumbnails)
+        m_wndThumbnails->SelectName(m_strFileName);
 }
 
 void CBackImageFrm::OnThumbnailSelected(const QString& fileName)

@@ -6,6 +6,7 @@
 #include "view/FormView.h"
 
 #include <QString>
+#include <QStringList>
 
 class CHoverButton;
 class CSleevixView;
@@ -29,7 +30,11 @@ public:
     void OnImageTile();
     void OnImageNone();
     void OnBrowseFolder();
+    // A file dialog for one picture file, filtered to the formats the program reads.
+    void OnOpenPicture();
     void OnThumbnailSelected(const QString& fileName);
+    // The name filters of the picture file dialog.
+    static QStringList PictureFileFilters();
     // Makes the picture file at path the label's picture, as clicking its
     // thumbnail does (a label showing no picture then shows it centred). False,
     // with *error saying why and the label unchanged, when it cannot be read.
@@ -43,6 +48,7 @@ public:
     static QString FileNameOf(const QString& path);
 
     CHoverButton* m_btnBrowse = nullptr;
+    QAbstractButton* m_btnOpenPicture = nullptr;
     QLabel* m_stcThumbFrame = nullptr;
     QString m_strFileName;
     QString m_strFolder;

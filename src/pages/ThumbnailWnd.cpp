@@ -1,8 +1,11 @@
 #include "pages/ThumbnailWnd.h"
 
+#include "pictures/PictureLoader.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -136,6 +139,98 @@ std::vector<int> LoadOrder(int topIndex, int visibleCount, Range cache)
     return order;
 }
 
+int NavigateTo(int key, int selected, int columns, int visibleCount, int items)
+{
+    if (items <= 0)
+        return -1;
+    columns = std::max(1, columns);
+    const int page = std::max(columns, visibleCount);
+    selected = std::clamp(selected, 0, items - 1);
+    int to = selected;
+    switch (key) {
+    case Qt::Key_Left: to = selected - 1; break;
+    case Qt::Key_Right: to = selected + 1; break;
+    case Qt::Key_Up: to = selected - columns; break;
+    case Qt::Key_Down: to = selected + columns; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = items - 1; break;
+    case Qt::Key_PageUp: to = selected - page; break;
+    case Qt::Key_PageDown: to = selected + page; break;
+    default: return -1;
+    }
+    // Up past the first row stays in its column; down past the last goes to the last item.
+    if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && to < 0)
+        to = selected % columns;
+    return std::clamp(to, 0, items - 1);
+}
+
+int TopIndexShowing(int i, int topIndex, int visibleCount, int columns)
+{
+    columns = std::max(1, columns);
+    const int rows = visibleCount / columns;
+    if (rows <= 0 || i < 0)
+        return topIndex;
+    if (i < topIndex)
+        return i / columns * columns;
+    if (i >= topIndex + rows * columns)
+        return (i / columns - rows + 1) * columns;
+    return topIndex;
+}
+
+QString NaturalSortKey(QStringView name)
+{
+    // Runs of digits become a marker, their length without leading zeros and
+    // their significant digits, so a longer number sorts after a shorter one.
+    // The marker is the character '0': no other '0' is left in the key, and it
+    // compares with the characters around it as any digit does.
+    const QString folded = name.toString().toCaseFolded();
+    QString key;
+    key.reserve(folded.size() + 4);
+    const qsizetype n = folded.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = folded[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            key += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && folded[end] >= QLatin1Char('0') && folded[end] <= QLatin1Char('9'))
+            ++end;
+        qsizetype first = i;
+        while (first < end && folded[first] == QLatin1Char('0'))
+            ++first;
+        key += QLatin1Char('0');
+        key += QChar(char16_t(std::min<qsizetype>(end - first, 0xFFFF)));
+        key += QStringView(folded).mid(first, end - first);
+        i = end;
+    }
+    return key;
+}
+
+bool NaturalLess(QStringView a, QStringView b)
+{
+    const QString ka = NaturalSortKey(a), kb = NaturalSortKey(b);
+    if (ka != kb)
+        return ka < kb;
+    return a < b; // "IMG1" and "img1", "a01" and "a1": still one fixed order
+}
+
+void SortNatural(std::vector<QString>& names)
+{
+    // One key per name, then plain comparisons: much cheaper than comparing
+    // digit runs again in every comparison of the sort.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (QString& name : names) {
+        QString key = NaturalSortKey(name);
+        keyed.emplace_back(std::move(key), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
+
 } // namespace thumbgrid
 
 namespace {
@@ -219,11 +314,15 @@ public:
 private:
     // The loader's own record of each item.
     enum : std::uint8_t { kNone, kHeld, kFailed, kBroken };
-    // Names listed per batch: the first batch is one screenful, so that the
-    // first cells appear at once; later ones are larger and cheaper per name.
+    // Names handed over per batch: the first batch is one screenful, so that
+    // the first cells appear at once; later ones are larger and cheaper per
+    // name, and small enough that the window takes each without a stall.
     static constexpr int kBatchNames = 2048;
-    static constexpr int kBatchEntries = 8192;
 
+    // The queued call may be destroyed on either thread, whichever lets go of
+    // it last; so its captures are plain values, shared pointers (whose count
+    // orders the two threads) or Qt's own shared types, and the window only
+    // reads them.
     template <typename F>
     void Post(F&& call)
     {
@@ -232,45 +331,53 @@ private:
 
     void Run()
     {
-        QDirIterator it(m_strFolder, kScanFilters);
-        bool scanDone = false;
+        // The whole folder is listed and put in name order before any name is
+        // handed over: a directory's own order means nothing to a person.
+        if (!ListFolder())
+            return;
+        bool handedOver = false;
         bool worked = false;
         bool firstBatch = true;
+        size_t nextName = 0;
         std::uint64_t seenSerial = ~std::uint64_t(0);
         View view;
         std::vector<int> order;
         size_t next = 0;
-        size_t orderedFor = ~size_t(0);
+        int orderedFor = -1;
         while (!m_bStop.load(std::memory_order_acquire)) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_nViewSerial != seenSerial) {
                     seenSerial = m_nViewSerial;
                     view = m_view;
-                    orderedFor = ~size_t(0);
+                    orderedFor = -1;
                 }
             }
-            if (orderedFor != m_names.size()) {
-                order = MoveCache(view);
+            // The cache covers the names the window has been given so far.
+            const int known = int(nextName);
+            if (orderedFor != known) {
+                order = MoveCache(view, known);
                 next = 0;
-                orderedFor = m_names.size();
+                orderedFor = known;
             }
             while (next < order.size() && m_state[size_t(order[next])] != kNone)
                 ++next;
             if (next < order.size()) {
                 const int i = order[next];
-                // Visible items come before the rest of the listing; the rest of
-                // the cache waits for it, so the scroll range is complete early.
-                if (scanDone || (i >= view.top && i < view.top + view.visible)) {
+                // Visible items come before the rest of the names; the rest of
+                // the cache waits for them, so the scroll range is complete early.
+                if (handedOver || (i >= view.top && i < view.top + view.visible)) {
                     ++next;
                     Decode(i);
                     worked = true;
                     continue;
                 }
             }
-            if (!scanDone) {
-                scanDone = ScanSome(it, firstBatch ? std::max(view.visible, 1) : kBatchNames);
+            if (!handedOver) {
+                const size_t count = firstBatch ? size_t(std::max(view.visible, 1)) : size_t(kBatchNames);
                 firstBatch = false;
+                nextName = HandOver(nextName, count);
+                handedOver = nextName >= m_names.size();
                 worked = true;
                 continue;
             }
@@ -291,41 +398,43 @@ private:
         }
     }
 
-    // Lists up to maxNames more accepted names and hands them over; true when
-    // the folder is done.
-    bool ScanSome(QDirIterator& it, int maxNames)
+    // Lists the folder's accepted names in natural order; false when asked to stop.
+    bool ListFolder()
     {
-        std::vector<QString> batch;
-        bool done = true;
-        for (int entries = 0; it.hasNext();) {
+        QDirIterator it(m_strFolder, kScanFilters);
+        std::vector<QString> names;
+        while (it.hasNext()) {
             it.next();
             const QString name = it.fileName();
-            if (!it.fileInfo().isDir() && IsAcceptedPath(name))
-                batch.push_back(name);
-            if (int(batch.size()) >= maxNames || ++entries >= kBatchEntries) {
-                done = !it.hasNext();
-                break;
-            }
-            if (m_bStop.load(std::memory_order_acquire)) {
-                done = false;
-                break;
-            }
+            if (IsAcceptedPath(name) && !it.fileInfo().isDir())
+                names.push_back(name);
+            if ((names.size() & 1023) == 0 && m_bStop.load(std::memory_order_acquire))
+                return false;
         }
-        m_names.insert(m_names.end(), batch.begin(), batch.end());
-        m_state.resize(m_names.size(), kNone);
-        CThumbnailWnd* wnd = m_pWnd;
-        const int generation = m_nGeneration;
-        Post([wnd, generation, batch = std::move(batch), done]() mutable {
-            wnd->OnNamesListed(generation, std::move(batch), done);
-        });
-        return done;
+        thumbgrid::SortNatural(names);
+        m_names = std::move(names);
+        m_state.assign(m_names.size(), kNone);
+        return !m_bStop.load(std::memory_order_acquire);
     }
 
-    // Moves the cache to a new view: drops what left it and returns the order
-    // to load the rest in.
-    std::vector<int> MoveCache(View view)
+    // Hands the window up to count more names from first on; returns the index
+    // after the last one handed over.
+    size_t HandOver(size_t first, size_t count)
     {
-        const int n = int(m_names.size());
+        const size_t last = std::min(m_names.size(), first + count);
+        auto batch = std::make_shared<const std::vector<QString>>(m_names.begin() + qsizetype(first),
+                                                                  m_names.begin() + qsizetype(last));
+        const bool done = last >= m_names.size();
+        CThumbnailWnd* wnd = m_pWnd;
+        const int generation = m_nGeneration;
+        Post([wnd, generation, batch, done] { wnd->OnNamesListed(generation, batch, done); });
+        return last;
+    }
+
+    // Moves the cache to a new view over the first n names: drops what left it
+    // and returns the order to load the rest in.
+    std::vector<int> MoveCache(View view, int n)
+    {
         const thumbgrid::Range cache =
             thumbgrid::CacheRange(view.top, view.visible, n, thumbgrid::CacheItems(view.visible, m_nBudget));
         std::vector<int> dropped;
@@ -339,9 +448,8 @@ private:
         if (!dropped.empty()) {
             CThumbnailWnd* wnd = m_pWnd;
             const int generation = m_nGeneration;
-            Post([wnd, generation, dropped = std::move(dropped)]() mutable {
-                wnd->OnItemsDropped(generation, std::move(dropped));
-            });
+            auto indices = std::make_shared<const std::vector<int>>(std::move(dropped));
+            Post([wnd, generation, indices] { wnd->OnItemsDropped(generation, *indices); });
         }
         return thumbgrid::LoadOrder(view.top, view.visible, cache);
     }
@@ -374,9 +482,7 @@ private:
             return;
         }
         m_state[size_t(i)] = kHeld;
-        Post([wnd, generation, i, thumb = std::move(thumb), fit]() mutable {
-            wnd->OnItemLoaded(generation, i, std::move(thumb), fit);
-        });
+        Post([wnd, generation, i, thumb = std::move(thumb), fit] { wnd->OnItemLoaded(generation, i, thumb, fit); });
     }
 
     static constexpr int kThumbWidth = thumbgrid::kThumbWidth;
@@ -416,6 +522,10 @@ CThumbnailWnd::CThumbnailWnd(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setRange(0, 0);
     verticalScrollBar()->setSingleStep(1);
+    // Clicks and Tab give it the keyboard, which moves the selection.
+    setFocusPolicy(Qt::StrongFocus);
+    m_takeNamesTimer.setSingleShot(false);
+    connect(&m_takeNamesTimer, &QTimer::timeout, this, [this] { TakeNames(kNamesPerTurn); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &CThumbnailWnd::OnScrollAction);
 }
 
@@ -448,6 +558,19 @@ QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit)
 {
     if (fit.isEmpty())
         return QImage();
+    // An opaque raster picture needs no drawing: decoded at the thumbnail's size
+    // (as a JPEG shrunk on load usually is) it is the thumbnail itself, shared;
+    // otherwise it is scaled down on its own. Only transparent and vector
+    // pictures are painted onto black.
+    const std::shared_ptr<const PictureSource> source = picture.Source();
+    if (source) {
+        const QImage pixels = RasterPixels(*source);
+        if (!pixels.isNull() && !pixels.hasAlphaChannel() && pixels.format() == QImage::Format_RGB32) {
+            if (pixels.size() == fit)
+                return pixels;
+            return pixels.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
     QImage thumb(fit, QImage::Format_RGB32);
     if (thumb.isNull())
         return thumb;
@@ -463,7 +586,7 @@ bool CThumbnailWnd::IsAcceptedPath(const QString& path)
     if (dot < 0)
         return false;
     const QStringView ext = QStringView(path).mid(dot + 1);
-    for (const char* accepted : {"BMP", "JPG", "WMF", "GIF"}) {
+    for (const char* accepted : {"BMP", "JPG", "JPEG", "JPE", "PNG", "WMF", "GIF"}) {
         if (ext.compare(QLatin1String(accepted), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -476,16 +599,19 @@ QStringList CThumbnailWnd::ScanFolder(const QString& folder)
     if (folder.isEmpty())
         return paths;
     const QString base = FolderBase(folder);
-    // The directory's own order: nothing is sorted. Hidden files count like any other.
+    // Hidden files count like any other.
+    std::vector<QString> names;
     QDirIterator it(folder, kScanFilters);
     while (it.hasNext()) {
         it.next();
-        if (it.fileInfo().isDir())
-            continue;
         const QString name = it.fileName();
-        if (IsAcceptedPath(name))
-            paths.append(base + name);
+        if (IsAcceptedPath(name) && !it.fileInfo().isDir())
+            names.push_back(name);
     }
+    thumbgrid::SortNatural(names);
+    paths.reserve(qsizetype(names.size()));
+    for (const QString& name : names)
+        paths.append(base + name);
     return paths;
 }
 
@@ -496,6 +622,7 @@ void CThumbnailWnd::SetFolder(QString folder)
     m_nTopIndex = 0;
     ++m_nGeneration;
     m_bScanComplete = false;
+    m_strWantedName.clear();
     verticalScrollBar()->setRange(0, 0);
     viewport()->update();
     if (folder.isEmpty()) {
@@ -532,6 +659,10 @@ bool CThumbnailWnd::IsStopRequested() const
 
 void CThumbnailWnd::ClearItems()
 {
+    m_pendingNames.clear();
+    m_nPendingOffset = 0;
+    m_bNamesComplete = false;
+    m_takeNamesTimer.stop();
     std::vector<THUMBITEM>().swap(m_items);
     m_nCached = 0;
     m_nCachedBytes = 0;
@@ -543,26 +674,73 @@ void CThumbnailWnd::PublishView()
         m_loader->SetView(Loader::View{m_nTopIndex, m_nVisibleCount});
 }
 
-void CThumbnailWnd::OnNamesListed(int generation, std::vector<QString> names, bool complete)
+void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, bool complete)
 {
     if (generation != m_nGeneration)
         return; // from a loader of an earlier folder
+    // The batches may arrive faster than one turn of the event loop; they are
+    // queued here and taken a slice at a time, so that a folder of any size
+    // never holds up painting and input for long.
+    const bool idle = m_pendingNames.empty();
+    m_pendingNames.push_back(std::move(names));
+    m_bNamesComplete = complete;
+    if (idle)
+        TakeNames(kNamesPerTurn);
+    if (!m_pendingNames.empty() && !m_takeNamesTimer.isActive())
+        m_takeNamesTimer.start(0);
+}
+
+void CThumbnailWnd::TakeNames(int maxNames)
+{
     const int before = int(m_items.size());
-    m_items.reserve(m_items.size() + names.size());
-    for (QString& name : names)
-        m_items.push_back(THUMBITEM{std::move(name), QImage(), 0, 0, ItemState::Pending});
-    GrowScrollRange();
-    if (before < m_nTopIndex + m_nVisibleCount && int(m_items.size()) > before)
-        viewport()->update();
-    if (complete) {
+    int wanted = -1;
+    while (maxNames > 0 && !m_pendingNames.empty()) {
+        const std::vector<QString>& batch = *m_pendingNames.front();
+        const size_t end = std::min(batch.size(), m_nPendingOffset + size_t(maxNames));
+        for (size_t k = m_nPendingOffset; k < end; ++k) {
+            if (wanted < 0 && !m_strWantedName.isNull() && batch[k] == m_strWantedName)
+                wanted = int(m_items.size());
+            m_items.push_back(THUMBITEM{batch[k], QImage(), 0, 0, ItemState::Pending});
+        }
+        maxNames -= int(end - m_nPendingOffset);
+        m_nPendingOffset = end;
+        if (m_nPendingOffset >= batch.size()) {
+            m_pendingNames.pop_front();
+            m_nPendingOffset = 0;
+        }
+    }
+    if (m_pendingNames.empty())
+        m_takeNamesTimer.stop();
+    if (int(m_items.size()) > before) {
+        GrowScrollRange();
+        if (before < m_nTopIndex + m_nVisibleCount)
+            viewport()->update();
+    }
+    if (wanted >= 0) {
+        m_strWantedName = QString();
+        MoveSelection(wanted);
+    }
+    if (m_pendingNames.empty() && m_bNamesComplete && !m_bScanComplete) {
         m_bScanComplete = true;
+        m_strWantedName = QString(); // not in this folder
         emit folderScanned(int(m_items.size()) - 1);
     }
 }
 
-void CThumbnailWnd::OnItemLoaded(int generation, int index, QImage image, QSize size)
+void CThumbnailWnd::TakeNamesUpTo(int index)
 {
-    if (generation != m_nGeneration || index < 0 || index >= int(m_items.size()))
+    // What the loader reports about an item comes after its name; take the
+    // names up to it first if they are still waiting.
+    while (index >= int(m_items.size()) && !m_pendingNames.empty())
+        TakeNames(index + 1 - int(m_items.size()));
+}
+
+void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image, QSize size)
+{
+    if (generation != m_nGeneration)
+        return;
+    TakeNamesUpTo(index);
+    if (index < 0 || index >= int(m_items.size()))
         return;
     THUMBITEM& item = m_items[size_t(index)];
     if (item.state == ItemState::Loaded) {
@@ -570,7 +748,7 @@ void CThumbnailWnd::OnItemLoaded(int generation, int index, QImage image, QSize 
     } else {
         ++m_nCached;
     }
-    item.image = std::move(image);
+    item.image = image;
     m_nCachedBytes += item.image.sizeInBytes();
     item.cx = size.width();
     item.cy = size.height();
@@ -582,18 +760,22 @@ void CThumbnailWnd::OnItemLoaded(int generation, int index, QImage image, QSize 
 
 void CThumbnailWnd::OnItemFailed(int generation, int index)
 {
-    if (generation != m_nGeneration || index < 0 || index >= int(m_items.size()))
+    if (generation != m_nGeneration)
+        return;
+    TakeNamesUpTo(index);
+    if (index < 0 || index >= int(m_items.size()))
         return;
     m_items[size_t(index)].state = ItemState::Failed;
     if (IsVisible(index))
         viewport()->update(GetCellRect(index));
 }
 
-void CThumbnailWnd::OnItemsDropped(int generation, std::vector<int> indices)
+void CThumbnailWnd::OnItemsDropped(int generation, const std::vector<int>& indices)
 {
     if (generation != m_nGeneration)
         return;
     for (int index : indices) {
+        TakeNamesUpTo(index);
         if (index < 0 || index >= int(m_items.size()))
             continue;
         THUMBITEM& item = m_items[size_t(index)];
@@ -666,8 +848,16 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
         if (!cell.intersects(dirty))
             continue;
         qDrawWinButton(&painter, cell, pal, false, &face);
-        if (i == m_nSelected)
+        if (i == m_nSelected) {
             painter.fillRect(cell.adjusted(3, 3, -3, -3), QColor(0, 0, 255));
+            if (hasFocus()) {
+                // Where the keyboard is: a dotted line just inside the button's edge.
+                painter.save();
+                painter.setPen(QPen(pal.color(QPalette::WindowText), 0, Qt::DotLine));
+                painter.drawRect(cell.adjusted(2, 2, -3, -3));
+                painter.restore();
+            }
+        }
 
         const THUMBITEM& item = m_items[size_t(i)];
         const QRect area = thumbgrid::ImageArea(cell);
@@ -735,6 +925,74 @@ void CThumbnailWnd::SelectItem(int i)
     viewport()->update(GetCellRect(i));
     // The name without its folder; a Linux file name may itself hold a backslash.
     emit thumbnailSelected(m_items[size_t(i)].strName);
+}
+
+void CThumbnailWnd::SelectName(const QString& name)
+{
+    m_strWantedName = QString();
+    if (name.isEmpty())
+        return;
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        if (m_items[size_t(i)].strName == name) {
+            MoveSelection(i);
+            return;
+        }
+    }
+    // Not listed (yet): picked out when its name arrives.
+    if (!m_bScanComplete)
+        m_strWantedName = name;
+}
+
+void CThumbnailWnd::MoveSelection(int i)
+{
+    if (i < 0 || i >= int(m_items.size()))
+        return;
+    const int old = m_nSelected;
+    m_nSelected = i;
+    viewport()->update(GetCellRect(old));
+    viewport()->update(GetCellRect(i));
+    EnsureVisible(i);
+}
+
+void CThumbnailWnd::EnsureVisible(int i)
+{
+    const int top = thumbgrid::TopIndexShowing(i, m_nTopIndex, m_nVisibleCount, m_nColumns);
+    if (top == m_nTopIndex)
+        return;
+    m_nTopIndex = top;
+    QScrollBar* bar = verticalScrollBar();
+    // The bar's range may still be growing as names arrive; it follows the view.
+    const int row = top / std::max(1, m_nColumns);
+    if (row > bar->maximum())
+        bar->setMaximum(row);
+    bar->setValue(row);
+    viewport()->update();
+    PublishView();
+}
+
+void CThumbnailWnd::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown(event->key())) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool CThumbnailWnd::OnKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter takes the selected picture, as a click on it does.
+        if (m_nSelected >= 0 && m_nSelected < int(m_items.size()))
+            SelectItem(m_nSelected);
+        return true;
+    }
+    const int to = thumbgrid::NavigateTo(key, m_nSelected, m_nColumns, m_nVisibleCount, int(m_items.size()));
+    if (to < 0)
+        return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
+               key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    MoveSelection(to);
+    return true;
 }
 
 void CThumbnailWnd::scrollContentsBy(int, int)

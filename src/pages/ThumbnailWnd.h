@@ -15,8 +15,11 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +71,23 @@ Range CacheRange(int topIndex, int visibleCount, int items, int cacheItems);
 // The order to load a cache range in: the visible items top to bottom, then
 // outward, alternately the next one below and the next one above.
 std::vector<int> LoadOrder(int topIndex, int visibleCount, Range cache);
+
+// Natural order of file names, as people number their pictures: letters
+// compared without regard to case, runs of digits by their value ("img2" before
+// "img10"). Names equal that way ("IMG1" and "img1", "a01" and "a1") keep one
+// fixed order by their plain characters.
+bool NaturalLess(QStringView a, QStringView b);
+// A key whose plain ordering is the natural order (without the tie-break).
+QString NaturalSortKey(QStringView name);
+void SortNatural(std::vector<QString>& names);
+
+// The selection after a navigation key: the arrows move by one cell or one row,
+// Home and End go to the first and last item, Page Up and Page Down move by one
+// screenful; always inside [0, items). -1 for a key that doesn't navigate.
+int NavigateTo(int key, int selected, int columns, int visibleCount, int items);
+// The top index that brings item i into view with the least scrolling, whole
+// rows at a time (topIndex unchanged when it is visible already).
+int TopIndexShowing(int i, int topIndex, int visibleCount, int columns);
 } // namespace thumbgrid
 
 class CThumbnailWnd : public QAbstractScrollArea {
@@ -77,9 +97,9 @@ public:
     ~CThumbnailWnd() override;
 
     // Stops any loader, clears the window and starts a loader that lists the
-    // folder's BMP, JPG, WMF and GIF files and decodes their thumbnails. The
-    // names arrive through the event loop in batches, so the first cells show as
-    // soon as the first screenful is known. An empty folder clears the window.
+    // folder's picture files (IsAcceptedPath) in natural order of their names
+    // and decodes their thumbnails. The names arrive through the event loop in
+    // batches, the first one a screenful. An empty folder clears the window.
     void SetFolder(QString folder);
     // Sets the scroll bar to the rows below the first page and moves it to the
     // top; call after SetFolder. The range also grows by itself as the folder's
@@ -88,7 +108,13 @@ public:
     // Asks the loader to stop after its current item and joins it. The loader
     // never waits for the user-interface thread, so this cannot deadlock.
     void StopLoader();
+    // Selects item i and reports it (thumbnailSelected), as a click does.
     void SelectItem(int i);
+    // Shows the item of this file name (without its folder) as selected and
+    // scrolls it into view, without reporting it: the picture in use. When the
+    // name is not listed yet it is picked out as the names arrive; a name the
+    // folder does not hold leaves the selection alone.
+    void SelectName(const QString& name);
 
     // Largest size of the picture that fits mw x mh keeping its proportions;
     // never enlarges.
@@ -139,9 +165,10 @@ public:
     // True once StopLoader has asked the running loader to stop.
     bool IsStopRequested() const;
 
-    // The folder's accepted files in file-system order (absolute paths).
+    // The folder's accepted files in natural order of their names (absolute paths).
     static QStringList ScanFolder(const QString& folder);
-    // True for the extensions the browser shows: BMP, JPG, WMF, GIF in any case.
+    // True for the extensions the browser shows: BMP, JPG, JPEG, JPE, PNG, WMF
+    // and GIF in any case (the file's content decides how it is read).
     static bool IsAcceptedPath(const QString& path);
 
 signals:
@@ -159,11 +186,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
     void OnPaint(const QRect& dirty);
     void OnSize(int w, int h);
     void OnLButtonDown(const QPoint& point);
+    // The arrows, Home, End, Page Up and Page Down move the selection; Enter
+    // takes the selected item. True when the key was one of them.
+    bool OnKeyDown(int key);
 
 private slots:
     void OnScrollAction(int action);
@@ -183,14 +214,21 @@ private:
     };
 
     void OnVScroll(thumbgrid::ScrollRequest request);
+    // Selects item i without reporting it, scrolled into view.
+    void MoveSelection(int i);
+    void EnsureVisible(int i);
     void ClearItems();
     // Tells the loader where the view is, so that it loads around it.
     void PublishView();
     // What the loader hands over, run on the user-interface thread.
-    void OnNamesListed(int generation, std::vector<QString> names, bool complete);
-    void OnItemLoaded(int generation, int index, QImage image, QSize size);
+    void OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, bool complete);
+    // Makes items of up to maxNames of the names waiting; the last of them
+    // completes the listing (folderScanned).
+    void TakeNames(int maxNames);
+    void TakeNamesUpTo(int index);
+    void OnItemLoaded(int generation, int index, const QImage& image, QSize size);
     void OnItemFailed(int generation, int index);
-    void OnItemsDropped(int generation, std::vector<int> indices);
+    void OnItemsDropped(int generation, const std::vector<int>& indices);
     void OnLoaderIdle(int generation);
     bool IsVisible(int i) const;
     void GrowScrollRange();
@@ -213,6 +251,14 @@ private:
     int m_nCached = 0;
     qint64 m_nCachedBytes = 0;
     bool m_bScanComplete = false;
+    QString m_strWantedName; // SelectName's name while it is not listed yet
+    // Names handed over by the loader and not yet made items, oldest first;
+    // m_nPendingOffset names of the first batch are taken already.
+    static constexpr int kNamesPerTurn = 4096;
+    std::deque<std::shared_ptr<const std::vector<QString>>> m_pendingNames;
+    size_t m_nPendingOffset = 0;
+    bool m_bNamesComplete = false;
+    QTimer m_takeNamesTimer;
     qint64 m_nCacheBudget = 32ll * 1024 * 1024;
 
     // Each SetFolder starts a new generation; what an older loader queued is dropped.

@@ -1,6 +1,6 @@
 #pragma once
 // One picture read from a file: its size and a call that draws it stretched
-// into any rectangle of any drawing context. Raster formats (BMP, JPEG, GIF)
+// into any rectangle of any drawing context. Raster formats (BMP, JPEG, PNG, GIF)
 // come through QImageReader, metafiles through our own WMF player.
 //
 // A CPicture is a small value: the path of the last load attempt, the sizes and

@@ -30,6 +30,7 @@ public:
     }
     // The decoded pixels (smaller than the file's when it was shrunk on load).
     QSize PixelSize() const override { return m_image.size(); }
+    const QImage& Pixels() const { return m_image; }
 
 private:
     const QImage m_image;
@@ -38,6 +39,7 @@ private:
 std::uint16_t LE16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
 std::uint32_t LE32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
 std::uint16_t BE16(const uchar* p) { return qFromBigEndian<quint16>(p); }
+std::uint32_t BE32(const uchar* p) { return qFromBigEndian<quint32>(p); }
 
 // HIMETRIC per pixel as num / den: 2540/96 when the file states no resolution.
 struct Resolution {
@@ -50,7 +52,7 @@ struct Resolution {
 struct RasterHeader {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    int bitsPerPixel = 32;    // BMP: 8 or less decodes to one byte per pixel
+    int bitsPerPixel = 32;    // BMP: 8 or less decodes to one byte per pixel; PNG: 64 for 16-bit samples
     int components = 3;       // JPEG
     bool buffered = false;    // JPEG: progressive or multi-scan, decoded from a whole-image coefficient buffer
     Resolution rx, ry;
@@ -207,14 +209,20 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
                 return false;
             if (scans > 1)
                 hdr.buffered = true; // a sequential file in several scans is buffered like a progressive one
-            // Entropy-coded data runs to the next marker that is not a stuffed byte or a restart.
-            while (i + 1 < n) {
-                if (p[i] == 0xFF && p[i + 1] != 0x00 && !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))
+            // Entropy-coded data runs to the next marker that is not a stuffed byte
+            // or a restart; only 0xFF bytes need a look, found a word at a time.
+            for (;;) {
+                if (i + 1 >= n)
+                    return false;
+                const void* ff = std::memchr(p + i, 0xFF, std::size_t(n - 1 - i));
+                if (!ff)
+                    return false;
+                i = static_cast<const uchar*>(ff) - p;
+                const uchar next = p[i + 1];
+                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
                     break;
                 ++i;
             }
-            if (i + 1 >= n)
-                return false;
         }
     }
     return false;
@@ -273,6 +281,61 @@ bool CheckGif(const QByteArray& data, RasterHeader& hdr)
     return false;
 }
 
+// --- PNG -------------------------------------------------------------------
+
+// Walks the chunks: the header comes first and is sane, every chunk lies inside
+// the file, there is image data, and the file ends with its end chunk (a cut-off
+// file otherwise decodes "successfully" with its missing rows left blank).
+bool CheckPng(const QByteArray& data, RasterHeader& hdr)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const std::int64_t n = data.size();
+    if (n < 8 + 25 || std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    std::int64_t i = 8;
+    bool header = false, imageData = false;
+    while (i + 12 <= n) {
+        const std::int64_t len = BE32(p + i);
+        const uchar* type = p + i + 4;
+        if (len > 0x7FFFFFFF || i + 12 + len > n)
+            return false;
+        const uchar* body = p + i + 8;
+        if (!header) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || len != 13)
+                return false;
+            header = true;
+            hdr.width = BE32(body);
+            hdr.height = BE32(body + 4);
+            const int depth = body[8], colour = body[9];
+            // Colour types 0, 2, 3, 4, 6 with their allowed depths; no other compression,
+            // filter or interlace method exists.
+            static constexpr struct { int colour; unsigned depths; } kTypes[] = {
+                {0, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16}, {2, 1u << 8 | 1u << 16},
+                {3, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8}, {4, 1u << 8 | 1u << 16}, {6, 1u << 8 | 1u << 16}};
+            bool valid = false;
+            for (const auto& t : kTypes)
+                valid = valid || (t.colour == colour && depth < 32 && (t.depths >> depth & 1u));
+            if (!valid || body[10] != 0 || body[11] != 0 || body[12] > 1)
+                return false;
+            // The decoder works on 16-bit samples when the file has them.
+            hdr.bitsPerPixel = depth == 16 ? 64 : 32;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            imageData = true;
+        } else if (std::memcmp(type, "pHYs", 4) == 0 && len == 9 && body[8] == 1) {
+            // Pixels per metre.
+            const std::uint32_t px = BE32(body), py = BE32(body + 4);
+            if (px > 0 && px <= 0x7FFFFFFF)
+                hdr.rx = {100000.0, double(px)};
+            if (py > 0 && py <= 0x7FFFFFFF)
+                hdr.ry = {100000.0, double(py)};
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return imageData;
+        }
+        i += 12 + len;
+    }
+    return false;
+}
+
 // --- cost ------------------------------------------------------------------
 
 // The size to decode at and the bytes the decode holds at its peak. Only JPEG
@@ -316,8 +379,12 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
                          (decoded != out ? out * 4 : 0) + held(out);
         return plan;
     }
-    // BMP and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
-    const int decodedBytes = format == PictureFormat::Bmp && hdr.bitsPerPixel <= 8 ? 1 : 4;
+    // BMP, PNG and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
+    int decodedBytes = 4;
+    if (format == PictureFormat::Bmp && hdr.bitsPerPixel <= 8)
+        decodedBytes = 1;
+    else if (format == PictureFormat::Png)
+        decodedBytes = hdr.bitsPerPixel / 8; // 16-bit samples decode to 8 bytes a pixel
     plan.peakBytes = pixels * (decodedBytes + 4) + held(pixels);
     return plan;
 }
@@ -331,6 +398,7 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     case PictureFormat::Bmp: ok = CheckBmp(data, hdr); qtFormat = "bmp"; break;
     case PictureFormat::Jpeg: ok = CheckJpeg(data, hdr); qtFormat = "jpeg"; break;
     case PictureFormat::Gif: ok = CheckGif(data, hdr); qtFormat = "gif"; break;
+    case PictureFormat::Png: ok = CheckPng(data, hdr); qtFormat = "png"; break;
     default: break;
     }
     if (!ok)
@@ -393,9 +461,17 @@ PictureFormat SniffPictureFormat(const QByteArray& data)
         return PictureFormat::Jpeg;
     if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
         return PictureFormat::Gif;
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return PictureFormat::Png;
     if (wmf::LooksLikeWmf(data))
         return PictureFormat::Wmf;
     return PictureFormat::Unknown;
+}
+
+QImage RasterPixels(const PictureSource& source)
+{
+    const auto* raster = dynamic_cast<const RasterPicture*>(&source);
+    return raster ? raster->Pixels() : QImage();
 }
 
 bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& out, std::int64_t maxPixels)
@@ -415,7 +491,7 @@ bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& ou
         result.format = format;
         result.source = std::move(pic);
     } else if (format == PictureFormat::Unknown) {
-        return Fail(out, QStringLiteral("not a BMP, JPEG, GIF or WMF picture"));
+        return Fail(out, QStringLiteral("not a BMP, JPEG, PNG, GIF or WMF picture"));
     } else if (!LoadRaster(data, format, decodeHint, result, maxPixels)) {
         out.error = result.error;
         return false;

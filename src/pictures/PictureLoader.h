@@ -1,17 +1,18 @@
 #pragma once
 // Format detection and decoding behind CPicture::Load. Files are recognised by
-// their content (BMP, JPEG, GIF, WMF), never by their name, and are treated as
+// their content (BMP, JPEG, PNG, GIF, WMF), never by their name, and are treated as
 // untrusted: damaged, truncated or absurdly large ones fail within bounded time
 // and memory. Safe to call from several threads at once.
 #include "platform/DrawContext.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
-enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Wmf };
+enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Wmf, Png };
 
 struct LoadedPicture {
     std::shared_ptr<const PictureSource> source;
@@ -40,6 +41,10 @@ constexpr std::int64_t kMaxDecodeBytes = 256ll * 1024 * 1024;
 constexpr std::int64_t kMaxHeldPixels = 4096ll * 4096;
 // Largest picture file we read at all.
 constexpr std::int64_t kMaxPictureFileBytes = 256ll * 1024 * 1024;
+
+// The decoded pixels of a picture read from a raster file, shared rather than
+// copied; null for any other picture (a metafile is drawn, not held as pixels).
+QImage RasterPixels(const PictureSource& source);
 
 // The format data starts with, by its signature.
 PictureFormat SniffPictureFormat(const QByteArray& data);

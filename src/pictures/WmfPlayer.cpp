@@ -1,6 +1,8 @@
 #include "pictures/WmfPlayer.h"
 
 #include "pictures/WmfRecords.h"
+#include "platform/FontResolver.h"
+#include "platform/PenRules.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -214,7 +216,7 @@ private:
         if (style == PS_NULL)
             return false;
         const double w = std::min(std::fabs(d.width * Factor().x()), m_maxPen);
-        const bool cosmetic = d.width <= 0 || w * m_devScale < 1.0;
+        const bool cosmetic = d.width <= 0 || PenRules::IsHairline(w * m_devScale);
         pen = QPen(ToQColor(d.color));
         pen.setWidthF(cosmetic ? 0.0 : w);
         pen.setCosmetic(cosmetic);
@@ -243,6 +245,11 @@ private:
         bool dashed = false;
         if (!MakePen(pen, dashed))
             return;
+        if (!pen.isCosmetic()) {
+            // No wider than can show, and never cancelled out on a closed figure.
+            pen.setWidthF(PenRules::VisibleStrokeWidth(pen.widthF(), m_p.clipBoundingRect(), path.controlPointRect()));
+            PenRules::CoverWideClosedStroke(pen, path);
+        }
         COLORREF c = FromQColor(pen.color());
         QPainter::CompositionMode mode;
         if (!Rop2(c, mode))
@@ -523,7 +530,8 @@ private:
             h = std::fabs(d.height * f.y()) / face.cellRatio; // a cell height includes the internal leading
         else
             h = std::fabs(d.height * f.y());
-        h = std::min(h, m_maxFont);
+        // Within the picture's reach, and within what the font engine can size.
+        h = std::min({h, m_maxFont, FontResolver::kMaxPixelSize / m_devScale});
         pixelSize = h;
         font.setPixelSize(std::max(1, int(std::lround(h))));
         font.setItalic(d.italic);
@@ -535,7 +543,7 @@ private:
         if (stretchWidth > 0) {
             const double avg = QFontMetricsF(font).averageCharWidth();
             if (avg > 0)
-                font.setStretch(std::clamp(int(std::lround(stretchWidth / avg * 100)), 1, 4000));
+                font.setStretch(FontResolver::BoundedStretch(stretchWidth / avg * 100, font.pixelSize() * m_devScale));
         }
         return font;
     }
@@ -618,8 +626,16 @@ private:
             mode = QPainter::RasterOp_SourceXorDestination;
         m_p.setCompositionMode(mode);
         m_p.setPen(ToQColor(color));
+        // Glyphs stretched wider than the font engine renders are drawn as outlines.
+        const bool outlines = FontResolver::DrawAsOutlines(font, m_devScale);
+        auto draw = [&](QPointF at, const QString& s) {
+            if (outlines)
+                FontResolver::FillTextOutlines(m_p, at, font, s, ToQColor(color));
+            else
+                m_p.drawText(at, s);
+        };
         if (adv.empty()) {
-            m_p.drawText(QPointF(x, base), t.text);
+            draw(QPointF(x, base), t.text);
         } else {
             // One call per character: only those that can land inside the clip.
             const QRectF clip = m_p.clipBoundingRect();
@@ -628,7 +644,7 @@ private:
             double cx = x;
             for (qsizetype i = 0; i < t.text.size(); ++i) {
                 if (cx >= lo && cx <= hi)
-                    m_p.drawText(QPointF(cx, base), QString(t.text[i]));
+                    draw(QPointF(cx, base), QString(t.text[i]));
                 cx += adv[std::size_t(i)];
             }
         }

@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -31,15 +33,6 @@ QString Installed(const QStringList& families, const QString& name)
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return {};
-}
-
-int ClampPixelSize(double px)
-{
-    if (!(px >= 1.0))
-        return 1;
-    if (px > FontResolver::kMaxPixelSize)
-        return FontResolver::kMaxPixelSize;
-    return int(std::lround(px));
 }
 
 } // namespace
@@ -138,7 +131,7 @@ QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
         probe.setPixelSize(1000);
         const QFontMetricsF m(probe);
         const double perEm = (m.ascent() + m.descent()) / 1000.0;
-        const int guess = ClampPixelSize(want / (perEm > 0.1 ? perEm : 1.0));
+        const int guess = BoundedPixelSize(want / (perEm > 0.1 ? perEm : 1.0));
         int best = guess;
         double bestErr = std::abs(heightOf(guess) - want);
         for (int c = std::max(1, guess - 2); c <= std::min(kMaxPixelSize, guess + 2); ++c) {
@@ -150,26 +143,39 @@ QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
         }
         font.setPixelSize(best);
     } else if (lf.lfHeight < 0) {
-        font.setPixelSize(ClampPixelSize(-double(lf.lfHeight) * pxPerUnit));
+        font.setPixelSize(BoundedPixelSize(-double(lf.lfHeight) * pxPerUnit));
     } else {
         const int dpi = device ? device->logicalDpiY() : 96;
-        font.setPixelSize(ClampPixelSize(12.0 * dpi / 72.0));
+        font.setPixelSize(BoundedPixelSize(12.0 * dpi / 72.0));
     }
 
     if (lf.lfWidth != 0) {
         const double wantAvg = std::abs(double(lf.lfWidth)) * pxPerUnit;
         const double avg = device ? QFontMetricsF(font, device).averageCharWidth() : QFontMetricsF(font).averageCharWidth();
-        if (avg > 0 && std::isfinite(wantAvg)) {
-            // 4000 is the widest stretch a font takes; the stretched em must also
-            // stay within the largest pixel size.
-            const double widest = std::min(4000.0, 100.0 * kMaxPixelSize / std::max(1, font.pixelSize()));
-            font.setStretch(int(std::clamp(std::round(100.0 * wantAvg / avg), 1.0, widest)));
-        }
+        if (avg > 0 && std::isfinite(wantAvg))
+            font.setStretch(BoundedStretch(100.0 * wantAvg / avg, font.pixelSize()));
     }
     return font;
 }
 
 } // namespace
+
+int BoundedPixelSize(double px)
+{
+    if (!(px >= 1.0))
+        return 1;
+    if (px > kMaxPixelSize)
+        return kMaxPixelSize;
+    return int(std::lround(px));
+}
+
+int BoundedStretch(double percent, double pixelSize)
+{
+    if (!std::isfinite(percent))
+        return 100;
+    const double widest = std::min(double(kMaxStretch), 100.0 * kMaxPixelSize / std::max(1.0, pixelSize));
+    return int(std::clamp(std::round(percent), 1.0, widest));
+}
 
 double StretchedEmPx(const QFont& font)
 {
@@ -178,11 +184,24 @@ double StretchedEmPx(const QFont& font)
     return std::max(0, font.pixelSize()) * factor;
 }
 
-bool DrawAsOutlines(const QFont& font)
+bool DrawAsOutlines(const QFont& font, double deviceScale)
 {
     // Only a stretch widens glyphs beyond their pixel size; unstretched large
     // text is already drawn as outlines by the painter itself.
-    return font.stretch() > 100 && StretchedEmPx(font) > kMaxBitmapEmPx;
+    if (!(deviceScale > 0) || !std::isfinite(deviceScale))
+        deviceScale = 1.0;
+    return font.stretch() > 100 && StretchedEmPx(font) * deviceScale > kMaxBitmapEmPx;
+}
+
+void FillTextOutlines(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
+                      const QColor& color)
+{
+    QPainterPath glyphs;
+    glyphs.addText(baseline, font, text);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
+    painter.fillPath(glyphs, color);
+    painter.restore();
 }
 
 } // namespace FontResolver

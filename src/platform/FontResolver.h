@@ -8,9 +8,12 @@
 #include "platform/WinTypes.h"
 
 #include <QFont>
+#include <QPointF>
 #include <QString>
 
+class QColor;
 class QPaintDevice;
+class QPainter;
 
 namespace FontResolver {
 
@@ -39,12 +42,32 @@ constexpr int kMaxPixelSize = 12000;
 // failure takes the program down with it.
 constexpr int kMaxBitmapEmPx = 1024;
 
+// The widest stretch (percent) asked of a font. The font system takes up to
+// 4000, but its glyph transform wraps past about 3500 for some faces (DejaVu,
+// and about 3000 for narrow ones): a wider stretch comes out narrow instead.
+constexpr int kMaxStretch = 3000;
+
+// Every font the program draws, from a document or from a picture, goes through
+// these bounds before any font engine sees it.
+// The pixel size to ask for when px device pixels are wanted: 1 to kMaxPixelSize.
+int BoundedPixelSize(double px);
+// The stretch to ask for when glyphs percent of their own width are wanted at
+// pixelSize device pixels: 1 to kMaxStretch, and the stretched em within
+// kMaxPixelSize.
+int BoundedStretch(double percent, double pixelSize);
+
 // The em width of a font in pixels, its stretch included.
 double StretchedEmPx(const QFont& font);
 
 // True when the font's glyphs must be drawn as filled outlines rather than
 // through the font engine's bitmaps: they are stretched wider than the engine
-// can render (see kMaxBitmapEmPx).
-bool DrawAsOutlines(const QFont& font);
+// can render (see kMaxBitmapEmPx). deviceScale is the device pixels per unit of
+// the font's pixel size (the painter's scale when it draws under a transform).
+bool DrawAsOutlines(const QFont& font, double deviceScale = 1.0);
+
+// Draws text as filled glyph outlines starting at baseline, in the painter's
+// current composition mode.
+void FillTextOutlines(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
+                      const QColor& color);
 
 } // namespace FontResolver

@@ -1,6 +1,7 @@
 #include "platform/PainterDC.h"
 
 #include "platform/FontResolver.h"
+#include "platform/PenRules.h"
 #include "platform/XmlSafe.h"
 
 #include <QCache>
@@ -112,21 +113,6 @@ double SafeScale(double s)
     return std::clamp(s, 1e-6, 1e9);
 }
 
-// The line pattern of a one-pixel pen at 96 dpi (on, off, ...), in pixels.
-const std::vector<double>* DashBase(int style)
-{
-    static const std::vector<double> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
-    switch (style) {
-    case PS_DASH: return &dash;
-    case PS_DOT: return &dot;
-    case PS_DASHDOT: return &dashDot;
-    case PS_DASHDOTDOT: return &dashDotDot;
-    default: return nullptr;
-    }
-}
-
-bool ValidHatch(int style) { return style >= HS_HORIZONTAL && style <= HS_DIAGCROSS; }
-
 // A block of whole hatch cells at least kTileBlock pixels square: the raster
 // engine fills far faster from a wide texture than from an 8-pixel one, and an
 // opaque one is a plain copy.
@@ -137,24 +123,15 @@ QImage HatchTile(int style, int period, int lineWidth, QColor fg, const QColor* 
     QImage img(size, size, bg ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     img.fill(bg ? bg->rgba() : qRgba(0, 0, 0, 0));
     const QRgb on = fg.rgba();
+    const PenRules::HatchLines lines = PenRules::LinesOf(style);
     for (int y = 0; y < size; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         const int cy = y % period;
         for (int x = 0; x < size; ++x) {
             const int cx = x % period;
-            const bool h = cy < lineWidth;
-            const bool v = cx < lineWidth;
-            const bool f = ((cx - cy) % period + period) % period < lineWidth; // "\"
-            const bool b = (cx + cy) % period < lineWidth;                     // "/"
-            bool set = false;
-            switch (style) {
-            case HS_HORIZONTAL: set = h; break;
-            case HS_VERTICAL: set = v; break;
-            case HS_FDIAGONAL: set = f; break;
-            case HS_BDIAGONAL: set = b; break;
-            case HS_CROSS: set = h || v; break;
-            case HS_DIAGCROSS: set = f || b; break;
-            }
+            const bool set = (lines.horizontal && cy < lineWidth) || (lines.vertical && cx < lineWidth) ||
+                             (lines.forward && ((cx - cy) % period + period) % period < lineWidth) ||
+                             (lines.backward && (cx + cy) % period < lineWidth);
             if (set)
                 line[x] = on;
         }
@@ -398,7 +375,7 @@ QRect PainterDC::VisibleDeviceRect() const
     return r.toAlignedRect();
 }
 
-double PainterDC::HatchPeriod() const { return 8.0 * m_dpiX / 96.0 * m_patternScale; }
+double PainterDC::HatchPeriod() const { return PenRules::kHatchPeriodPx * m_dpiX / 96.0 * m_patternScale; }
 
 QRectF PainterDC::ClipBounds() const
 {
@@ -494,28 +471,23 @@ QPainterPath PainterDC::GuardStroke(const QPainterPath& path, double halfWidth) 
 
 // --- shapes ---------------------------------------------------------------
 
-bool PainterDC::MakePen(QPen& pen, bool& dashed, double& width) const
+bool PainterDC::MakePen(QPen& pen, bool& dashed, double& width, double widest) const
 {
     if (m_pen.style == PS_NULL)
         return false;
     const double wDev = std::abs(double(m_pen.width)) * UnitX();
-    const bool cosmetic = wDev < 1.0; // thinner than a pixel would come out grey
-    width = cosmetic ? 0.0 : std::min(wDev, kMaxPenWidth);
+    const bool cosmetic = PenRules::IsHairline(wDev);
+    const double penWidth = cosmetic ? 0.0 : std::min(wDev, kMaxPenWidth);
+    width = std::min(penWidth, widest);
     pen = QPen(Qc(m_pen.color));
     pen.setWidthF(std::min(width, kMaxQPenWidth));
     pen.setJoinStyle(Qt::RoundJoin);
-    const std::vector<double>* base = DashBase(m_pen.style);
-    dashed = base != nullptr;
+    dashed = PenRules::IsDashed(m_pen.style);
     if (dashed) {
-        // Pattern lengths follow the device resolution and the zoom, and never
-        // shrink below multiples of the pen's own width.
-        const double penUnit = cosmetic ? 1.0 : width;
-        const double unit = std::clamp(std::max(m_dpiX / 96.0 * m_patternScale, penUnit), 1e-3, 1e7);
-        QList<qreal> pattern;
-        for (double v : *base)
-            pattern << v * unit / penUnit;
+        // Pattern lengths follow the device resolution and the zoom, and the
+        // pen's own width (not the width it is drawn at).
         pen.setCapStyle(Qt::FlatCap);
-        pen.setDashPattern(pattern);
+        pen.setDashPattern(PenRules::DashPattern(m_pen.style, m_dpiX / 96.0 * m_patternScale, penWidth, width));
     } else {
         pen.setCapStyle(cosmetic ? Qt::FlatCap : Qt::RoundCap);
     }
@@ -536,22 +508,19 @@ QPainterPath PainterDC::HatchBands(const QRectF& area) const
         return k1 - k0 <= kMaxHatchBands;
     };
     long long k0, k1;
-    const bool horizontal = style == HS_HORIZONTAL || style == HS_CROSS;
-    const bool vertical = style == HS_VERTICAL || style == HS_CROSS;
-    const bool fdiag = style == HS_FDIAGONAL || style == HS_DIAGCROSS;
-    const bool bdiag = style == HS_BDIAGONAL || style == HS_DIAGCROSS;
-    if (horizontal && range(t, b, k0, k1))
+    const PenRules::HatchLines lines = PenRules::LinesOf(style);
+    if (lines.horizontal && range(t, b, k0, k1))
         for (long long k = k0; k <= k1; ++k)
             bands.addRect(QRectF(l, k * p, r - l, lw));
-    if (vertical && range(l, r, k0, k1))
+    if (lines.vertical && range(l, r, k0, k1))
         for (long long k = k0; k <= k1; ++k)
             bands.addRect(QRectF(k * p, t, lw, b - t));
-    if (fdiag && range(l - b, r - t, k0, k1)) // bands c <= x - y < c + lw
+    if (lines.forward && range(l - b, r - t, k0, k1)) // bands c <= x - y < c + lw
         for (long long k = k0; k <= k1; ++k) {
             const double c = k * p;
             bands.addPolygon(QPolygonF({{t + c, t}, {t + c + lw, t}, {b + c + lw, b}, {b + c, b}, {t + c, t}}));
         }
-    if (bdiag && range(l + t, r + b, k0, k1)) // bands c <= x + y < c + lw
+    if (lines.backward && range(l + t, r + b, k0, k1)) // bands c <= x + y < c + lw
         for (long long k = k0; k <= k1; ++k) {
             const double c = k * p;
             bands.addPolygon(QPolygonF({{c - t, t}, {c - t + lw, t}, {c - b + lw, b}, {c - b, b}, {c - t, t}}));
@@ -563,7 +532,7 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
 {
     if (m_brush.kind == Brush::Null)
         return;
-    if (m_brush.kind == Brush::Hatch && !ValidHatch(m_brush.hatch))
+    if (m_brush.kind == Brush::Hatch && !PenRules::IsHatch(m_brush.hatch))
         return; // no such hatch: the shape stays hollow
     if (m_emulateClip && m_clipOn)
         rect.reset();
@@ -723,12 +692,19 @@ void PainterDC::StrokeShape(QPainterPath path)
     path = GuardStroke(path, width / 2 + 1);
     if (path.isEmpty())
         return;
+    // A pen far wider than everything that can show is drawn only as wide as
+    // covers the same points, at the cost of an ordinary stroke.
+    const double penWidth = width;
+    if (const double widest = PenRules::VisibleStrokeWidth(width, m_visible, path.controlPointRect()); widest < width)
+        MakePen(pen, dashed, width, widest);
     // Smoothed outlines: an odd-width line on whole-pixel coordinates would
     // straddle two pixel rows and come out as a grey double line; centring it
     // on the pixels keeps it where the unsmoothed line would be, and sharp.
     if (m_rasterEngine && m_p.testRenderHint(QPainter::Antialiasing) &&
-        std::max(1L, std::lround(width)) % 2 == 1)
+        std::max(1L, std::lround(penWidth)) % 2 == 1)
         path.translate(0.5, 0.5);
+    if (!dashed)
+        PenRules::CoverWideClosedStroke(pen, path);
     QPen gapPen = pen;
     gapPen.setStyle(Qt::SolidLine);
     gapPen.setColor(Qc(m_bkColor));
@@ -994,22 +970,12 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
         if (m_bkMode == OPAQUE)
             m_p.fillRect(cell, Qc(m_bkColor));
         if (outlines)
-            DrawLineAsOutlines(font, slice.text, baseline, color);
+            FontResolver::FillTextOutlines(m_p, baseline, font, slice.text, color);
         else if (useGlyphCache)
             DrawLineFromGlyphCache(font, slice.text, baseline, color);
         else
             m_p.drawText(baseline, slice.text);
     }
-    m_p.restore();
-}
-
-void PainterDC::DrawLineAsOutlines(const QFont& font, const QString& line, QPointF baseline, QColor color)
-{
-    QPainterPath glyphs;
-    glyphs.addText(baseline, font, line);
-    m_p.save();
-    m_p.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
-    m_p.fillPath(glyphs, color);
     m_p.restore();
 }
 

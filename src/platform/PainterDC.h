@@ -20,6 +20,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -84,7 +85,9 @@ private:
     void FillShape(QPainterPath path, std::optional<QRectF> rect = std::nullopt);
     void StrokeShape(QPainterPath path);
     bool FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque);
-    bool MakePen(QPen& pen, bool& dashed, double& width) const;
+    // widest bounds the width the pen is drawn at (its dashes keep their lengths).
+    bool MakePen(QPen& pen, bool& dashed, double& width,
+                 double widest = std::numeric_limits<double>::infinity()) const;
     QPainterPath HatchBands(const QRectF& area) const;
     static QPainterPath CutBands(const QPainterPath& bands, const QPainterPath& shape);
     QPainterPath GuardFill(const QPainterPath& path) const;
@@ -108,8 +111,6 @@ private:
     // One line of text at a size the raster engine would draw as outlines:
     // glyphs are rendered once and kept, then copied.
     void DrawLineFromGlyphCache(const QFont& font, const QString& line, QPointF baseline, QColor color);
-    // One line as filled glyph outlines (glyphs too wide for the font engine's bitmaps).
-    void DrawLineAsOutlines(const QFont& font, const QString& line, QPointF baseline, QColor color);
 
     // Places the lines of a text: a short line is laid out whole; of a very
     // long one only the characters that can reach the visible box are kept,

@@ -214,7 +214,7 @@ TEST_F(CommandLine, ExportWarnsAboutAPictureItCannotLoad)
     };
     const Case cases[] = {
         {File("missing.bmp"), 1, "no such file"},
-        {File("text.bmp"), 2, "not a BMP, JPEG, GIF or WMF picture"},
+        {File("text.bmp"), 2, "not a BMP, JPEG, PNG, GIF or WMF picture"},
         {File("good.bmp"), 1, nullptr},
         {File("missing.bmp"), 3, nullptr}, // the label shows no picture
     };

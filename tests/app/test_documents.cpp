@@ -12,13 +12,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QScreen>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -382,3 +386,20 @@ TEST_F(DocFixture, OneFailedOpenRequestShowsTheUsualMessage)
 }
 
 } // namespace
+
+TEST(FileDialogs, OpenAndSaveHaveRoomForTheirColumns)
+{
+    QFileDialog dialog(nullptr, "Open", QDir::tempPath(), "Sleevix Files (*.slx)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QSize before = dialog.size();
+    shell::FitFileDialog(dialog);
+    const QFontMetrics fm(dialog.font());
+    const QSize screen = dialog.screen()->availableGeometry().size();
+    // Name, size, type and date side by side: about 110 characters, unless
+    // the screen is smaller than that.
+    EXPECT_GE(dialog.width(), std::min(fm.averageCharWidth() * 100, screen.width() * 8 / 10));
+    EXPECT_GE(dialog.height(), std::min(fm.height() * 28, screen.height() * 8 / 10));
+    EXPECT_LE(dialog.width(), screen.width());
+    EXPECT_LE(dialog.height(), screen.height());
+    EXPECT_GT(dialog.width() * dialog.height(), before.width() * before.height());
+}

@@ -313,6 +313,117 @@ TEST_F(ImagePageTest, FolderButtonBrowsesAnotherFolder)
     EXPECT_EQ(doc.m_picture.GetPath(), other + "/only.gif.bmp");
 }
 
+// The picture in use is the selected cell of its folder.
+TEST_F(ImagePageTest, ThePictureInUseIsSelected)
+{
+    // broken.jpg, first.bmp, second.bmp in name order.
+    OpenWithPicture(pics + "/second.bmp");
+    CThumbnailWnd* thumbs = page->m_wndThumbnails;
+    ASSERT_EQ(thumbs->GetItemCount(), 3);
+    EXPECT_EQ(thumbs->GetItemPath(thumbs->GetSelected()), pics + "/second.bmp");
+    OpenWithPicture(pics + "/first.bmp");
+    EXPECT_EQ(thumbs->GetItemPath(thumbs->GetSelected()), pics + "/first.bmp");
+    EXPECT_FALSE(doc.IsModified()); // showing it is no edit
+}
+
+// Keys choose a thumbnail as clicks do: the arrows move, Enter takes the picture.
+TEST_F(ImagePageTest, EnterTakesTheSelectedThumbnail)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    CThumbnailWnd* thumbs = page->m_wndThumbnails;
+    thumbs->setFocus();
+    QTest::keyClick(thumbs, Qt::Key_Right); // second.bmp
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_FALSE(doc.IsModified());
+    QTest::keyClick(thumbs, Qt::Key_Return);
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/second.bmp");
+    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("second.bmp"));
+    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ImagePageTest, OpenPictureButtonTakesAFileFromAnyFolder)
+{
+    ASSERT_NE(page->m_btnOpenPicture, nullptr);
+    EXPECT_TRUE(page->m_btnOpenPicture->isVisible());
+    // Beside the folder button, on the file name's row.
+    EXPECT_LT(page->m_btnOpenPicture->geometry().right(), page->m_btnBrowse->geometry().left());
+    EXPECT_LT(page->m_stcFileName->geometry().right(), page->m_btnOpenPicture->geometry().left());
+    EXPECT_EQ(page->m_btnOpenPicture->geometry().top(), page->m_btnBrowse->geometry().top());
+
+    OpenWithPicture(pics + "/first.bmp");
+    const QString other = dir.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const char* name : {"b.png", "a.jpe", "c.bmp"}) {
+        QImage image(24, 12, QImage::Format_RGB32);
+        image.fill(QColor(0, 200, 0));
+        ASSERT_TRUE(image.save(other + '/' + name, QByteArray(name).endsWith("jpe") ? "JPEG" : nullptr));
+    }
+
+    // Cancelled: nothing changes.
+    QStringList filters;
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        filters = dlg->nameFilters();
+        dlg->reject();
+    });
+    QTest::mouseClick(page->m_btnOpenPicture, Qt::LeftButton);
+    EXPECT_EQ(filters, CBackImageFrm::PictureFileFilters());
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* ext : {"*.bmp", "*.jpg", "*.jpeg", "*.jpe", "*.png", "*.gif", "*.wmf"})
+        EXPECT_TRUE(filters.first().contains(QLatin1String(ext))) << ext;
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_FALSE(doc.IsModified());
+
+    // Chosen: the label takes it, and the browser shows its folder with it selected.
+    QString startFolder;
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        startFolder = dlg->directory().absolutePath();
+        dlg->selectFile(other + "/b.png");
+        static_cast<QDialog*>(dlg)->accept(); // as the Open button does
+    });
+    QTest::mouseClick(page->m_btnOpenPicture, Qt::LeftButton);
+    EXPECT_EQ(startFolder, pics);
+    EXPECT_EQ(doc.m_picture.GetPath(), other + "/b.png");
+    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(doc.m_picture.GetWidth(), 24);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("b.png"));
+    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(page->m_strFolder, other);
+    WaitForFolderList();
+    CThumbnailWnd* thumbs = page->m_wndThumbnails;
+    ASSERT_EQ(thumbs->GetItemCount(), 3);
+    EXPECT_EQ(thumbs->GetItemPath(thumbs->GetSelected()), other + "/b.png");
+}
+
+TEST_F(ImagePageTest, OpenPictureThatCannotBeReadSaysWhy)
+{
+    OpenWithPicture(pics + "/first.bmp");
+    doc.SetModifiedFlag(false);
+    const auto before = doc.m_picture.Source();
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        dlg->selectFile(pics + "/broken.jpg");
+        static_cast<QDialog*>(dlg)->accept(); // as the Open button does
+    });
+    QTest::mouseClick(page->m_btnOpenPicture, Qt::LeftButton);
+    ASSERT_EQ(capture.messages.size(), 1);
+    EXPECT_TRUE(capture.messages.first().contains(QStringLiteral("broken.jpg")) &&
+                capture.messages.first().contains(QStringLiteral("could not be read")))
+        << capture.messages.first().toStdString();
+    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.m_picture.Source(), before);
+    EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(page->m_strFolder, pics);
+}
+
 TEST_F(ImagePageTest, UnreadableThumbnailLeavesTheSelectionOnThePictureInUseAndSaysWhy)
 {
     OpenWithPicture(pics + "/first.bmp");

@@ -126,8 +126,10 @@ TEST(ThumbGrid, AcceptedExtensions)
     struct Case { const char* path; bool accepted; };
     const Case cases[] = {
         {"/p/a.bmp", true}, {"/p/b.JPG", true}, {"/p/c.Gif", true}, {"/p/d.wmf", true},
-        {"/p/e.jpeg", false}, {"/p/f.png", false}, {"/p/h", false}, {"/p.d/h", false},
+        {"/p/e.jpeg", true}, {"/p/f.png", true}, {"/p/h", false}, {"/p.d/h", false},
         {"/p/a.b.jpg", true}, {"/p/.gif", true}, {"/p/x.jpg.txt", false}, {"/p/x.", false},
+        {"/p/E.JPEG", true}, {"/p/g.jpe", true}, {"/p/G.JpE", true}, {"/p/i.PNG", true},
+        {"/p/x.pn", false}, {"/p/x.jpeg2", false}, {"/p/x.tif", false}, {"/p/png", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CThumbnailWnd::IsAcceptedPath(QString::fromUtf8(c.path)), c.accepted) << c.path;
@@ -174,4 +176,57 @@ TEST(ThumbGrid, LoadOrderStartsWithTheVisibleItems)
     EXPECT_EQ(LoadOrder(6, 2, Range{2, 8}), (std::vector<int>{6, 7, 5, 4, 3, 2}));
     EXPECT_EQ(LoadOrder(0, 6, Range{0, 3}), (std::vector<int>{0, 1, 2})); // fewer items than cells
     EXPECT_TRUE(LoadOrder(0, 6, Range{0, 0}).empty());
+}
+
+TEST(ThumbGrid, NaturalOrderOfNames)
+{
+    // Each pair in order: a before b.
+    const std::pair<const char*, const char*> before[] = {
+        {"img2.jpg", "img10.jpg"},  {"img9", "img10"},        {"IMG2.jpg", "img10.jpg"}, {"img2.jpg", "IMG10.jpg"},
+        {"a.jpg", "B.jpg"},         {"A.jpg", "b.jpg"},       {"img.jpg", "img1.jpg"},   {"img1.jpg", "img1a.jpg"},
+        {"img1.jpg", "img01a.jpg"}, {"x2y3", "x2y10"},       {"x2y10", "x10y2"},       {"a1", "a_"},
+        {"a.jpg", "a1.jpg"},        {"a 9", "a 10"},          {"99999999999999999999", "100000000000000000000"},
+        {"photo007", "photo8"},     {"IMG1.jpg", "img1.jpg"}, {"a01", "a1"},             {"", "a"},
+        {"\u00e9t\u00e92", "\u00c9T\u00c910"},
+    };
+    for (const auto& [a, b] : before) {
+        const QString qa = QString::fromUtf8(a), qb = QString::fromUtf8(b);
+        EXPECT_TRUE(thumbgrid::NaturalLess(qa, qb)) << a << " < " << b;
+        EXPECT_FALSE(thumbgrid::NaturalLess(qb, qa)) << b << " !< " << a;
+    }
+    for (const char* same : {"img1.jpg", "", "007"})
+        EXPECT_FALSE(thumbgrid::NaturalLess(QString::fromUtf8(same), QString::fromUtf8(same))) << same;
+
+    // Sorting agrees with the comparison, keeps every name and orders ties by their characters.
+    std::vector<QString> names = {"img10.jpg", "img1.jpg", "IMG2.jpg", "img02.jpg", "img2.jpg", "b.jpg", "A.jpg"};
+    thumbgrid::SortNatural(names);
+    const std::vector<QString> expected = {"A.jpg", "b.jpg", "img1.jpg", "IMG2.jpg", "img02.jpg", "img2.jpg", "img10.jpg"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(ThumbGrid, NavigationKeysMoveInsideTheItems)
+{
+    struct Case { int key, selected, columns, visible, items, expected; };
+    const Case cases[] = {
+        {Qt::Key_Right, 0, 2, 6, 7, 1},     {Qt::Key_Right, 6, 2, 6, 7, 6},   {Qt::Key_Left, 0, 2, 6, 7, 0},
+        {Qt::Key_Left, 3, 2, 6, 7, 2},      {Qt::Key_Down, 1, 2, 6, 7, 3},    {Qt::Key_Down, 5, 2, 6, 7, 6},
+        {Qt::Key_Up, 3, 2, 6, 7, 1},        {Qt::Key_Up, 1, 2, 6, 7, 1},      {Qt::Key_Home, 5, 2, 6, 7, 0},
+        {Qt::Key_End, 0, 2, 6, 7, 6},       {Qt::Key_PageDown, 0, 2, 6, 7, 6}, {Qt::Key_PageDown, 0, 3, 9, 30, 9},
+        {Qt::Key_PageUp, 20, 3, 9, 30, 11}, {Qt::Key_PageUp, 5, 3, 9, 30, 2}, {Qt::Key_PageDown, 0, 2, 0, 7, 2},
+        {Qt::Key_Right, 0, 2, 6, 0, -1},    {Qt::Key_A, 2, 2, 6, 7, -1},      {Qt::Key_Down, 9, 2, 6, 7, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(thumbgrid::NavigateTo(c.key, c.selected, c.columns, c.visible, c.items), c.expected)
+            << c.key << " from " << c.selected;
+}
+
+TEST(ThumbGrid, ScrollingShowsAnItemWithTheLeastMove)
+{
+    struct Case { int i, top, visible, columns, expected; };
+    const Case cases[] = {
+        {0, 0, 6, 2, 0},   {5, 0, 6, 2, 0},  {6, 0, 6, 2, 2},   {7, 0, 6, 2, 2},  {19, 0, 6, 2, 14},
+        {3, 10, 6, 2, 2},  {10, 10, 6, 2, 10}, {2, 4, 6, 3, 0}, {5, 4, 0, 2, 4},  {-1, 4, 6, 2, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(thumbgrid::TopIndexShowing(c.i, c.top, c.visible, c.columns), c.expected) << c.i << " from " << c.top;
 }

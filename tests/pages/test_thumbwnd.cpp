@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
 #include <mutex>
 #include <thread>
 
@@ -94,7 +93,8 @@ protected:
         m_wnd->SetFolder(folder);
         m_wnd->UpdateScrollRange();
         ASSERT_TRUE(finished.wait(kGuardMs));
-        EXPECT_FALSE(m_wnd->IsLoaderRunning());
+        // A scroll bar that appeared with the names moves the view once more.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_wnd->IsLoaderRunning(); }, kGuardMs));
     }
 
     int IndexOf(const QString& name) const
@@ -114,35 +114,83 @@ protected:
 
 } // namespace
 
-TEST_F(ThumbWnd, ScanListsAcceptedFilesInDirectoryOrder)
+TEST_F(ThumbWnd, ScanListsPictureFilesInNameOrder)
 {
-    // The directory's own order, read the plain way, filtered by hand.
+    // Every picture extension in any case; not the folder g.jpg nor h without one.
     QStringList expected;
-    DIR* d = opendir(QFile::encodeName(kScanDir).constData());
-    ASSERT_NE(d, nullptr);
-    while (dirent* e = readdir(d)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (QStringList{"a.bmp", "b.JPG", "c.Gif", "d.wmf"}.contains(name))
-            expected << QDir(kScanDir).absolutePath() + QLatin1Char('/') + name;
-    }
-    closedir(d);
-    ASSERT_EQ(expected.size(), 4);
+    for (const char* name : {"a.bmp", "b.JPG", "c.Gif", "d.wmf", "e.jpeg", "f.png"})
+        expected << QDir(kScanDir).absolutePath() + QLatin1Char('/') + QLatin1String(name);
 
     EXPECT_EQ(CThumbnailWnd::ScanFolder(kScanDir), expected);
     EXPECT_EQ(CThumbnailWnd::ScanFolder(kScanDir + QLatin1Char('/')), expected);
 
     QSignalSpy scanned(m_wnd.get(), &CThumbnailWnd::folderScanned);
     Load(kScanDir);
-    ASSERT_EQ(m_wnd->GetItemCount(), 4);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(m_wnd->GetItemCount(), 6);
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(m_wnd->GetItemPath(i), expected[i]);
     ASSERT_EQ(scanned.count(), 1);
-    EXPECT_EQ(scanned.first().first().toInt(), 3);
+    EXPECT_EQ(scanned.first().first().toInt(), 5);
     EXPECT_EQ(m_wnd->GetSearchPattern(), kScanDir + QStringLiteral("/*"));
     m_wnd->SetFolder(kScanDir + QLatin1Char('/'));
     EXPECT_EQ(m_wnd->GetSearchPattern(), kScanDir + QStringLiteral("/*"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_wnd->IsScanComplete(); }, kGuardMs));
-    EXPECT_EQ(m_wnd->GetItemCount(), 4);
+    EXPECT_EQ(m_wnd->GetItemCount(), 6);
+}
+
+// Names as people number them, whatever order the directory keeps them in.
+TEST_F(ThumbWnd, ItemsFollowNaturalNameOrder)
+{
+    const QStringList names = {"img10.bmp", "IMG2.png", "img1.jpe", "img02b.bmp", "Img2a.gif", "cover.JPEG",
+                               "img100.bmp", "img9.bmp", "Back 3.bmp", "back 20.bmp"};
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    for (const QString& name : names)
+        ASSERT_TRUE(image.save(Path(name), "BMP")) << name.toStdString(); // read by content whatever the name
+    const QStringList expected = {"Back 3.bmp", "back 20.bmp", "cover.JPEG", "img1.jpe", "IMG2.png", "Img2a.gif",
+                                  "img02b.bmp", "img9.bmp", "img10.bmp", "img100.bmp"};
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), expected.size());
+    for (int i = 0; i < int(expected.size()); ++i)
+        EXPECT_EQ(m_wnd->GetItemPath(i).section(QLatin1Char('/'), -1), expected[i]) << i;
+    QStringList scanned;
+    for (const QString& path : CThumbnailWnd::ScanFolder(m_dir.path()))
+        scanned << path.section(QLatin1Char('/'), -1);
+    EXPECT_EQ(scanned, expected);
+}
+
+// PNG and JPEG files under every name they go by load by their content; a name
+// that promises one format and holds another still shows what it holds.
+TEST_F(ThumbWnd, PngAndJpegNamesLoadByContent)
+{
+    const struct {
+        const char* name;
+        const char* format; // what is really written
+        QColor colour;
+    } files[] = {
+        {"a.png", "PNG", QColor(255, 0, 0)},   {"b.jpeg", "JPEG", QColor(0, 0, 255)},
+        {"c.JPE", "JPEG", QColor(0, 200, 0)},  {"d.png", "BMP", QColor(255, 255, 0)},
+        {"e.jpe", "PNG", QColor(255, 0, 255)},
+    };
+    for (const auto& f : files) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(f.colour);
+        ASSERT_TRUE(image.save(Path(f.name), f.format)) << f.name;
+    }
+    QFile bad(Path("f.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x89PNG\r\n\x1a\n but cut short");
+    bad.close();
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 6);
+    for (const auto& f : files) {
+        const int i = IndexOf(f.name);
+        ASSERT_GE(i, 0) << f.name;
+        ASSERT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << f.name;
+        EXPECT_EQ(m_wnd->GetThumbSize(i), QSize(40, 30)) << f.name;
+        EXPECT_TRUE(Near(m_wnd->GetThumbnail(i).pixel(20, 15), f.colour)) << f.name;
+    }
+    EXPECT_EQ(m_wnd->GetItemState(IndexOf("f.png")), CThumbnailWnd::ItemState::Failed);
 }
 
 TEST_F(ThumbWnd, LoadedFixturesHaveFittedSizes)
@@ -647,4 +695,93 @@ TEST_F(ThumbWnd, LoaderWorksOutwardFromTheVisibleRows)
     for (int i = 14; i < 32; ++i)
         EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
     EXPECT_EQ(m_wnd->GetItemState(6), CThumbnailWnd::ItemState::Pending); // dropped again
+}
+
+// The keyboard moves the selection without taking the picture; Enter takes it.
+TEST_F(ThumbWnd, KeysMoveTheSelectionAndEnterTakesIt)
+{
+    for (int i = 0; i < 20; ++i)
+        WritePicture(Path(QString("k%1.bmp").arg(i)), 8, 8, QColor(255, 255, 255));
+    Load(m_dir.path());
+    SetClientSize(200, 400); // 2 columns x 3 rows beside the scroll bar that appeared
+    ASSERT_EQ(m_wnd->GetColumns(), 2);
+    ASSERT_EQ(m_wnd->GetVisibleCount(), 6);
+    m_wnd->setFocus();
+    QSignalSpy selected(m_wnd.get(), &CThumbnailWnd::thumbnailSelected);
+
+    struct Step {
+        Qt::Key key;
+        int selected;
+        int top;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 1, 0},    {Qt::Key_Down, 3, 0},      {Qt::Key_Down, 5, 0},
+        {Qt::Key_Down, 7, 2},     {Qt::Key_Left, 6, 2},      {Qt::Key_Up, 4, 2},
+        {Qt::Key_PageDown, 10, 6}, {Qt::Key_End, 19, 14},    {Qt::Key_Right, 19, 14},
+        {Qt::Key_Down, 19, 14},   {Qt::Key_PageUp, 13, 12}, {Qt::Key_Home, 0, 0},
+        {Qt::Key_Left, 0, 0},     {Qt::Key_Up, 0, 0},        {Qt::Key_PageDown, 6, 2},
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(m_wnd.get(), s.key);
+        SCOPED_TRACE(QTest::toString(s.key));
+        EXPECT_EQ(m_wnd->GetSelected(), s.selected);
+        EXPECT_EQ(m_wnd->GetTopIndex(), s.top);
+        // The scroll bar follows the view, so the next scroll starts from there.
+        EXPECT_EQ(m_wnd->verticalScrollBar()->value(), s.top / 2);
+    }
+    EXPECT_EQ(selected.count(), 0);
+
+    // The selected cell is painted as such where the view now is.
+    const QRect cell = m_wnd->GetCellRect(6);
+    EXPECT_EQ(Screen().pixel(cell.left() + 3, cell.bottom() - 3), QColor(0, 0, 255).rgb());
+
+    QTest::keyClick(m_wnd.get(), Qt::Key_Return);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.last().first().toString(), m_wnd->GetItemPath(6).section('/', -1));
+    QTest::keyClick(m_wnd.get(), Qt::Key_Down);
+    QTest::keyClick(m_wnd.get(), Qt::Key_Enter);
+    ASSERT_EQ(selected.count(), 2);
+    EXPECT_EQ(selected.last().first().toString(), m_wnd->GetItemPath(8).section('/', -1));
+
+    // A click or Tab gives the window the keyboard.
+    EXPECT_EQ(m_wnd->focusPolicy(), Qt::StrongFocus);
+}
+
+// The picture in use is shown selected and scrolled into view, whether its name
+// is listed already or arrives later, and nothing is reported for it.
+TEST_F(ThumbWnd, SelectNameShowsThePictureInUse)
+{
+    for (int i = 0; i < 40; ++i)
+        WritePicture(Path(QString("s%1.bmp").arg(i)), 8, 8, QColor(0, 0, 0));
+    QSignalSpy selected(m_wnd.get(), &CThumbnailWnd::thumbnailSelected);
+
+    // Before the names arrive.
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400); // 2 columns x 3 rows
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    m_wnd->SelectName(QStringLiteral("s25.bmp"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_wnd->IsScanComplete(); }, kGuardMs));
+    EXPECT_EQ(m_wnd->GetItemPath(m_wnd->GetSelected()).section('/', -1), QStringLiteral("s25.bmp"));
+    EXPECT_EQ(m_wnd->GetSelected(), 25);
+    EXPECT_LE(m_wnd->GetTopIndex(), 25);
+    EXPECT_GT(m_wnd->GetTopIndex() + m_wnd->GetVisibleCount(), 25);
+    EXPECT_EQ(m_wnd->verticalScrollBar()->value(), m_wnd->GetTopIndex() / 2);
+    // The loader follows the view: the selected cell gets its thumbnail.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_wnd->GetItemState(25) == CThumbnailWnd::ItemState::Loaded; }, kGuardMs));
+
+    // Once listed; back up to the top.
+    m_wnd->SelectName(QStringLiteral("s1.bmp"));
+    EXPECT_EQ(m_wnd->GetSelected(), 1);
+    EXPECT_EQ(m_wnd->GetTopIndex(), 0);
+
+    // A name the folder doesn't hold leaves the selection alone, and a new folder
+    // forgets a name still waiting.
+    m_wnd->SelectName(QStringLiteral("elsewhere.bmp"));
+    EXPECT_EQ(m_wnd->GetSelected(), 1);
+    m_wnd->SetFolder(m_dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_wnd->IsScanComplete(); }, kGuardMs));
+    EXPECT_EQ(m_wnd->GetSelected(), 0);
+    EXPECT_EQ(selected.count(), 0);
 }

@@ -78,12 +78,12 @@ WmfWriter& WmfWriter::CreateBrush(int style, std::uint32_t color, int hatch)
     return Rec(0x02FC, {style, int(color & 0xFFFF), int(color >> 16), hatch});
 }
 
-WmfWriter& WmfWriter::CreateFont(int height, const QString& face, int weight, int escapement)
+WmfWriter& WmfWriter::CreateFont(int height, const QString& face, int weight, int escapement, int width)
 {
     ++m_created;
     QByteArray p;
     Put16(p, height);
-    Put16(p, 0);          // width
+    Put16(p, width);
     Put16(p, escapement);
     Put16(p, escapement); // orientation
     Put16(p, weight);

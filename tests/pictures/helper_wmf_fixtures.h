@@ -38,7 +38,7 @@ public:
 
     WmfWriter& CreatePen(int style, int width, std::uint32_t color);
     WmfWriter& CreateBrush(int style, std::uint32_t color, int hatch = 0);
-    WmfWriter& CreateFont(int height, const QString& face, int weight = 400, int escapement = 0);
+    WmfWriter& CreateFont(int height, const QString& face, int weight = 400, int escapement = 0, int width = 0);
     WmfWriter& Select(int slot) { return Rec(0x012D, {slot}); }
     WmfWriter& Delete(int slot) { return Rec(0x01F0, {slot}); }
 

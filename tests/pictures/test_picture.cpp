@@ -83,6 +83,20 @@ bool Near(QRgb a, QColor b, int tol = 40)
            std::abs(qBlue(a) - b.blue()) <= tol;
 }
 
+// A PNG of the image; dotsPerMetre 0 leaves the writer's default resolution.
+QByteArray Png(QImage image, int dotsPerMetre = 0)
+{
+    if (dotsPerMetre > 0) {
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+    }
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+    return png;
+}
+
 class PictureFiles : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes)
@@ -130,12 +144,9 @@ TEST_F(PictureFiles, FailedLoadKeepsPathAndDropsThePicture)
     hugeRle[28] = 8;
     hugeRle[30] = 1; // BI_RLE8
     hugeRle.append(QByteArray(1024, '\0'));
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        Marker(8, 8).save(&b, "PNG");
-    }
+    const QByteArray png = Png(Marker(64, 48));
+    // The end chunk is the last 12 bytes.
+    const qsizetype pngData = png.indexOf("IDAT") - 4;
     struct Case {
         const char* name;
         QByteArray bytes; // written to a file unless null
@@ -144,7 +155,10 @@ TEST_F(PictureFiles, FailedLoadKeepsPathAndDropsThePicture)
         {"missing.bmp", QByteArray()},
         {"empty.bmp", QByteArray("")},
         {"text.jpg", QByteArray("this is not a picture\n")},
-        {"png.gif", png},
+        {"tiff.gif", QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\0')},
+        {"cut.png", png.left(png.size() - 12)},
+        {"noimage.png", png.left(pngData) + png.right(12)},
+        {"header.png", png.left(33)},
         {"cut.jpg", jpeg.left(jpeg.size() - 10)},
         {"cut.bmp", bmp.left(bmp.size() - 100)},
         {"cut.gif", gif.left(gif.size() / 2)},
@@ -192,6 +206,8 @@ TEST_F(PictureFiles, SizesFollowTheStatedResolution)
         {"aspect.jpg", fixtures::Jpeg(Marker(96, 48), 0, 1, 1), 2540, 1270, 96, 48},
         {"dpcm.jpg", fixtures::Jpeg(Marker(100, 50), 2, 40, 40), 2500, 1250, 94, 47},
         {"plain.gif", fixtures::Gif(Marker(96, 48)), 2540, 1270, 96, 48},
+        {"96dpi.png", Png(Marker(96, 48)), 2540, 1270, 96, 48},
+        {"200dpi.png", Png(Marker(200, 100), 7874), 2540, 1270, 96, 48},
         {"inch.wmf", fixtures::WmfWriter::Placeable(0, 0, 1440, 720).Rectangle(0, 0, 10, 10).Bytes(), 2540, 1270, 96, 48},
         {"576.wmf", fixtures::WmfWriter::Placeable(100, 50, 676, 338, 576).Bytes(), 2540, 1270, 96, 48},
         {"hm100.wmf", fixtures::WmfWriter::Placeable(0, 0, 100, 100, 2540).Bytes(), 100, 100, 4, 4},
@@ -258,6 +274,9 @@ TEST_F(PictureFiles, FormatComesFromTheContentNotTheName)
         {"gif.wmf", fixtures::Gif(marker), PictureFormat::Gif},
         {"wmf.bmp", fixtures::WmfWriter::Placeable(0, 0, 100, 100).Bytes(), PictureFormat::Wmf},
         {"noextension", fixtures::Gif(marker), PictureFormat::Gif},
+        {"png.jpe", Png(marker), PictureFormat::Png},
+        {"png.jpeg", Png(marker), PictureFormat::Png},
+        {"jpeg.png", fixtures::Jpeg(marker, 1, 96, 96), PictureFormat::Jpeg},
     };
     for (const auto& [name, bytes, format] : files) {
         SCOPED_TRACE(name);
@@ -274,7 +293,8 @@ TEST_F(PictureFiles, DecodedPixelsMatchTheFile)
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 32; ++x)
             src.setPixel(x, y, qRgb((x % 8) * 32, (y % 8) * 32, ((x / 8 + y / 8) % 4) * 64)); // 256 colours
-    for (const auto& [name, bytes] : {std::pair{"p.bmp", fixtures::Bmp(src, 0, 0)}, std::pair{"p.gif", fixtures::Gif(src)}}) {
+    for (const auto& [name, bytes] : {std::pair{"p.bmp", fixtures::Bmp(src, 0, 0)}, std::pair{"p.gif", fixtures::Gif(src)},
+                                      std::pair{"p.png", Png(src)}}) {
         SCOPED_TRACE(name);
         CPicture pic;
         ASSERT_TRUE(pic.Load(Write(name, bytes)));

@@ -107,6 +107,25 @@ QByteArray Gif(int w, int h)
     return g;
 }
 
+QByteArray BE32(std::int64_t v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian<quint32>(quint32(v), b.data());
+    return b;
+}
+
+// A PNG that states w x h pixels and ends properly; the refusals come before
+// any decoding, so the chunks' checksums are left at zero.
+QByteArray PngFile(std::int64_t w, std::int64_t h, int depth, int colour)
+{
+    auto chunk = [](const char* type, const QByteArray& body) {
+        return BE32(body.size()) + QByteArray(type, 4) + body + QByteArray(4, '\0');
+    };
+    const QByteArray ihdr = BE32(w) + BE32(h) + char(depth) + char(colour) + QByteArray(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray(16, '\0')) +
+           chunk("IEND", QByteArray());
+}
+
 class Bounds : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes)
@@ -141,6 +160,16 @@ TEST_F(Bounds, PictureBombsAreRefusedBeforeDecoding)
         {"narrow.gif", Gif(4000, 2), "too narrow"},
         // Each application segment costs the decoder a walk of those before it.
         {"app1.jpg", Jpeg(16, 16, 1, false, 5000), "damaged"},
+        // A PNG compresses a plain 30000 x 30000 picture into a few hundred kilobytes.
+        {"huge.png", PngFile(30000, 30000, 8, 2), "too large"},
+        // 16-bit samples: 8000 x 8000 at eight bytes a pixel before our copy of it.
+        {"deep.png", PngFile(8000, 8000, 16, 6), "too large to decode"},
+        {"strip.png", PngFile(30000, 2, 8, 0), "too narrow"},
+        {"wide.png", PngFile(0x80000000ll, 1, 8, 0), "too large"},
+        // Depths and colour types that do not exist.
+        {"depth.png", PngFile(16, 16, 3, 2), "damaged"},
+        {"colour.png", PngFile(16, 16, 8, 5), "damaged"},
+        {"empty.png", PngFile(0, 16, 8, 2), "damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +252,7 @@ TEST_F(Bounds, FailedLoadsSayWhy)
     EXPECT_FALSE(pic.Load(m_dir.filePath("missing.bmp")));
     EXPECT_EQ(pic.GetLoadError(), QStringLiteral("no such file"));
     EXPECT_FALSE(pic.Load(Write("text.bmp", "hello")));
-    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a BMP, JPEG, GIF or WMF picture"));
+    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a BMP, JPEG, PNG, GIF or WMF picture"));
     EXPECT_TRUE(pic.Load(Write("ok.gif", Gif(8, 8))));
     EXPECT_TRUE(pic.GetLoadError().isEmpty());
 }

@@ -296,6 +296,64 @@ TEST(Wmf, TextAlignmentBackgroundAndAdvances)
     EXPECT_EQ(Extent(Render(o.Bytes(), QSize(200, 200)), kYellow, 10), QRect(20, 40, 60, 80));
 }
 
+// A font stretched far wider than the font engine renders as bitmaps (whose
+// rasteriser fails on such glyphs and takes the program with it) is drawn at its
+// width, upright or turned, with or without the file's own advances.
+TEST(Wmf, VeryWideFontsAreDrawnAtTheirWidth)
+{
+    struct Case {
+        const char* name;
+        int escapement;
+        bool advances;
+    };
+    const Case cases[] = {{"plain", 0, false}, {"advances", 0, true}, {"turned", 900, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At one pixel per unit: a 30-pixel em asked to be 1000 pixels wide on average.
+        WmfWriter w = Canvas(kRed);
+        w.CreateFont(-30, "DejaVu Sans", 400, c.escapement, 1000).Select(2);
+        w.SetTextColor(kBlue).SetBkMode(TRANSPARENT).SetTextAlign(wmf::TA_BASELINE);
+        if (c.advances)
+            w.ExtTextOut(20, 980, "H", 0, QRect(), {1000});
+        else
+            w.TextOut(20, 980, "H");
+        const QImage img = Render(w.Bytes(), QSize(1000, 1000));
+        const QRect ink = Extent(img, kBlue, 90);
+        ASSERT_TRUE(ink.isValid());
+        const int along = c.escapement ? ink.height() : ink.width();
+        const int across = c.escapement ? ink.width() : ink.height();
+        // An unstretched H is about 17 pixels wide; the widest stretch is 30 times.
+        EXPECT_GT(along, 400) << "the letter keeps its stretched width";
+        EXPECT_NEAR(across, 22, 6) << "and its height";
+    }
+}
+
+// A pen wider than the figure it outlines covers the figure and around it,
+// whatever the figure; a pen far wider than the picture covers all of it.
+TEST(Wmf, APenWiderThanItsFigureCoversIt)
+{
+    for (int width : {300, 2000, 30000}) {
+        for (int shape = 0; shape < 3; ++shape) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " shape " << shape);
+            WmfWriter w = Canvas(kRed);
+            w.CreatePen(PS_SOLID, width, kBlue).Select(2);
+            if (shape == 0)
+                w.Ellipse(400, 400, 600, 600);
+            else if (shape == 1)
+                w.Rectangle(400, 400, 600, 600);
+            else
+                w.RoundRect(400, 400, 600, 600, 50, 50);
+            const QImage img = Render(w.Bytes(), QSize(200, 200));
+            EXPECT_TRUE(Near(img.pixel(100, 100), kBlue, 0)) << "the middle";
+            // The figure's top is at row 80, the pen reaches width / 10 pixels beyond.
+            EXPECT_TRUE(Near(img.pixel(100, std::max(0, 80 - width / 10 + 2)), kBlue, 0)) << "half the pen out";
+            if (width > 2000) {
+                EXPECT_EQ(Extent(img, kBlue, 0), img.rect());
+            }
+        }
+    }
+}
+
 // Embedded bitmaps come out upright from every record kind, depth and row order.
 TEST(Wmf, BitmapsAreUpright)
 {

@@ -400,7 +400,7 @@ TEST(FontResolver, StretchIsBounded)
             const QFont font = FontResolver::MakeFont(lf, 1.0, &device);
             EXPECT_LE(font.pixelSize(), FontResolver::kMaxPixelSize);
             EXPECT_GE(font.stretch(), 0); // 0: the face's own width (no width to measure at 1 pixel)
-            EXPECT_LE(font.stretch(), 4000);
+            EXPECT_LE(font.stretch(), FontResolver::kMaxStretch);
             EXPECT_LE(FontResolver::StretchedEmPx(font), FontResolver::kMaxPixelSize + 1.0) << height << " x " << width;
             // The metrics of a bounded font are sane (they wrap when too large).
             const QFontMetricsF m(font, &device);
@@ -419,6 +419,30 @@ TEST(FontResolver, StretchIsBounded)
     LOGFONT plain;
     plain.lfHeight = -50;
     EXPECT_FALSE(FontResolver::DrawAsOutlines(FontResolver::MakeFont(plain, 1.0, &device)));
+    // Drawn under a painter that enlarges, the same rule counts device pixels.
+    EXPECT_TRUE(FontResolver::DrawAsOutlines(FontResolver::MakeFont(LOGFONT{-50, 30}, 1.0, &device), 100.0));
+
+    EXPECT_EQ(FontResolver::BoundedPixelSize(0.2), 1);
+    EXPECT_EQ(FontResolver::BoundedPixelSize(std::nan("")), 1);
+    EXPECT_EQ(FontResolver::BoundedPixelSize(1e12), FontResolver::kMaxPixelSize);
+    EXPECT_EQ(FontResolver::BoundedStretch(1e9, 10), FontResolver::kMaxStretch);
+    EXPECT_EQ(FontResolver::BoundedStretch(1e9, 8000), 100 * FontResolver::kMaxPixelSize / 8000);
+    EXPECT_EQ(FontResolver::BoundedStretch(-5, 10), 1);
+}
+
+// The widest stretch asked of a font really widens it: past it the font
+// system's glyph transform wraps for some faces and the text comes out narrow.
+TEST(FontResolver, WidestStretchWidens)
+{
+    for (const char* face : {"DejaVu Sans", "DejaVu Serif", "Liberation Sans", "Liberation Sans Narrow",
+                             "Liberation Serif", "Liberation Mono"}) {
+        QFont font(QString::fromLatin1(face));
+        font.setPixelSize(30);
+        const double natural = QFontMetricsF(font).horizontalAdvance(QStringLiteral("H"));
+        font.setStretch(FontResolver::kMaxStretch);
+        const double widest = QFontMetricsF(font).horizontalAdvance(QStringLiteral("H"));
+        EXPECT_GT(widest, 0.8 * natural * FontResolver::kMaxStretch / 100.0) << face;
+    }
 }
 
 // A line of a million characters draws exactly what its visible part would:

@@ -289,6 +289,49 @@ TEST(RendererPixels, TextScalesWithZoom)
     EXPECT_NEAR(heights[1], 2 * heights[0], 2);
 }
 
+// A frame pen kilometres wide covers the whole view in its colour, dashed or
+// not, whatever the zoom: nothing of the label, its shadow or the window shows.
+TEST(RendererPixels, APenWiderThanTheViewCoversIt)
+{
+    struct Case {
+        bool round;
+        int style;
+        double zoom;
+    };
+    const Case cases[] = {{true, PS_DASH, 1}, {true, PS_DOT, 4}, {true, PS_DASHDOTDOT, 10}, {true, PS_SOLID, 1},
+                          {false, PS_SOLID, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "round " << c.round << " style " << c.style << " zoom " << c.zoom);
+        CSleevixDoc doc;
+        doc.m_nLineCount = 0;
+        doc.m_strText.clear();
+        doc.m_bRoundFrame = c.round;
+        doc.m_nLineStyle = c.style;
+        doc.m_nFrameWidth = 12582912;
+        doc.m_crFrame = RGB(255, 0, 0);
+        doc.m_crInner = RGB(0, 255, 0);
+        doc.m_dZoom = c.zoom;
+        const QImage img = Render(doc, QSize(320, 240));
+        std::set<QRgb> colours;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                colours.insert(img.pixel(x, y));
+        EXPECT_EQ(colours, std::set<QRgb>{kRed});
+    }
+    // A pen wider than the label but not the view covers the label's middle too.
+    for (bool round : {true, false}) {
+        CSleevixDoc doc;
+        doc.m_nLineCount = 0;
+        doc.m_strText.clear();
+        doc.m_bRoundFrame = round;
+        doc.m_nFrameWidth = 1500;
+        doc.m_crFrame = RGB(255, 0, 0);
+        const QImage img = Render(doc, QSize(1600, 1200));
+        EXPECT_EQ(img.pixel(800, 600), kRed) << "round " << round;
+        EXPECT_EQ(img.pixel(5, 5), kWindow) << "round " << round;
+    }
+}
+
 TEST(RendererPixels, ExtremeValuesFinishAndFillTheView)
 {
     CSleevixDoc doc;
