@@ -7,8 +7,8 @@
 //
 // The template is a floppy label with a hatched fill, a centred picture (one
 // of two, alternating by row) and two lines of text from the row.
-#include "doc/SleevixDoc.h"
 #include "sheet/Merge.h"
+#include "doc/SleevixDoc.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetRender.h"
 
@@ -182,12 +182,14 @@ int main(int argc, char** argv)
         sheet::LayoutSheet({{70, 50, 100}}, sheet::PaperSize(sheet::Paper::A4, false), sheet::LayoutOptions());
     const QString out = dir.filePath(QStringLiteral("copies100.pdf"));
     QString error;
-    if (!sheet::WriteSheetPdf(layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, out, &error)) {
+    if (!sheet::WriteSheetPdf(
+            layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, out, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     std::printf("\n100 copies of a label with a %.2f MB JPEG (%dx%d px): %d pages, PDF %.2f MB\n",
-                QFileInfo(photo).size() / 1048576.0, doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().width() : 0,
+                QFileInfo(photo).size() / 1048576.0,
+                doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().width() : 0,
                 doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().height() : 0, int(layout.pages.size()),
                 QFileInfo(out).size() / 1048576.0);
     return 0;

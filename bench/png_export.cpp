@@ -160,7 +160,8 @@ int main(int argc, char** argv)
                 "banded (after)", "pdftoppm", "banded / pdftoppm cpu");
     for (const QString& slx : docs) {
         const bool large = slx.contains(QLatin1Char('@'));
-        for (int dpi : large ? QList<int>{slx.contains(QLatin1String("10000x")) ? 300 : 2400} : QList<int>{300, 1200, 2400}) {
+        for (int dpi :
+             large ? QList<int>{slx.contains(QLatin1String("10000x")) ? 300 : 2400} : QList<int>{300, 1200, 2400}) {
             CSleevixDoc doc;
             QString error;
             if (!ReadDoc(slx, doc, &error)) {

@@ -111,10 +111,12 @@ int main(int argc, char** argv)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const QColor window(212, 208, 200);
 
-    const double fillMs = MedianMs(runs, [] {}, [&] {
-        QPainter p(&image);
-        p.fillRect(image.rect(), window);
-    });
+    const double fillMs = MedianMs(
+        runs, [] {},
+        [&] {
+            QPainter p(&image);
+            p.fillRect(image.rect(), window);
+        });
     std::printf("image %dx%d, median process CPU time of %d runs\n", size.width(), size.height(), runs);
     std::printf("%-22s %9.3f ms\n", "full-image fill", fillMs);
 
@@ -123,8 +125,8 @@ int main(int argc, char** argv)
         bool backCover;
         bool hugePen;
     };
-    for (const Case& c : {Case{"a floppy", false, false}, Case{"b back cover", true, false},
-                          Case{"c huge pen", false, true}}) {
+    for (const Case& c :
+         {Case{"a floppy", false, false}, Case{"b back cover", true, false}, Case{"c huge pen", false, true}}) {
         for (double zoom : {1.0, 4.0, 10.0}) {
             CSleevixDoc doc;
             if (c.backCover)
@@ -149,7 +151,9 @@ int main(int argc, char** argv)
                 paint();
                 QDir().mkpath(dumpDir);
                 image.save(QDir(dumpDir).filePath(QStringLiteral("%1-zoom%2.png")
-                                                      .arg(c.backCover ? "backcover" : c.hugePen ? "hugepen" : "floppy")
+                                                      .arg(c.backCover ? "backcover"
+                                                           : c.hugePen ? "hugepen"
+                                                                       : "floppy")
                                                       .arg(zoom)));
             }
         }
@@ -161,10 +165,33 @@ int main(int argc, char** argv)
             std::function<void(CSleevixDoc&)> strip;
         };
         const Part list[] = {
-            {"frame+hatch only", [](CSleevixDoc& d) { d.m_nLineCount = 0; d.m_nImageMode = 3; d.m_strText.clear(); d.m_nLineStyle = PS_SOLID; }},
-            {"solid, lines only", [](CSleevixDoc& d) { d.m_bSolidFill = 1; d.m_nImageMode = 3; d.m_strText.clear(); }},
-            {"solid, tiles only", [](CSleevixDoc& d) { d.m_bSolidFill = 1; d.m_nLineCount = 0; d.m_strText.clear(); d.m_nLineStyle = PS_SOLID; }},
-            {"solid, text only", [](CSleevixDoc& d) { d.m_bSolidFill = 1; d.m_nLineCount = 0; d.m_nImageMode = 3; d.m_nLineStyle = PS_SOLID; }},
+            {"frame+hatch only",
+             [](CSleevixDoc& d) {
+                 d.m_nLineCount = 0;
+                 d.m_nImageMode = 3;
+                 d.m_strText.clear();
+                 d.m_nLineStyle = PS_SOLID;
+             }},
+            {"solid, lines only",
+             [](CSleevixDoc& d) {
+                 d.m_bSolidFill = 1;
+                 d.m_nImageMode = 3;
+                 d.m_strText.clear();
+             }},
+            {"solid, tiles only",
+             [](CSleevixDoc& d) {
+                 d.m_bSolidFill = 1;
+                 d.m_nLineCount = 0;
+                 d.m_strText.clear();
+                 d.m_nLineStyle = PS_SOLID;
+             }},
+            {"solid, text only",
+             [](CSleevixDoc& d) {
+                 d.m_bSolidFill = 1;
+                 d.m_nLineCount = 0;
+                 d.m_nImageMode = 3;
+                 d.m_nLineStyle = PS_SOLID;
+             }},
         };
         for (const Part& part : list) {
             for (double zoom : {1.0, 4.0, 10.0}) {
@@ -172,11 +199,13 @@ int main(int argc, char** argv)
                 MakeBackCover(doc);
                 part.strip(doc);
                 doc.m_dZoom = zoom;
-                const double ms = MedianMs(runs, [&] { image.fill(window); }, [&] {
-                    QPainter p(&image);
-                    PainterDC dc(p, 96, 96, size, false);
-                    LabelRenderer::DrawLabel(doc, dc, size);
-                });
+                const double ms = MedianMs(
+                    runs, [&] { image.fill(window); },
+                    [&] {
+                        QPainter p(&image);
+                        PainterDC dc(p, 96, 96, size, false);
+                        LabelRenderer::DrawLabel(doc, dc, size);
+                    });
                 std::printf("  %-18s zoom %4.1f %9.3f ms  %6.2fx fill\n", part.name, zoom, ms, ms / fillMs);
             }
         }

@@ -63,8 +63,8 @@ Sample RunOnce(const std::vector<std::string>& args)
     int status = 0;
     wait4(pid, &status, 0, &usage);
     s.wallMs = NowMs() - start;
-    s.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    s.cpuMs =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     s.status = status;
     posix_spawn_file_actions_destroy(&actions);
     return s;

@@ -15,8 +15,8 @@
 // in the folder, and the peak resident memory. When built with libjpeg the
 // folder's JPEGs are also decoded at 1/8 scale with libjpeg alone: the floor
 // any thumbnail loader works against.
-#include "pictures/Picture.h"
 #include "pages/ThumbnailWnd.h"
+#include "pictures/Picture.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -177,9 +177,21 @@ private:
                 }
             }
             m_state[size_t(i)].store(1, std::memory_order_release);
-            QMetaObject::invokeMethod(this, [this, i] { if (onLoaded) onLoaded(i); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, i] {
+                    if (onLoaded)
+                        onLoaded(i);
+                },
+                Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(this, [this] { if (onFinished) onFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (onFinished)
+                    onFinished();
+            },
+            Qt::QueuedConnection);
     }
     QStringList m_paths;
     std::unique_ptr<std::atomic<int>[]> m_state;
@@ -375,7 +387,10 @@ int main(int argc, char** argv)
     const QMap<QString, QString> after = RunChild(argv[0], folder, "after");
     if (before.isEmpty() || after.isEmpty())
         return 1;
-    struct Row { const char* label; const char* key; };
+    struct Row {
+        const char* label;
+        const char* key;
+    };
     const Row rows[] = {
         {"items", "items"},
         {"SetFolder call (ms)", "setfolder_ms"},
@@ -406,8 +421,8 @@ int main(int argc, char** argv)
     const double basePer = decoded > 0 ? baseMs / decoded : 0.0;
     std::printf("libjpeg 1/8 floor: %.4f ms per file over %d JPEGs\n", basePer, decoded);
     if (basePer > 0)
-        std::printf("%-42s %14.2f %14.2f\n", "per decoded file / floor", before.value("per_file_ms").toDouble() / basePer,
-                    after.value("per_file_ms").toDouble() / basePer);
+        std::printf("%-42s %14.2f %14.2f\n", "per decoded file / floor",
+                    before.value("per_file_ms").toDouble() / basePer, after.value("per_file_ms").toDouble() / basePer);
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif

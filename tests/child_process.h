@@ -15,8 +15,8 @@
 #include <vector>
 
 struct ChildResult {
-    int exitCode = -1;  // -1 when the child did not exit normally
-    QByteArray output;  // what the child wrote to its report descriptor (or stdout and stderr)
+    int exitCode = -1; // -1 when the child did not exit normally
+    QByteArray output; // what the child wrote to its report descriptor (or stdout and stderr)
 };
 
 namespace childproc {
@@ -39,7 +39,7 @@ inline QByteArray ReadAll(int fd)
 inline void LimitFileSize(rlim_t limit)
 {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl {};
+    struct rlimit rl { };
     ::getrlimit(RLIMIT_FSIZE, &rl);
     rl.rlim_cur = limit;
     ::setrlimit(RLIMIT_FSIZE, &rl);

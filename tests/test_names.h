@@ -44,9 +44,5 @@ inline std::string NumberName(double v)
 
 // A name generator for tables whose cases carry a `name` member.
 struct NameMember {
-    template <class Info>
-    std::string operator()(const Info& info) const
-    {
-        return TestName(info.param.name);
-    }
+    template <class Info> std::string operator()(const Info& info) const { return TestName(info.param.name); }
 };

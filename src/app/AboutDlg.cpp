@@ -3,11 +3,11 @@
 #include "controls/HyperLink.h"
 #include "forms/DataExchange.h"
 #include "forms/DialogBuilder.h"
+#include "forms/TemplateControl.h"
 #include "platform/WinTypes.h"
+#include "res/AboutTemplate.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
-#include "res/AboutTemplate.h"
-#include "forms/TemplateControl.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,19 +17,24 @@
 
 QString CAboutDlg::DefaultNotice()
 {
-    return QStringLiteral(
-        "Warning: this program is protected by copyright law and international treaties. Copying or "
-        "distributing it, or any part of it, without the written permission of Brantel Group is "
-        "prohibited and will be prosecuted to the full extent of the law.");
+    return QStringLiteral("Warning: this program is protected by copyright law and international treaties. Copying or "
+                          "distributing it, or any part of it, without the written permission of Brantel Group is "
+                          "prohibited and will be prosecuted to the full extent of the law.");
 }
 
-QString CAboutDlg::DefaultMailAddress() { return QStringLiteral("support@brantelgroup.com"); }
+QString CAboutDlg::DefaultMailAddress()
+{
+    return QStringLiteral("support@brantelgroup.com");
+}
 
-QString CAboutDlg::DefaultWebSite() { return QStringLiteral("http://www.brantelgroup.com/"); }
+QString CAboutDlg::DefaultWebSite()
+{
+    return QStringLiteral("http://www.brantelgroup.com/");
+}
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     m_strProduct = QStringLiteral("Sleevix\r\nBy Brantel Group\r\n\r\nVersion 0.8 beta");
 

@@ -161,7 +161,8 @@ void CExportDlg::UpdateResolution()
     }
     QString error;
     const QSize size = m_sizer ? m_sizer(Dpi(), &error) : QSize();
-    m_lblPixels->setText(size.isEmpty() ? error : QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height()));
+    m_lblPixels->setText(size.isEmpty() ? error
+                                        : QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height()));
 }
 
 void CExportDlg::OnBrowse()

@@ -148,4 +148,3 @@ QAction* CHiColorToolBar::SetButtonWidget(int id, QWidget* widget)
     b.action = widgetAction;
     return widgetAction;
 }
-

@@ -39,7 +39,7 @@ CInstanceChannel::~CInstanceChannel() = default;
 
 bool CInstanceChannel::IsPrivateDirectory(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (path.isEmpty() || ::lstat(NativePath(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
@@ -67,7 +67,7 @@ bool CInstanceChannel::PeerIsThisUser(const QLocalSocket& socket)
     const qintptr fd = socket.socketDescriptor();
     if (fd < 0)
         return false;
-    struct ucred cred {};
+    struct ucred cred { };
     socklen_t len = sizeof cred;
     if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
         return false;

@@ -5,9 +5,9 @@
 #include "app/HiColorToolBar.h"
 #include "app/LockKeys.h"
 #include "doc/SleevixDoc.h"
+#include "pages/FramePropertiesDlg.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
-#include "pages/FramePropertiesDlg.h"
 #include "view/ColorCommands.h"
 #include "view/FormView.h"
 #include "view/PrintSetupDlg.h"
@@ -17,13 +17,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QScreen>
 #include <QScrollArea>
@@ -34,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -181,8 +181,8 @@ void CMainFrame::CreateActions()
     // "+" without Shift on most keyboards.
     Action(ID_ZOOM_IN)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     Action(ID_ZOOM_OUT)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    Action(ID_EDIT_REDO)->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Action(ID_EDIT_REDO)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         it.value()->setStatusTip(CommandPrompt(it.key()));
         it.value()->setToolTip(CommandToolTip(it.key()));
@@ -486,8 +486,8 @@ void CMainFrame::SetPage(int index, CFormView* page)
     scroller->setWidget(page);
     scroller->setMinimumHeight(kPageBarMinHeight);
     // Narrower than the page it is never: only up and down scrolls.
-    scroller->setMinimumWidth(page->minimumSizeHint().expandedTo(page->minimumSize()).width()
-                              + scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    scroller->setMinimumWidth(page->minimumSizeHint().expandedTo(page->minimumSize()).width() +
+                              scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pPageTabs->insertTab(index, scroller, icon, text);
     page->SetLabelView(m_pView);

@@ -86,8 +86,8 @@ CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QD
     m_up = new QPushButton(QStringLiteral("Move Up"), this);
     m_down = new QPushButton(QStringLiteral("Move Down"), this);
     auto* labelButtons = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_addTable),
-                       static_cast<QWidget*>(m_remove), static_cast<QWidget*>(m_up), static_cast<QWidget*>(m_down)})
+    for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_addTable), static_cast<QWidget*>(m_remove),
+                       static_cast<QWidget*>(m_up), static_cast<QWidget*>(m_down)})
         labelButtons->addWidget(w);
     auto* copiesRow = new QHBoxLayout;
     copiesRow->addWidget(new QLabel(QStringLiteral("Copies:"), this));
@@ -204,7 +204,10 @@ CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QD
 
 CPrintSheetDlg::~CPrintSheetDlg() = default;
 
-QWidget* CPrintSheetDlg::Preview() const { return m_preview; }
+QWidget* CPrintSheetDlg::Preview() const
+{
+    return m_preview;
+}
 
 sheet::PaperChoice CPrintSheetDlg::Paper() const
 {
@@ -226,9 +229,15 @@ QString CPrintSheetDlg::ListText(const Entry& e) const
     return QStringLiteral("%1  x %2").arg(e.title).arg(e.copies);
 }
 
-int CPrintSheetDlg::SelectedRow() const { return m_list->currentRow(); }
+int CPrintSheetDlg::SelectedRow() const
+{
+    return m_list->currentRow();
+}
 
-void CPrintSheetDlg::SelectRow(int row) { m_list->setCurrentRow(row); }
+void CPrintSheetDlg::SelectRow(int row)
+{
+    m_list->setCurrentRow(row);
+}
 
 void CPrintSheetDlg::RefreshList(int select)
 {
@@ -262,7 +271,8 @@ void CPrintSheetDlg::Relayout()
 {
     std::vector<sheet::LayoutItem> items;
     for (const Entry& e : m_entries)
-        items.push_back({e.doc->m_nLabelWidth / 10.0, e.doc->m_nLabelHeight / 10.0, e.copies, sheet::LabelOutsetMm(*e.doc)});
+        items.push_back(
+            {e.doc->m_nLabelWidth / 10.0, e.doc->m_nLabelHeight / 10.0, e.copies, sheet::LabelOutsetMm(*e.doc)});
     m_layout = sheet::LayoutSheet(items, Paper().Size(), Options());
     const int pages = int(m_layout.pages.size());
     m_page = std::clamp(m_page, 0, std::max(0, pages - 1));
@@ -335,8 +345,8 @@ void CPrintSheetDlg::OnAddFromTable()
     }
     const QString base = QFileInfo(table).fileName();
     for (std::size_t i = 0; i < docs.size(); ++i)
-        m_entries.push_back({std::shared_ptr<CSleevixDoc>(std::move(docs[i])),
-                             QStringLiteral("%1 row %2").arg(base).arg(i + 1), 1});
+        m_entries.push_back(
+            {std::shared_ptr<CSleevixDoc>(std::move(docs[i])), QStringLiteral("%1 row %2").arg(base).arg(i + 1), 1});
     RefreshList(int(m_entries.size()) - 1);
 }
 
@@ -394,8 +404,8 @@ void CPrintSheetDlg::OnPrint()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
-    if (!sheet::PrintSheet(m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, printer,
-                           &error))
+    if (!sheet::PrintSheet(
+            m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, printer, &error))
         m_showError(error);
 }
 
@@ -409,8 +419,8 @@ bool CPrintSheetDlg::OnExportPdf()
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1String(".pdf");
     QString error;
-    if (!sheet::WriteSheetPdf(m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, path,
-                              &error)) {
+    if (!sheet::WriteSheetPdf(
+            m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, path, &error)) {
         m_showError(error);
         return false;
     }

@@ -20,12 +20,15 @@ QString Key(int index)
 
 } // namespace
 
-CRecentFileList::CRecentFileList(int maxSize) : m_nMaxSize(maxSize) {}
+CRecentFileList::CRecentFileList(int maxSize) : m_nMaxSize(maxSize)
+{
+}
 
 void CRecentFileList::ReadList()
 {
     m_files.clear();
-    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization), QString::fromLatin1(shelltext::kSettingsApplication)};
+    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization),
+                       QString::fromLatin1(shelltext::kSettingsApplication)};
     settings.beginGroup(QLatin1String(shelltext::kRecentFileSection));
     for (int i = 0; i < m_nMaxSize; ++i) {
         const QString path = settings.value(Key(i)).toString();
@@ -36,7 +39,8 @@ void CRecentFileList::ReadList()
 
 bool CRecentFileList::WriteList(QString* where) const
 {
-    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization), QString::fromLatin1(shelltext::kSettingsApplication)};
+    QSettings settings{QString::fromLatin1(shelltext::kSettingsOrganization),
+                       QString::fromLatin1(shelltext::kSettingsApplication)};
     settings.beginGroup(QLatin1String(shelltext::kRecentFileSection));
     for (int i = 0; i < m_nMaxSize; ++i) {
         if (i < m_files.size())

@@ -101,7 +101,8 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
             else if (p == QLatin1String("letter"))
                 a.paper.paper = sheet::Paper::Letter;
             else
-                return fail(QStringLiteral("--paper takes a4 or letter, got \"%1\"").arg(i + 1 < args.size() ? args[i + 1] : QString()));
+                return fail(QStringLiteral("--paper takes a4 or letter, got \"%1\"")
+                                .arg(i + 1 < args.size() ? args[i + 1] : QString()));
             ++i;
         } else if (arg == QLatin1String("--landscape")) {
             a.paper.landscape = true;
@@ -127,13 +128,15 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
         if (int(bool(a.sheetOut)) + int(bool(a.saveEach)) != 1 || a.printSheet)
             return fail(QStringLiteral("--merge needs exactly one of --sheet OUT.pdf and --save-each DIR"));
         if (!a.labels.isEmpty())
-            return fail(QStringLiteral("unexpected argument \"%1\": --merge takes its labels from the table").arg(a.labels.first()));
+            return fail(QStringLiteral("unexpected argument \"%1\": --merge takes its labels from the table")
+                            .arg(a.labels.first()));
         if (a.printer)
             return fail(QStringLiteral("--print-to goes with --print-sheet"));
         return true;
     }
     if (a.from || a.saveEach)
-        return fail(QStringLiteral("%1 goes with --merge").arg(a.from ? QStringLiteral("--from") : QStringLiteral("--save-each")));
+        return fail(QStringLiteral("%1 goes with --merge")
+                        .arg(a.from ? QStringLiteral("--from") : QStringLiteral("--save-each")));
     if (int(bool(a.sheetOut)) + int(a.printSheet) != 1)
         return fail(QStringLiteral("give exactly one of --sheet OUT.pdf and --print-sheet"));
     if (a.printer && !a.printSheet)

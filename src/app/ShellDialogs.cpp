@@ -3,9 +3,9 @@
 #include "res/Commands.h"
 
 #include <QFileDialog>
-#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace shell {
 namespace {

@@ -27,9 +27,9 @@
 #include <strings.h>
 
 #include "app/AboutDlg.h"
-#include "pages/FramePropFrm.h"
-#include "pages/FillPropertiesFrm.h"
 #include "pages/BackImageFrm.h"
+#include "pages/FillPropertiesFrm.h"
+#include "pages/FramePropFrm.h"
 #include "pages/LabelTextFrm.h"
 
 CSleevixApp::CSleevixApp() : m_pDocument(std::make_unique<CSleevixDoc>()), m_recentFiles(kRecentFileCount)
@@ -112,8 +112,7 @@ void CSleevixApp::WriteRecentFiles()
     // reason for a dialog; it is still not passed over in silence.
     QString where;
     if (!m_recentFiles.WriteList(&where))
-        std::fprintf(stderr, "sleevix: the recent file list could not be saved to %s\n",
-                     NativePath(where).constData());
+        std::fprintf(stderr, "sleevix: the recent file list could not be saved to %s\n", NativePath(where).constData());
 }
 
 void CSleevixApp::UpdateRecentMenu()
@@ -147,8 +146,9 @@ bool CSleevixApp::DoSave(const QString& path)
     if (target.isEmpty()) {
         QString suggested = m_pDocument->GetPathName();
         if (suggested.isEmpty()) {
-            const QString dir = m_recentFiles.Files().isEmpty() ? QDir::homePath()
-                                                                : QFileInfo(m_recentFiles.Files().first()).absolutePath();
+            const QString dir = m_recentFiles.Files().isEmpty()
+                                    ? QDir::homePath()
+                                    : QFileInfo(m_recentFiles.Files().first()).absolutePath();
             suggested = QDir(dir).filePath(m_pDocument->GetTitle() + QLatin1String(shelltext::kDefaultExtension));
         }
         target = shell::GetSaveFileName(m_pMainFrame.get(), suggested);
@@ -187,7 +187,8 @@ bool CSleevixApp::OnFileOpen()
 {
     QString dir = QFileInfo(m_pDocument->GetPathName()).absolutePath();
     if (m_pDocument->GetPathName().isEmpty())
-        dir = m_recentFiles.Files().isEmpty() ? QDir::homePath() : QFileInfo(m_recentFiles.Files().first()).absolutePath();
+        dir = m_recentFiles.Files().isEmpty() ? QDir::homePath()
+                                              : QFileInfo(m_recentFiles.Files().first()).absolutePath();
     const QString path = shell::GetOpenFileName(m_pMainFrame.get(), dir);
     if (path.isEmpty())
         return false;
@@ -260,8 +261,8 @@ void CSleevixApp::OnFileExport()
 {
     // Offered beside the label file, or in the home folder, under its name.
     const QString title = QFileInfo(m_pDocument->GetTitle()).completeBaseName();
-    const QString dir = m_pDocument->GetPathName().isEmpty() ? QDir::homePath()
-                                                             : QFileInfo(m_pDocument->GetPathName()).absolutePath();
+    const QString dir =
+        m_pDocument->GetPathName().isEmpty() ? QDir::homePath() : QFileInfo(m_pDocument->GetPathName()).absolutePath();
     const QString suggested = QDir(dir).filePath(title + QStringLiteral(".pdf"));
     const CSleevixDoc& doc = *m_pDocument;
     CExportDlg dlg(
@@ -275,7 +276,8 @@ void CSleevixApp::OnFilesDropped(const QStringList& paths)
     if (paths.isEmpty() || !m_pMainFrame)
         return;
     const QString path = paths.constFirst();
-    if (QFileInfo(path).suffix().compare(QLatin1String(shelltext::kDefaultExtension).mid(1), Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(path).suffix().compare(QLatin1String(shelltext::kDefaultExtension).mid(1), Qt::CaseInsensitive) ==
+        0) {
         OpenDocumentFile(path);
         return;
     }
@@ -359,7 +361,8 @@ void CSleevixApp::OpenQueuedFiles()
         text = lastError; // one file: the same message as opening it by hand
     } else {
         constexpr int kListed = 20;
-        text = QStringLiteral("These files could not be opened:\n\n") + failures.mid(0, kListed).join(QLatin1Char('\n'));
+        text =
+            QStringLiteral("These files could not be opened:\n\n") + failures.mid(0, kListed).join(QLatin1Char('\n'));
         if (failures.size() > kListed)
             text += QStringLiteral("\n... and %1 more.").arg(failures.size() - kListed);
         if (ignored > 0)
@@ -379,8 +382,7 @@ void PrintError(const QString& message)
 
 bool IsPrintSwitch(const char* a)
 {
-    return !std::strcmp(a, "--print") || !std::strcmp(a, "--print-to") || !strcasecmp(a, "/p") ||
-           !strcasecmp(a, "/pt");
+    return !std::strcmp(a, "--print") || !std::strcmp(a, "--print-to") || !strcasecmp(a, "/p") || !strcasecmp(a, "/pt");
 }
 
 } // namespace

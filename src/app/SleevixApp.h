@@ -80,7 +80,6 @@ private:
     bool m_bOpenScheduled = false;
 };
 
-
 // Prints command's file (FilePrint or FilePrintTo) without a window; errors go
 // to stderr. Returns the process exit code.
 int RunPrintCommand(const ShellCommand& command);

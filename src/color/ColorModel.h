@@ -76,7 +76,10 @@ struct Line2D {
 int Trunc(double v);
 
 int PointDistance(int x1, int y1, int x2, int y2);
-inline int PointDistance(IntPoint a, IntPoint b) { return PointDistance(a.x, a.y, b.x, b.y); }
+inline int PointDistance(IntPoint a, IntPoint b)
+{
+    return PointDistance(a.x, a.y, b.x, b.y);
+}
 // Angle of (x, y) seen from (cx, cy), counter-clockwise with y pointing up, in (-pi, pi].
 double PointAngle(int x, int y, int cx, int cy);
 double LineSlope(int x1, int y1, int x2, int y2);

@@ -6,11 +6,11 @@
 #include "platform/ParseText.h"
 #include "res/ColorPickerTemplate.h"
 
+#include "forms/IntegerValidator.h"
 #include <QEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
-#include "forms/IntegerValidator.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -135,8 +135,7 @@ void Frame3D(QPainter& p, const IntRect& r, const QColor& a, const QColor& b)
 // presses go through to the dialog.
 class PictureCanvas : public QWidget {
 public:
-    explicit PictureCanvas(CColorPickerDlg* dlg)
-        : QWidget(dlg), m_dlg(dlg)
+    explicit PictureCanvas(CColorPickerDlg* dlg) : QWidget(dlg), m_dlg(dlg)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -242,8 +241,7 @@ void CColorPickerDlg::OnInitDialog()
         m_sizeWheel = wheel;
 
     // The wheel's top-left sits 15 pixels right of and 25 below the group's edge.
-    m_rcHsbArea = {m_rcHsbArea.left + 5 + 10, m_rcHsbArea.top + 5 + 20, m_rcHsbArea.right - 5,
-                   m_rcHsbArea.bottom - 5};
+    m_rcHsbArea = {m_rcHsbArea.left + 5 + 10, m_rcHsbArea.top + 5 + 20, m_rcHsbArea.right - 5, m_rcHsbArea.bottom - 5};
     m_ptWheelCentre = {m_rcHsbArea.left + kWheelRadius, m_rcHsbArea.top + kWheelRadius};
     m_rcBar = {m_rcHsbArea.left + m_sizeWheel.width() + 20, m_rcHsbArea.top,
                m_rcHsbArea.left + m_sizeWheel.width() + 40, m_rcHsbArea.top + m_sizeWheel.height()};
@@ -262,8 +260,7 @@ void CColorPickerDlg::OnInitDialog()
     const QSize cube = LoadPicture(m_bmpCube, IDB_RGB_CUBE);
     if (cube.isValid())
         m_sizeCube = cube;
-    m_rcRgbArea = {m_rcRgbArea.left + 5 - 3, m_rcRgbArea.top + 5 + 10, m_rcRgbArea.right - 5,
-                   m_rcRgbArea.bottom - 5};
+    m_rcRgbArea = {m_rcRgbArea.left + 5 - 3, m_rcRgbArea.top + 5 + 10, m_rcRgbArea.right - 5, m_rcRgbArea.bottom - 5};
     m_cube.Offset(m_rcRgbArea.left, m_rcRgbArea.top);
     m_cube.Derive();
     UpdateBox();
@@ -521,13 +518,30 @@ void CColorPickerDlg::OnChangeEdit(int id)
     int upper = 255;
     bool rgbField = true;
     switch (id) {
-    case IDC_RED: field = &m_rgb.red; break;
-    case IDC_GREEN: field = &m_rgb.green; break;
-    case IDC_BLUE: field = &m_rgb.blue; break;
-    case IDC_HUE: field = &m_hsb.hue; upper = 359; rgbField = false; break;
-    case IDC_SATURATION: field = &m_hsb.saturation; rgbField = false; break;
-    case IDC_BRIGHTNESS: field = &m_hsb.brightness; rgbField = false; break;
-    default: return;
+    case IDC_RED:
+        field = &m_rgb.red;
+        break;
+    case IDC_GREEN:
+        field = &m_rgb.green;
+        break;
+    case IDC_BLUE:
+        field = &m_rgb.blue;
+        break;
+    case IDC_HUE:
+        field = &m_hsb.hue;
+        upper = 359;
+        rgbField = false;
+        break;
+    case IDC_SATURATION:
+        field = &m_hsb.saturation;
+        rgbField = false;
+        break;
+    case IDC_BRIGHTNESS:
+        field = &m_hsb.brightness;
+        rgbField = false;
+        break;
+    default:
+        return;
     }
     // The dialog's own writes find the value already stored and stop here.
     if (n == *field || !m_bInitialized)

@@ -96,8 +96,8 @@ QImage MakeCube()
     for (int k = 0; k < 3; ++k) {
         const QPointF end(g.end[k].x, g.end[k].y);
         const double len = std::hypot(axis[k].x(), axis[k].y());
-        const QPointF u = axis[k] / len;      // along the axis, away from the corner
-        const QPointF n(-u.y(), u.x());       // across it
+        const QPointF u = axis[k] / len; // along the axis, away from the corner
+        const QPointF n(-u.y(), u.x());  // across it
         const QPointF base = end + u * 1.5;
         const QPointF tip = end + u * 8.5;
         const QPolygonF head({tip, base + n * 4.0, base - n * 4.0});

@@ -45,8 +45,20 @@ bool ShowsFocusMark(const QWidget* w)
 }
 
 namespace syscolor {
-QColor Face(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Window); }
-QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Light); }
-QColor Shadow(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Dark); }
-QColor ButtonText(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::ButtonText); }
+QColor Face(const QWidget* w)
+{
+    return w->palette().color(QPalette::Active, QPalette::Window);
+}
+QColor Highlight(const QWidget* w)
+{
+    return w->palette().color(QPalette::Active, QPalette::Light);
+}
+QColor Shadow(const QWidget* w)
+{
+    return w->palette().color(QPalette::Active, QPalette::Dark);
+}
+QColor ButtonText(const QWidget* w)
+{
+    return w->palette().color(QPalette::Active, QPalette::ButtonText);
+}
 } // namespace syscolor

@@ -6,7 +6,10 @@
 #include <QStyle>
 #include <QStyleOption>
 
-CFlatCheckButton::CFlatCheckButton(QWidget* parent) : QPushButton(parent) { setCheckable(true); }
+CFlatCheckButton::CFlatCheckButton(QWidget* parent) : QPushButton(parent)
+{
+    setCheckable(true);
+}
 
 CFlatCheckButton::CFlatCheckButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
 {

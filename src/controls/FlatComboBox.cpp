@@ -200,8 +200,8 @@ void CFlatComboBox::hidePopup()
 
 bool CFlatComboBox::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonRelease && m_bLBtnDown
-        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+    if (e->type() == QEvent::MouseButtonRelease && m_bLBtnDown &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
         OnLButtonUp();
     return QComboBox::eventFilter(watched, e);
 }

@@ -61,9 +61,15 @@ HoverButtonLayout LayoutHoverButton(const QRect& R, int nIconAlign, int cx, int 
     return out;
 }
 
-CHoverButton::CHoverButton(QWidget* parent) : QPushButton(parent) { Init(); }
+CHoverButton::CHoverButton(QWidget* parent) : QPushButton(parent)
+{
+    Init();
+}
 
-CHoverButton::CHoverButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { Init(); }
+CHoverButton::CHoverButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    Init();
+}
 
 void CHoverButton::Init()
 {

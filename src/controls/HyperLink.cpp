@@ -38,9 +38,12 @@ int& Launchers()
 linkcmd::OpenResult LauncherFailure(int exitCode)
 {
     switch (exitCode) {
-    case 2: return linkcmd::OpenResult::FileNotFound; // the target does not exist
-    case 3: return linkcmd::OpenResult::NoAssoc;      // nothing to open it with
-    default: return linkcmd::OpenResult::AssocIncomplete;
+    case 2:
+        return linkcmd::OpenResult::FileNotFound; // the target does not exist
+    case 3:
+        return linkcmd::OpenResult::NoAssoc; // nothing to open it with
+    default:
+        return linkcmd::OpenResult::AssocIncomplete;
     }
 }
 
@@ -53,8 +56,8 @@ bool HasHandler(const QUrl& url)
         return true; // local files: the launcher goes by the file's own type
     if (linkcmd::FindHandler(QStringLiteral("x-scheme-handler/") + scheme))
         return true;
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && linkcmd::FindHandler(QStringLiteral("text/html"));
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           linkcmd::FindHandler(QStringLiteral("text/html"));
 }
 
 // Opens the link through the desktop. With the freedesktop launcher its exit
@@ -98,9 +101,15 @@ QSet<CHyperLink*>& Links()
 }
 } // namespace
 
-CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent) { Init(); }
+CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent)
+{
+    Init();
+}
 
-CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, parent) { Init(); }
+CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    Init();
+}
 
 void CHyperLink::Init()
 {
@@ -109,11 +118,20 @@ void CHyperLink::Init()
     setFocusPolicy(Qt::NoFocus);
 }
 
-CHyperLink::~CHyperLink() { Links().remove(this); }
+CHyperLink::~CHyperLink()
+{
+    Links().remove(this);
+}
 
-void CHyperLink::SetShellOpenHook(ShellOpenHook hook) { ShellHook() = std::move(hook); }
+void CHyperLink::SetShellOpenHook(ShellOpenHook hook)
+{
+    ShellHook() = std::move(hook);
+}
 
-void CHyperLink::SetMessageHook(MessageHook hook) { MsgHook() = std::move(hook); }
+void CHyperLink::SetMessageHook(MessageHook hook)
+{
+    MsgHook() = std::move(hook);
+}
 
 void CHyperLink::PreSubclassWindow()
 {

@@ -57,12 +57,25 @@ QString Unescape(const QString& v)
         }
         const QChar n = v[++i];
         switch (n.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default: out += c; out += n; break; // left for the quoting rules
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
+        default:
+            out += c;
+            out += n;
+            break; // left for the quoting rules
         }
     }
     return out;
@@ -93,7 +106,8 @@ QStringList ConfigDirs()
 QStringList DataDirs()
 {
     QStringList dirs{Env("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"))};
-    dirs += Env("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    dirs +=
+        Env("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return dirs;
 }
 
@@ -148,11 +162,16 @@ bool IsPlaceholder(QChar c)
 int ErrorCode(OpenResult result)
 {
     switch (result) {
-    case OpenResult::Ok: break;
-    case OpenResult::FileNotFound: return 2;
-    case OpenResult::AccessDenied: return 5;
-    case OpenResult::AssocIncomplete: return 27;
-    case OpenResult::NoAssoc: return 31;
+    case OpenResult::Ok:
+        break;
+    case OpenResult::FileNotFound:
+        return 2;
+    case OpenResult::AccessDenied:
+        return 5;
+    case OpenResult::AssocIncomplete:
+        return 27;
+    case OpenResult::NoAssoc:
+        return 31;
     }
     return -1;
 }
@@ -160,22 +179,35 @@ int ErrorCode(OpenResult result)
 QString ErrorText(int code)
 {
     switch (code) {
-    case 0: return QStringLiteral("The operating system is out\nof memory or resources.");
-    case 2: return QStringLiteral("The specified file was not found.");
-    case 3: return QStringLiteral("The specified path was not found.");
-    case 5: return QStringLiteral("The operating system denied\naccess to the specified file.");
-    case 8: return QStringLiteral("There was not enough memory to complete the operation.");
-    case 11: return QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
-    case 26: return QStringLiteral("A sharing violation occurred. ");
-    case 27: return QStringLiteral("The filename association is\nincomplete or invalid.");
-    case 28: return QStringLiteral("The DDE transaction could not\nbe completed because the request timed out.");
-    case 29: return QStringLiteral("The DDE transaction failed.");
+    case 0:
+        return QStringLiteral("The operating system is out\nof memory or resources.");
+    case 2:
+        return QStringLiteral("The specified file was not found.");
+    case 3:
+        return QStringLiteral("The specified path was not found.");
+    case 5:
+        return QStringLiteral("The operating system denied\naccess to the specified file.");
+    case 8:
+        return QStringLiteral("There was not enough memory to complete the operation.");
+    case 11:
+        return QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
+    case 26:
+        return QStringLiteral("A sharing violation occurred. ");
+    case 27:
+        return QStringLiteral("The filename association is\nincomplete or invalid.");
+    case 28:
+        return QStringLiteral("The DDE transaction could not\nbe completed because the request timed out.");
+    case 29:
+        return QStringLiteral("The DDE transaction failed.");
     case 30:
         return QStringLiteral(
             "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.");
-    case 31: return QStringLiteral("There is no application associated\nwith the given filename extension.");
-    case 32: return QStringLiteral("The specified dynamic-link library was not found.");
-    default: return QStringLiteral("Unknown Error (%1) occurred.").arg(code);
+    case 31:
+        return QStringLiteral("There is no application associated\nwith the given filename extension.");
+    case 32:
+        return QStringLiteral("The specified dynamic-link library was not found.");
+    default:
+        return QStringLiteral("Unknown Error (%1) occurred.").arg(code);
     }
 }
 
@@ -226,8 +258,8 @@ QString CutAtPlaceholder(const QString& command)
 {
     // The first quoted placeholder: a double quote, %u (or %U, %f, %F), a double quote.
     for (qsizetype i = 0; i + 3 < command.size(); ++i) {
-        if (command[i] == QLatin1Char('"') && command[i + 1] == QLatin1Char('%') && IsPlaceholder(command[i + 2])
-            && command[i + 3] == QLatin1Char('"'))
+        if (command[i] == QLatin1Char('"') && command[i + 1] == QLatin1Char('%') && IsPlaceholder(command[i + 2]) &&
+            command[i + 3] == QLatin1Char('"'))
             return command.left(i);
     }
     // Else the first bare one; "%%" is a literal percent sign, not a placeholder.
@@ -288,13 +320,22 @@ bool SplitCommand(const QString& command, QStringList& argv, const DesktopEntry*
         if (c == QLatin1Char('%') && i + 1 < command.size()) {
             const QChar code = command[++i];
             switch (code.unicode()) {
-            case '%': arg += QLatin1Char('%'); argHadText = true; break;
-            case 'c': arg += entry ? entry->name : QString(); argHadText = true; break;
-            case 'k': arg += entry ? entry->path : QString(); argHadText = true; break;
+            case '%':
+                arg += QLatin1Char('%');
+                argHadText = true;
+                break;
+            case 'c':
+                arg += entry ? entry->name : QString();
+                argHadText = true;
+                break;
+            case 'k':
+                arg += entry ? entry->path : QString();
+                argHadText = true;
+                break;
             case 'i':
                 // On its own it becomes two arguments, "--icon" and the icon.
-                if (entry && !entry->icon.isEmpty() && arg.isEmpty()
-                    && (i + 1 >= command.size() || command[i + 1] == QLatin1Char(' '))) {
+                if (entry && !entry->icon.isEmpty() && arg.isEmpty() &&
+                    (i + 1 >= command.size() || command[i + 1] == QLatin1Char(' '))) {
                     argv << QStringLiteral("--icon");
                     arg = entry->icon;
                     argHadText = true;
@@ -302,7 +343,9 @@ bool SplitCommand(const QString& command, QStringList& argv, const DesktopEntry*
                     argHadCode = true;
                 }
                 break;
-            default: argHadCode = true; break; // removed
+            default:
+                argHadCode = true;
+                break; // removed
             }
             continue;
         }

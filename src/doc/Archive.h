@@ -14,7 +14,7 @@
 
 class CArchiveWriter {
 public:
-    explicit CArchiveWriter(QByteArray& out) : m_out(out) {}
+    explicit CArchiveWriter(QByteArray& out) : m_out(out) { }
 
     void WriteInt32(std::int32_t v);
     void WriteUInt32(std::uint32_t v);
@@ -36,7 +36,7 @@ private:
 // caller can read a whole record and test Ok() once.
 class CArchiveReader {
 public:
-    explicit CArchiveReader(const QByteArray& in) : m_data(in) {}
+    explicit CArchiveReader(const QByteArray& in) : m_data(in) { }
 
     bool ReadInt32(std::int32_t& v);
     bool ReadUInt32(std::uint32_t& v);

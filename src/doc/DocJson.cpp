@@ -4,10 +4,10 @@
 #include "platform/ParseText.h"
 
 #include <charconv>
-#include <functional>
-#include <type_traits>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -21,12 +21,23 @@ QString JsonString(const QString& s)
         const QChar ch = s[i];
         const char16_t u = ch.unicode();
         switch (u) {
-        case u'"': out += QLatin1String("\\\""); continue;
-        case u'\\': out += QLatin1String("\\\\"); continue;
-        case u'\n': out += QLatin1String("\\n"); continue;
-        case u'\r': out += QLatin1String("\\r"); continue;
-        case u'\t': out += QLatin1String("\\t"); continue;
-        default: break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            continue;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            continue;
+        case u'\n':
+            out += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            out += QLatin1String("\\r");
+            continue;
+        case u'\t':
+            out += QLatin1String("\\t");
+            continue;
+        default:
+            break;
         }
         bool escape = u < 0x20 || u == 0x7F;
         // A lone surrogate has no UTF-8 form; escaping it keeps it intact.
@@ -194,7 +205,8 @@ QString ValueText(const CSleevixDoc& doc, const LabelField& f)
         f.member);
 }
 
-bool SetFontField(LOGFONT& font, const FontField& f, const QString& value, const std::function<bool(const QString&)>& bad)
+bool SetFontField(LOGFONT& font, const FontField& f, const QString& value,
+                  const std::function<bool(const QString&)>& bad)
 {
     std::int64_t n = 0;
     switch (f.kind) {

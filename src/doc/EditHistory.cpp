@@ -12,7 +12,10 @@ std::int64_t SteadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t StringCost(const QString& s) { return std::int64_t(s.size()) * 2; }
+std::int64_t StringCost(const QString& s)
+{
+    return std::int64_t(s.size()) * 2;
+}
 
 std::int64_t SnapshotCost(const CLabelData& d)
 {
@@ -22,7 +25,9 @@ std::int64_t SnapshotCost(const CLabelData& d)
 
 } // namespace
 
-CEditHistory::CEditHistory(Clock clock) : m_clock(clock ? std::move(clock) : Clock(SteadyMs)) {}
+CEditHistory::CEditHistory(Clock clock) : m_clock(clock ? std::move(clock) : Clock(SteadyMs))
+{
+}
 
 void CEditHistory::SetClock(Clock clock)
 {
@@ -58,9 +63,8 @@ bool CEditHistory::Record(const CLabelData& now, const QString& mergeKey)
     const bool atTop = m_nCurrent + 1 == m_states.size();
     // A step that holds the saved state must not be changed, or undo could no
     // longer return to it.
-    const bool merge = m_bMergeOpen && !mergeKey.isEmpty() && mergeKey == m_strMergeKey && atTop &&
-                       m_nCurrent > 0 && m_nSaved != qsizetype(m_nCurrent) && t - m_nLastEditMs >= 0 &&
-                       t - m_nLastEditMs < kMergeMs;
+    const bool merge = m_bMergeOpen && !mergeKey.isEmpty() && mergeKey == m_strMergeKey && atTop && m_nCurrent > 0 &&
+                       m_nSaved != qsizetype(m_nCurrent) && t - m_nLastEditMs >= 0 && t - m_nLastEditMs < kMergeMs;
     if (merge) {
         m_states[m_nCurrent] = now;
     } else {

@@ -11,11 +11,8 @@
 #include <cstring>
 
 const LabelTypeInfo kLabelTypes[5] = {
-    {"Floppy Disk", 700, 500, false},
-    {"Audio Casette", 800, 500, true},
-    {"CD Front Cover", 1200, 1200, true},
-    {"CD Back Cover", 1500, 1200, true},
-    {"Create Your Own", 500, 500, true},
+    {"Floppy Disk", 700, 500, false},    {"Audio Casette", 800, 500, true},   {"CD Front Cover", 1200, 1200, true},
+    {"CD Back Cover", 1500, 1200, true}, {"Create Your Own", 500, 500, true},
 };
 
 // A document opened from the command line is never initialised as new first;
@@ -110,10 +107,22 @@ void ReadValue(CArchiveReader& ar, CPicture& picture)
     ar.ReadString(path);
     picture = CPicture(path);
 }
-void ReadValue(CArchiveReader& ar, std::int32_t& v) { ar.ReadInt32(v); }
-void ReadValue(CArchiveReader& ar, std::uint32_t& v) { ar.ReadUInt32(v); }
-void ReadValue(CArchiveReader& ar, double& v) { ar.ReadDouble(v); }
-void ReadValue(CArchiveReader& ar, QString& v) { ar.ReadString(v); }
+void ReadValue(CArchiveReader& ar, std::int32_t& v)
+{
+    ar.ReadInt32(v);
+}
+void ReadValue(CArchiveReader& ar, std::uint32_t& v)
+{
+    ar.ReadUInt32(v);
+}
+void ReadValue(CArchiveReader& ar, double& v)
+{
+    ar.ReadDouble(v);
+}
+void ReadValue(CArchiveReader& ar, QString& v)
+{
+    ar.ReadString(v);
+}
 void ReadValue(CArchiveReader& ar, LOGFONT& v)
 {
     std::uint8_t font[LOGFONT::kSize];
@@ -121,11 +130,26 @@ void ReadValue(CArchiveReader& ar, LOGFONT& v)
         v = LOGFONT::FromBytes(font);
 }
 
-void WriteValue(CArchiveWriter& ar, const CPicture& picture) { ar.WriteString(picture.GetPath()); }
-void WriteValue(CArchiveWriter& ar, std::int32_t v) { ar.WriteInt32(v); }
-void WriteValue(CArchiveWriter& ar, std::uint32_t v) { ar.WriteUInt32(v); }
-void WriteValue(CArchiveWriter& ar, double v) { ar.WriteDouble(v); }
-void WriteValue(CArchiveWriter& ar, const QString& v) { ar.WriteString(v); }
+void WriteValue(CArchiveWriter& ar, const CPicture& picture)
+{
+    ar.WriteString(picture.GetPath());
+}
+void WriteValue(CArchiveWriter& ar, std::int32_t v)
+{
+    ar.WriteInt32(v);
+}
+void WriteValue(CArchiveWriter& ar, std::uint32_t v)
+{
+    ar.WriteUInt32(v);
+}
+void WriteValue(CArchiveWriter& ar, double v)
+{
+    ar.WriteDouble(v);
+}
+void WriteValue(CArchiveWriter& ar, const QString& v)
+{
+    ar.WriteString(v);
+}
 void WriteValue(CArchiveWriter& ar, const LOGFONT& v)
 {
     const auto font = v.ToBytes();

@@ -22,10 +22,16 @@ MessageHook& Hook()
 }
 int g_nDepth = 0;
 
-bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 } // namespace
 
-void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+void SetMessageHook(MessageHook hook)
+{
+    Hook() = std::move(hook);
+}
 
 void ShowWarning(QWidget* parent, const QString& text)
 {
@@ -50,11 +56,20 @@ bool ParseInt(const QString& text, int& value)
                            std::numeric_limits<int>::max(), value);
 }
 
-bool InExchange() { return g_nDepth > 0; }
+bool InExchange()
+{
+    return g_nDepth > 0;
+}
 
-Exchange::Exchange(bool bSaveAndValidate) : m_bSave(bSaveAndValidate) { ++g_nDepth; }
+Exchange::Exchange(bool bSaveAndValidate) : m_bSave(bSaveAndValidate)
+{
+    ++g_nDepth;
+}
 
-Exchange::~Exchange() { --g_nDepth; }
+Exchange::~Exchange()
+{
+    --g_nDepth;
+}
 
 void Exchange::Fail(QWidget* field, const QString& message)
 {

@@ -19,10 +19,10 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <qdrawutil.h>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -48,7 +48,7 @@ protected:
 // the box goes to the right edge, the text fills the rest from the left.
 class TextLeftCheckBox : public QCheckBox {
 public:
-    TextLeftCheckBox(bool textTop, QWidget* parent) : QCheckBox(parent), m_bTextTop(textTop) {}
+    TextLeftCheckBox(bool textTop, QWidget* parent) : QCheckBox(parent), m_bTextTop(textTop) { }
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -65,8 +65,8 @@ protected:
         box.rect = QRect(width() - iw, top, iw, ih);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
         const QRect textRect(0, 0, width() - iw - 4, height());
-        const int flags = Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextWordWrap
-            | (m_bTextTop ? Qt::AlignTop : Qt::AlignVCenter);
+        const int flags =
+            Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextWordWrap | (m_bTextTop ? Qt::AlignTop : Qt::AlignVCenter);
         style()->drawItemText(&p, textRect, flags, palette(), isEnabled(), text(), QPalette::WindowText);
         if (hasFocus()) {
             QStyleOptionFocusRect fr;
@@ -236,8 +236,8 @@ DlgWidgets BuildDialog(const DlgTemplate& tpl, QWidget* parent, const QFont& fon
             // allows (our fonts are not quite the template font's metrics) would
             // wrap and lose its last word below the cut; let it run on instead.
             const QFontMetrics fm(font);
-            if (item.kind == DlgKind::Static && !item.text.contains(QLatin1Char('\n'))
-                && rc.height() < 2 * fm.height()) {
+            if (item.kind == DlgKind::Static && !item.text.contains(QLatin1Char('\n')) &&
+                rc.height() < 2 * fm.height()) {
                 l->setWordWrap(false);
                 const int need = fm.horizontalAdvance(item.text) + 1;
                 if (need > rc.width()) {
@@ -317,8 +317,7 @@ void CTemplateGroupBox::paintEvent(QPaintEvent*)
     const int pad = std::max(2, fm.averageCharWidth() / 2);
     const QRect text(fm.averageCharWidth(), 0, fm.horizontalAdvance(title()) + 2 * pad, fm.height());
     p.fillRect(text, palette().brush(backgroundRole()));
-    p.drawItemText(text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
-                   QPalette::WindowText);
+    p.drawItemText(text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(), QPalette::WindowText);
 }
 
 // ---------------------------------------------------------------------------

@@ -57,7 +57,7 @@ QButtonGroup* DialogGroupOf(QWidget* button);
 class CTemplateGroupBox : public QGroupBox {
     Q_OBJECT
 public:
-    explicit CTemplateGroupBox(QWidget* parent = nullptr) : QGroupBox(parent) {}
+    explicit CTemplateGroupBox(QWidget* parent = nullptr) : QGroupBox(parent) { }
     // The row of the frame's top line, half a title height down.
     int FrameTop() const;
 

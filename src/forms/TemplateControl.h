@@ -12,8 +12,7 @@
 [[noreturn]] void FailTemplateLookup(int id, const char* expectedClass);
 
 // The control `id` of `widgets` (as BuildDialog returned them) as a T.
-template <class T>
-T* TemplateControl(const DlgWidgets& widgets, int id)
+template <class T> T* TemplateControl(const DlgWidgets& widgets, int id)
 {
     T* control = qobject_cast<T*>(widgets.value(id, nullptr));
     if (!control)

@@ -3,16 +3,16 @@
 #include "controls/FlatControls.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
+#include "forms/DataExchange.h"
+#include "forms/TemplateControl.h"
 #include "pages/DocEdit.h"
 #include "pages/FolderDialog.h"
 #include "pages/ThumbnailWnd.h"
-#include "platform/NativePath.h"
-#include "forms/DataExchange.h"
-#include "res/ImagePageTemplate.h"
 #include "platform/DialogUnits.h"
+#include "platform/NativePath.h"
 #include "res/FolderIcon.h"
+#include "res/ImagePageTemplate.h"
 #include "view/SleevixView.h"
-#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -134,8 +134,8 @@ void CBackImageFrm::OnInitialUpdate()
         const int side = std::clamp(m_btnBrowse->height() - 4, 8, 32);
         // One image pixel per logical pixel: the button measures its icon in
         // the pixmap's pixels, whatever the screen's scale.
-        m_btnBrowse->SetIcons(QIcon(QPixmap::fromImage(
-            FolderIconImage().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+        m_btnBrowse->SetIcons(QIcon(
+            QPixmap::fromImage(FolderIconImage().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     }
 
     const QString path = doc->m_picture.GetPath();
@@ -185,10 +185,22 @@ void CBackImageFrm::SetImageMode(int mode)
     edit.Doc().m_nImageMode = mode;
 }
 
-void CBackImageFrm::OnImageCenter() { SetImageMode(0); }
-void CBackImageFrm::OnImageStretch() { SetImageMode(1); }
-void CBackImageFrm::OnImageTile() { SetImageMode(2); }
-void CBackImageFrm::OnImageNone() { SetImageMode(3); }
+void CBackImageFrm::OnImageCenter()
+{
+    SetImageMode(0);
+}
+void CBackImageFrm::OnImageStretch()
+{
+    SetImageMode(1);
+}
+void CBackImageFrm::OnImageTile()
+{
+    SetImageMode(2);
+}
+void CBackImageFrm::OnImageNone()
+{
+    SetImageMode(3);
+}
 
 void CBackImageFrm::OnBrowseFolder()
 {
@@ -272,7 +284,7 @@ bool CBackImageFrm::SetPictureFile(const QString& path, QString* error)
         if (error) {
             *error = QStringLiteral("The picture \"%1\" could not be read: %2.")
                          .arg(DisplayPath(path), picture.GetLoadError().isEmpty() ? QStringLiteral("unknown format")
-                                                                                   : picture.GetLoadError());
+                                                                                  : picture.GetLoadError());
         }
         return false;
     }

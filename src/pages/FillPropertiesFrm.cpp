@@ -4,13 +4,13 @@
 #include "controls/FlatControls.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
-#include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
-#include "res/FillPageTemplate.h"
+#include "forms/TemplateControl.h"
+#include "pages/DocEdit.h"
 #include "pages/SelChange.h"
+#include "res/FillPageTemplate.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
-#include "forms/TemplateControl.h"
 
 namespace {
 constexpr int kHatchStyles = 6;

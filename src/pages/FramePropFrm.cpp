@@ -5,14 +5,14 @@
 #include "controls/FlatEdit.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
-#include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
 #include "forms/IntegerValidator.h"
-#include "res/LabelPageTemplate.h"
+#include "forms/TemplateControl.h"
+#include "pages/DocEdit.h"
 #include "pages/SelChange.h"
+#include "res/LabelPageTemplate.h"
 #include "res/PageIcons.h"
 #include "view/SleevixView.h"
-#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -30,7 +30,10 @@ constexpr int kFrameWidths = 4;
 constexpr int kLineCounts = 5;
 constexpr int kLineStyles = 4;
 
-int IndexIn(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
+int IndexIn(long long value, int count)
+{
+    return value >= 0 && value < count ? int(value) : -1;
+}
 
 // The sizes whose tenths of a millimetre fit the document's 32-bit fields.
 constexpr qint64 kMaxSizeMm = std::numeric_limits<std::int32_t>::max() / 10;
@@ -76,9 +79,11 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
         QStyleOptionComboBox opt;
         opt.initFrom(combo);
         opt.rect = combo->rect();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         for (int i = 0; i < combo->count(); ++i)
-            need = std::max(need, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + combo->width() - field.width());
+            need = std::max(need, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + combo->width() -
+                                      field.width());
     }
     if (textRight > 0 && boxRight > 0) {
         const int left = std::min(m_cboFrameWidth->x(), textRight + 6);

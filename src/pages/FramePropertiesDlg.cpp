@@ -2,19 +2,22 @@
 
 #include "controls/FlatComboBox.h"
 #include "controls/FlatControls.h"
+#include "forms/TemplateControl.h"
 #include "pages/SelChange.h"
 #include "platform/WinTypes.h"
-#include "res/LabelPageTemplate.h"
 #include "res/FramePropertiesTemplate.h"
+#include "res/LabelPageTemplate.h"
 #include "view/SleevixView.h"
-#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {
-int ListEntry(long long value, int count) { return value >= 0 && value < count ? int(value) : -1; }
+int ListEntry(long long value, int count)
+{
+    return value >= 0 && value < count ? int(value) : -1;
+}
 } // namespace
 
 CFramePropertiesDlg::CFramePropertiesDlg(QWidget* parent)

@@ -5,14 +5,14 @@
 #include "controls/FlatControls.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
-#include "pages/DocEdit.h"
 #include "forms/DataExchange.h"
+#include "forms/TemplateControl.h"
+#include "pages/DocEdit.h"
 #include "pages/SelChange.h"
 #include "platform/FontResolver.h"
-#include "res/TextPageTemplate.h"
 #include "res/PageIcons.h"
+#include "res/TextPageTemplate.h"
 #include "view/SleevixView.h"
-#include "forms/TemplateControl.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -83,7 +83,8 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
         if (!ddx::InExchange())
             OnApplyText();
     });
-    connect(TemplateControl<QAbstractButton>(w, IDC_APPLY_TEXT), &QAbstractButton::clicked, this, [this] { OnApplyText(); });
+    connect(TemplateControl<QAbstractButton>(w, IDC_APPLY_TEXT), &QAbstractButton::clicked, this,
+            [this] { OnApplyText(); });
     connect(m_chkBold, &QAbstractButton::clicked, this, [this] { OnBold(); });
     connect(m_chkItalic, &QAbstractButton::clicked, this, [this] { OnItalic(); });
     connect(m_chkUnderline, &QAbstractButton::clicked, this, [this] { OnUnderline(); });
@@ -166,8 +167,7 @@ void CLabelTextFrm::OnInitialUpdate()
     UpdateData(false);
 }
 
-template <typename F>
-void CLabelTextFrm::Apply(F change, const QString& mergeKey)
+template <typename F> void CLabelTextFrm::Apply(F change, const QString& mergeKey)
 {
     DocEdit edit(this, DocEdit::Needs::LabelView, mergeKey);
     if (!edit)

@@ -74,6 +74,5 @@ protected:
 private:
     // Reads the controls back, lets `change` write the document, stores the text
     // and redraws; nothing at all without a label view.
-    template <typename F>
-    void Apply(F change, const QString& mergeKey = QString());
+    template <typename F> void Apply(F change, const QString& mergeKey = QString());
 };

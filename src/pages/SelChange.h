@@ -8,8 +8,7 @@
 
 #include <QComboBox>
 
-template <typename Handler>
-void OnSelChange(QComboBox* combo, QObject* context, Handler handler)
+template <typename Handler> void OnSelChange(QComboBox* combo, QObject* context, Handler handler)
 {
     QObject::connect(combo, &QComboBox::currentIndexChanged, context, [handler](int) {
         if (!ddx::InExchange())

@@ -148,15 +148,32 @@ int NavigateTo(int key, int selected, int columns, int visibleCount, int items)
     selected = std::clamp(selected, 0, items - 1);
     int to = selected;
     switch (key) {
-    case Qt::Key_Left: to = selected - 1; break;
-    case Qt::Key_Right: to = selected + 1; break;
-    case Qt::Key_Up: to = selected - columns; break;
-    case Qt::Key_Down: to = selected + columns; break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = items - 1; break;
-    case Qt::Key_PageUp: to = selected - page; break;
-    case Qt::Key_PageDown: to = selected + page; break;
-    default: return -1;
+    case Qt::Key_Left:
+        to = selected - 1;
+        break;
+    case Qt::Key_Right:
+        to = selected + 1;
+        break;
+    case Qt::Key_Up:
+        to = selected - columns;
+        break;
+    case Qt::Key_Down:
+        to = selected + columns;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = items - 1;
+        break;
+    case Qt::Key_PageUp:
+        to = selected - page;
+        break;
+    case Qt::Key_PageDown:
+        to = selected + page;
+        break;
+    default:
+        return -1;
     }
     // Up past the first row stays in its column; down past the last goes to the last item.
     if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && to < 0)
@@ -262,8 +279,8 @@ public:
         bool operator==(const View&) const = default;
     };
 
-    Loader(CThumbnailWnd* wnd, int generation, QString folder, QString base, qint64 budget,
-           LoadObserver observer, View view)
+    Loader(CThumbnailWnd* wnd, int generation, QString folder, QString base, qint64 budget, LoadObserver observer,
+           View view)
         : m_pWnd(wnd), m_nGeneration(generation), m_strFolder(std::move(folder)), m_strBase(std::move(base)),
           m_nBudget(budget), m_fnObserver(std::move(observer)), m_view(view)
     {
@@ -323,8 +340,7 @@ private:
     // it last; so its captures are plain values, shared pointers (whose count
     // orders the two threads) or Qt's own shared types, and the window only
     // reads them.
-    template <typename F>
-    void Post(F&& call)
+    template <typename F> void Post(F&& call)
     {
         QMetaObject::invokeMethod(m_pWnd, std::forward<F>(call), Qt::QueuedConnection);
     }
@@ -392,9 +408,7 @@ private:
                 const int generation = m_nGeneration;
                 Post([wnd, generation] { wnd->OnLoaderIdle(generation); });
             }
-            m_wake.wait(lock, [&] {
-                return m_bStop.load(std::memory_order_acquire) || m_nViewSerial != seenSerial;
-            });
+            m_wake.wait(lock, [&] { return m_bStop.load(std::memory_order_acquire) || m_nViewSerial != seenSerial; });
         }
     }
 
@@ -499,7 +513,7 @@ private:
     std::atomic<bool> m_bBusy{true};
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    View m_view;                    // guarded by m_mutex
+    View m_view;                     // guarded by m_mutex
     std::uint64_t m_nViewSerial = 0; // guarded by m_mutex
     std::thread m_thread;
 
@@ -633,8 +647,8 @@ void CThumbnailWnd::SetFolder(QString folder)
     m_strSearchPattern = folder + (folder.endsWith(QLatin1Char('/')) ? QStringLiteral("*") : QStringLiteral("/*"));
     m_nSelected = 0;
     m_strFolderBase = FolderBase(folder);
-    m_loader = std::make_unique<Loader>(this, m_nGeneration, folder, m_strFolderBase, m_nCacheBudget,
-                                        m_fnLoadObserver, Loader::View{m_nTopIndex, m_nVisibleCount});
+    m_loader = std::make_unique<Loader>(this, m_nGeneration, folder, m_strFolderBase, m_nCacheBudget, m_fnLoadObserver,
+                                        Loader::View{m_nTopIndex, m_nVisibleCount});
     if (!m_loader->Start())
         m_loader.reset(); // no thread: the window stays empty
 }

@@ -206,8 +206,8 @@ private:
     // One picture file of the folder, in scan order; touched only on the
     // user-interface thread.
     struct THUMBITEM {
-        QString strName;   // the file's name within the folder
-        QImage image;      // the thumbnail while it is cached (cx x cy)
+        QString strName; // the file's name within the folder
+        QImage image;    // the thumbnail while it is cached (cx x cy)
         std::int32_t cx = 0;
         std::int32_t cy = 0;
         ItemState state = ItemState::Pending;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-CPicture::CPicture(QString path) : m_strPath(std::move(path)) {}
+CPicture::CPicture(QString path) : m_strPath(std::move(path))
+{
+}
 
 CPicture CPicture::FromSource(std::shared_ptr<const PictureSource> source, QString path, QSize himetric)
 {

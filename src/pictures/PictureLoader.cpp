@@ -17,7 +17,7 @@ namespace {
 
 class RasterPicture final : public PictureSource {
 public:
-    explicit RasterPicture(QImage image) : m_image(std::move(image)) {}
+    explicit RasterPicture(QImage image) : m_image(std::move(image)) { }
     void Draw(QPainter& painter, const QRectF& target) const override
     {
         const QRectF r = target.normalized();
@@ -36,10 +36,22 @@ private:
     const QImage m_image;
 };
 
-std::uint16_t LE16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
-std::uint32_t LE32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
-std::uint16_t BE16(const uchar* p) { return qFromBigEndian<quint16>(p); }
-std::uint32_t BE32(const uchar* p) { return qFromBigEndian<quint32>(p); }
+std::uint16_t LE16(const uchar* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+std::uint32_t LE32(const uchar* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+std::uint16_t BE16(const uchar* p)
+{
+    return qFromBigEndian<quint16>(p);
+}
+std::uint32_t BE32(const uchar* p)
+{
+    return qFromBigEndian<quint32>(p);
+}
 
 // HIMETRIC per pixel as num / den: 2540/96 when the file states no resolution.
 struct Resolution {
@@ -52,9 +64,9 @@ struct Resolution {
 struct RasterHeader {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    int bitsPerPixel = 32;    // BMP: 8 or less decodes to one byte per pixel; PNG: 64 for 16-bit samples
-    int components = 3;       // JPEG
-    bool buffered = false;    // JPEG: progressive or multi-scan, decoded from a whole-image coefficient buffer
+    int bitsPerPixel = 32; // BMP: 8 or less decodes to one byte per pixel; PNG: 64 for 16-bit samples
+    int components = 3;    // JPEG
+    bool buffered = false; // JPEG: progressive or multi-scan, decoded from a whole-image coefficient buffer
     Resolution rx, ry;
 };
 
@@ -70,7 +82,10 @@ bool Fail(LoadedPicture& out, const QString& why)
     return false;
 }
 
-QString Damaged() { return QStringLiteral("the file is damaged or truncated"); }
+QString Damaged()
+{
+    return QStringLiteral("the file is damaged or truncated");
+}
 
 // --- BMP -------------------------------------------------------------------
 
@@ -309,9 +324,14 @@ bool CheckPng(const QByteArray& data, RasterHeader& hdr)
             const int depth = body[8], colour = body[9];
             // Colour types 0, 2, 3, 4, 6 with their allowed depths; no other compression,
             // filter or interlace method exists.
-            static constexpr struct { int colour; unsigned depths; } kTypes[] = {
-                {0, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16}, {2, 1u << 8 | 1u << 16},
-                {3, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8}, {4, 1u << 8 | 1u << 16}, {6, 1u << 8 | 1u << 16}};
+            static constexpr struct {
+                int colour;
+                unsigned depths;
+            } kTypes[] = {{0, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16},
+                          {2, 1u << 8 | 1u << 16},
+                          {3, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8},
+                          {4, 1u << 8 | 1u << 16},
+                          {6, 1u << 8 | 1u << 16}};
             bool valid = false;
             for (const auto& t : kTypes)
                 valid = valid || (t.colour == colour && depth < 32 && (t.depths >> depth & 1u));
@@ -342,7 +362,7 @@ bool CheckPng(const QByteArray& data, RasterHeader& hdr)
 // decoders can shrink while decoding (by 1/2, 1/4 or 1/8); the others decode the
 // whole picture and we scale it down afterwards.
 struct DecodePlan {
-    QSize decode;            // what the decoder is asked for
+    QSize decode; // what the decoder is asked for
     std::int64_t peakBytes = 0;
 };
 
@@ -375,8 +395,8 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
         const std::int64_t decoded = ((hdr.width + step - 1) / step) * ((hdr.height + step - 1) / step);
         const std::int64_t out = std::int64_t(want.width()) * want.height();
         // A buffered file also keeps two bytes per pixel and component.
-        plan.peakBytes = (hdr.buffered ? pixels * 2 * hdr.components : 0) + decoded * 4 +
-                         (decoded != out ? out * 4 : 0) + held(out);
+        plan.peakBytes =
+            (hdr.buffered ? pixels * 2 * hdr.components : 0) + decoded * 4 + (decoded != out ? out * 4 : 0) + held(out);
         return plan;
     }
     // BMP, PNG and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
@@ -395,11 +415,24 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     const char* qtFormat = nullptr;
     bool ok = false;
     switch (format) {
-    case PictureFormat::Bmp: ok = CheckBmp(data, hdr); qtFormat = "bmp"; break;
-    case PictureFormat::Jpeg: ok = CheckJpeg(data, hdr); qtFormat = "jpeg"; break;
-    case PictureFormat::Gif: ok = CheckGif(data, hdr); qtFormat = "gif"; break;
-    case PictureFormat::Png: ok = CheckPng(data, hdr); qtFormat = "png"; break;
-    default: break;
+    case PictureFormat::Bmp:
+        ok = CheckBmp(data, hdr);
+        qtFormat = "bmp";
+        break;
+    case PictureFormat::Jpeg:
+        ok = CheckJpeg(data, hdr);
+        qtFormat = "jpeg";
+        break;
+    case PictureFormat::Gif:
+        ok = CheckGif(data, hdr);
+        qtFormat = "gif";
+        break;
+    case PictureFormat::Png:
+        ok = CheckPng(data, hdr);
+        qtFormat = "png";
+        break;
+    default:
+        break;
     }
     if (!ok)
         return Fail(out, Damaged());

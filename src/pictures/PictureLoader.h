@@ -18,10 +18,10 @@ struct LoadedPicture {
     std::shared_ptr<const PictureSource> source;
     // Why a load failed, in a few words for a message (empty on success).
     QString error;
-    std::int32_t hmWidth = 0;  // HIMETRIC (0.01 mm), as the file states it
+    std::int32_t hmWidth = 0; // HIMETRIC (0.01 mm), as the file states it
     std::int32_t hmHeight = 0;
     PictureFormat format = PictureFormat::Unknown;
-    QSize decodedSize;         // pixels actually decoded (raster formats)
+    QSize decodedSize; // pixels actually decoded (raster formats)
 };
 
 // Largest pixel count a raster file may state (about 100 megapixels); JPEGs

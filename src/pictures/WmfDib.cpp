@@ -12,8 +12,14 @@ namespace {
 
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
-std::uint16_t U16(const std::uint8_t* p) { return qFromLittleEndian<quint16>(p); }
-std::uint32_t U32(const std::uint8_t* p) { return qFromLittleEndian<quint32>(p); }
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
 
 // One channel of a bit-field pixel scaled to 0..255.
 struct Channel {
@@ -139,8 +145,15 @@ DibResult DecodeDib(const std::uint8_t* data, std::size_t size, int colorUsage, 
     const bool topDown = height < 0;
     const std::int64_t rows = topDown ? -height : height;
     switch (bpp) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return DibResult::Malformed;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return DibResult::Malformed;
     }
     if (compression == BI_RLE8 && bpp != 8)
         return DibResult::Malformed;

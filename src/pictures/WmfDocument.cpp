@@ -6,22 +6,31 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <functional>
-#include <queue>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <queue>
 
 namespace wmf {
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return qFromLittleEndian<quint16>(p); }
-std::int16_t I16(const std::uint8_t* p) { return qFromLittleEndian<qint16>(p); }
-std::uint32_t U32(const std::uint8_t* p) { return qFromLittleEndian<quint32>(p); }
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+std::int16_t I16(const std::uint8_t* p)
+{
+    return qFromLittleEndian<qint16>(p);
+}
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
 
 // Reads the parameters of one record; any read past its end marks it bad.
 class Params {
 public:
-    Params(const std::uint8_t* p, std::size_t n) : m_p(p), m_n(n) {}
+    Params(const std::uint8_t* p, std::size_t n) : m_p(p), m_n(n) { }
     std::size_t Left() const { return m_n - m_pos; }
     bool Has(std::size_t bytes) const { return bytes <= Left(); }
     bool ok() const { return m_ok; }
@@ -74,16 +83,34 @@ struct Slot {
     int index = -1; // into the document's definition vectors (or palettes)
 };
 
-COLORREF Colorref(std::uint32_t v) { return v & 0x00FFFFFF; }
+COLORREF Colorref(std::uint32_t v)
+{
+    return v & 0x00FFFFFF;
+}
 
 bool IsDrawing(std::uint16_t fn)
 {
     switch (fn) {
-    case META_LINETO: case META_POLYGON: case META_POLYLINE: case META_POLYPOLYGON:
-    case META_RECTANGLE: case META_ROUNDRECT: case META_ELLIPSE: case META_ARC:
-    case META_CHORD: case META_PIE: case META_TEXTOUT: case META_EXTTEXTOUT:
-    case META_DIBBITBLT: case META_DIBSTRETCHBLT: case META_STRETCHDIB: case META_SETDIBTODEV:
-    case META_PATBLT: case META_SETPIXEL: case META_FILLREGION: case META_PAINTREGION:
+    case META_LINETO:
+    case META_POLYGON:
+    case META_POLYLINE:
+    case META_POLYPOLYGON:
+    case META_RECTANGLE:
+    case META_ROUNDRECT:
+    case META_ELLIPSE:
+    case META_ARC:
+    case META_CHORD:
+    case META_PIE:
+    case META_TEXTOUT:
+    case META_EXTTEXTOUT:
+    case META_DIBBITBLT:
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHDIB:
+    case META_SETDIBTODEV:
+    case META_PATBLT:
+    case META_SETPIXEL:
+    case META_FILLREGION:
+    case META_PAINTREGION:
         return true;
     default:
         return false;
@@ -92,7 +119,7 @@ bool IsDrawing(std::uint16_t fn)
 
 class Parser {
 public:
-    Parser(Document& doc, const Limits& limits) : m_doc(doc), m_limits(limits) {}
+    Parser(Document& doc, const Limits& limits) : m_doc(doc), m_limits(limits) { }
 
     // Returns false when the record lies (play ends before it).
     bool Record(std::uint16_t fn, Params& p);
@@ -138,8 +165,7 @@ private:
         }
         return false;
     }
-    template <class T>
-    void AddDefinition(std::vector<T>& defs, T def, ObjKind kind)
+    template <class T> void AddDefinition(std::vector<T>& defs, T def, ObjKind kind)
     {
         if (AddObject(kind, int(defs.size())))
             defs.push_back(std::move(def));
@@ -341,7 +367,10 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             return false;
         Op op{};
         switch (fn) {
-        case META_SETWINDOWORG: op = Op::SetWindowOrg; m_winOrg = QPoint(x, y); break;
+        case META_SETWINDOWORG:
+            op = Op::SetWindowOrg;
+            m_winOrg = QPoint(x, y);
+            break;
         case META_SETWINDOWEXT:
             op = Op::SetWindowExt;
             if (x != 0 && y != 0) {
@@ -353,13 +382,28 @@ bool Parser::Record(std::uint16_t fn, Params& p)
                 }
             }
             break;
-        case META_SETVIEWPORTORG: op = Op::SetViewportOrg; break;
-        case META_SETVIEWPORTEXT: op = Op::SetViewportExt; break;
-        case META_OFFSETWINDOWORG: op = Op::OffsetWindowOrg; m_winOrg += QPoint(x, y); break;
-        case META_OFFSETVIEWPORTORG: op = Op::OffsetViewportOrg; break;
-        case META_MOVETO: op = Op::MoveTo; break;
-        case META_LINETO: op = Op::LineTo; break;
-        default: op = Op::OffsetClip; break;
+        case META_SETVIEWPORTORG:
+            op = Op::SetViewportOrg;
+            break;
+        case META_SETVIEWPORTEXT:
+            op = Op::SetViewportExt;
+            break;
+        case META_OFFSETWINDOWORG:
+            op = Op::OffsetWindowOrg;
+            m_winOrg += QPoint(x, y);
+            break;
+        case META_OFFSETVIEWPORTORG:
+            op = Op::OffsetViewportOrg;
+            break;
+        case META_MOVETO:
+            op = Op::MoveTo;
+            break;
+        case META_LINETO:
+            op = Op::LineTo;
+            break;
+        default:
+            op = Op::OffsetClip;
+            break;
         }
         Command& c = Add(op);
         c.a[0] = x;
@@ -391,12 +435,24 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             return false;
         Op op{};
         switch (fn) {
-        case META_SETMAPMODE: op = Op::SetMapMode; break;
-        case META_SETBKMODE: op = Op::SetBkMode; break;
-        case META_SETTEXTALIGN: op = Op::SetTextAlign; break;
-        case META_SETPOLYFILLMODE: op = Op::SetPolyFillMode; break;
-        case META_SETROP2: op = Op::SetRop2; break;
-        default: op = Op::RestoreDC; break;
+        case META_SETMAPMODE:
+            op = Op::SetMapMode;
+            break;
+        case META_SETBKMODE:
+            op = Op::SetBkMode;
+            break;
+        case META_SETTEXTALIGN:
+            op = Op::SetTextAlign;
+            break;
+        case META_SETPOLYFILLMODE:
+            op = Op::SetPolyFillMode;
+            break;
+        case META_SETROP2:
+            op = Op::SetRop2;
+            break;
+        default:
+            op = Op::RestoreDC;
+            break;
         }
         Add(op).a[0] = v;
         return true;
@@ -461,9 +517,10 @@ bool Parser::Record(std::uint16_t fn, Params& p)
     case META_INTERSECTCLIPRECT:
     case META_EXCLUDECLIPRECT: {
         Command c;
-        c.op = fn == META_RECTANGLE ? Op::Rectangle
-             : fn == META_ELLIPSE   ? Op::Ellipse
-             : fn == META_INTERSECTCLIPRECT ? Op::IntersectClip : Op::ExcludeClip;
+        c.op = fn == META_RECTANGLE           ? Op::Rectangle
+               : fn == META_ELLIPSE           ? Op::Ellipse
+               : fn == META_INTERSECTCLIPRECT ? Op::IntersectClip
+                                              : Op::ExcludeClip;
         Rect(p, c);
         if (!p.ok())
             return false;
@@ -657,7 +714,10 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         p.i16(); // region size
         const int scans = p.i16();
         p.i16(); // max scan
-        p.i16(); p.i16(); p.i16(); p.i16(); // bounding box
+        p.i16();
+        p.i16();
+        p.i16();
+        p.i16(); // bounding box
         if (!p.ok() || scans < 0)
             return false;
         RegionDef reg;
@@ -700,12 +760,23 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             return true;
         }
         switch (s.kind) {
-        case ObjKind::Pen: Add(Op::SelectPen).a[0] = s.index; break;
-        case ObjKind::Brush: Add(Op::SelectBrush).a[0] = s.index; break;
-        case ObjKind::Font: Add(Op::SelectFont).a[0] = s.index; break;
-        case ObjKind::Region: Add(Op::SelectClipRegion).a[0] = s.index; break;
-        case ObjKind::Palette: m_selectedPalette = s.index; break;
-        default: break; // empty slot: GDI fails the call and goes on
+        case ObjKind::Pen:
+            Add(Op::SelectPen).a[0] = s.index;
+            break;
+        case ObjKind::Brush:
+            Add(Op::SelectBrush).a[0] = s.index;
+            break;
+        case ObjKind::Font:
+            Add(Op::SelectFont).a[0] = s.index;
+            break;
+        case ObjKind::Region:
+            Add(Op::SelectClipRegion).a[0] = s.index;
+            break;
+        case ObjKind::Palette:
+            m_selectedPalette = s.index;
+            break;
+        default:
+            break; // empty slot: GDI fails the call and goes on
         }
         return true;
     }
@@ -729,9 +800,10 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         if (r.kind != ObjKind::Region)
             return true;
         Command c;
-        c.op = fn == META_FILLREGION ? Op::FillRegion
-             : fn == META_FRAMEREGION ? Op::FrameRegion
-             : fn == META_PAINTREGION ? Op::PaintRegion : Op::InvertRegion;
+        c.op = fn == META_FILLREGION    ? Op::FillRegion
+               : fn == META_FRAMEREGION ? Op::FrameRegion
+               : fn == META_PAINTREGION ? Op::PaintRegion
+                                        : Op::InvertRegion;
         c.a[0] = r.index;
         c.a[1] = -1;
         if (fn == META_FILLREGION || fn == META_FRAMEREGION) {
@@ -766,24 +838,33 @@ QRectF DrawingBounds(const Document& doc)
     std::int64_t y0 = x0, y1 = x1;
     for (const Command& c : doc.commands) {
         switch (c.op) {
-        case Op::Polygon: case Op::Polyline: case Op::PolyPolygon:
+        case Op::Polygon:
+        case Op::Polyline:
+        case Op::PolyPolygon:
             for (std::uint32_t i = 0; i < c.count; ++i) {
                 const QPoint& pt = doc.points[c.first + i];
                 Note(x0, x1, pt.x());
                 Note(y0, y1, pt.y());
             }
             break;
-        case Op::Rectangle: case Op::Ellipse: case Op::RoundRect: case Op::Arc: case Op::Chord: case Op::Pie:
+        case Op::Rectangle:
+        case Op::Ellipse:
+        case Op::RoundRect:
+        case Op::Arc:
+        case Op::Chord:
+        case Op::Pie:
             Note(x0, x1, c.a[0]);
             Note(x0, x1, c.a[2]);
             Note(y0, y1, c.a[1]);
             Note(y0, y1, c.a[3]);
             break;
-        case Op::MoveTo: case Op::LineTo:
+        case Op::MoveTo:
+        case Op::LineTo:
             Note(x0, x1, c.a[0]);
             Note(y0, y1, c.a[1]);
             break;
-        case Op::Bitmap: case Op::PatBlt:
+        case Op::Bitmap:
+        case Op::PatBlt:
             Note(x0, x1, c.a[0]);
             Note(x0, x1, std::int64_t(c.a[0]) + c.a[2]);
             Note(y0, y1, c.a[1]);

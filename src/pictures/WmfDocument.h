@@ -19,20 +19,20 @@
 namespace wmf {
 
 struct PenDef {
-    int style = 0;     // PS_* including end-cap and join bits
-    int width = 0;     // logical units; 0 draws one device pixel
+    int style = 0; // PS_* including end-cap and join bits
+    int width = 0; // logical units; 0 draws one device pixel
     COLORREF color = 0;
 };
 
 struct BrushDef {
-    int style = 0;     // BS_*
-    int hatch = 0;     // HS_* for BS_HATCHED
+    int style = 0; // BS_*
+    int hatch = 0; // HS_* for BS_HATCHED
     COLORREF color = 0;
-    QImage pattern;    // pattern brushes
+    QImage pattern; // pattern brushes
 };
 
 struct FontDef {
-    int height = 0;    // > 0 cell height, < 0 character (em) height, 0 default
+    int height = 0; // > 0 cell height, < 0 character (em) height, 0 default
     int width = 0;
     int escapement = 0; // tenths of a degree, counter-clockwise
     int weight = 0;
@@ -48,43 +48,64 @@ struct RegionDef {
 };
 
 enum class Op : std::uint8_t {
-    SetWindowOrg, SetWindowExt, SetViewportOrg, SetViewportExt, // a[0]=x a[1]=y
-    OffsetWindowOrg, OffsetViewportOrg,                         // a[0]=dx a[1]=dy
-    ScaleWindowExt, ScaleViewportExt,                           // a = xNum, xDenom, yNum, yDenom
-    SetMapMode,                                                 // a[0]
-    SaveDC, RestoreDC,                                          // a[0] = saved-state number
-    SelectPen, SelectBrush, SelectFont,                         // a[0] = definition index
-    SelectClipRegion,                                           // a[0] = region index or -1
-    SetBkColor, SetTextColor,                                   // a[0] = COLORREF
-    SetBkMode, SetTextAlign, SetPolyFillMode, SetRop2,          // a[0]
-    MoveTo, LineTo,                                             // a[0]=x a[1]=y
-    SetPixel,                                                   // x, y, COLORREF
-    Polygon, Polyline,                                          // points[first, first + count)
-    PolyPolygon,                                                // counts[first2, +count2) of points from first
-    Rectangle, Ellipse,                                         // l t r b
-    RoundRect,                                                  // l t r b, corner w h
-    Arc, Chord, Pie,                                            // l t r b, xStart yStart xEnd yEnd
-    IntersectClip, ExcludeClip,                                 // l t r b
-    OffsetClip,                                                 // dx dy
-    Text,                                                       // see TextDef
-    Bitmap,                                                     // dest x y w h, src x y w h, rop (a[8]), image
-    PatBlt,                                                     // x y w h, rop (a[4])
-    FillRegion, FrameRegion, PaintRegion, InvertRegion,         // a[0] region, a[1] brush, a[2..3] frame w h
+    SetWindowOrg,
+    SetWindowExt,
+    SetViewportOrg,
+    SetViewportExt, // a[0]=x a[1]=y
+    OffsetWindowOrg,
+    OffsetViewportOrg, // a[0]=dx a[1]=dy
+    ScaleWindowExt,
+    ScaleViewportExt, // a = xNum, xDenom, yNum, yDenom
+    SetMapMode,       // a[0]
+    SaveDC,
+    RestoreDC, // a[0] = saved-state number
+    SelectPen,
+    SelectBrush,
+    SelectFont,       // a[0] = definition index
+    SelectClipRegion, // a[0] = region index or -1
+    SetBkColor,
+    SetTextColor, // a[0] = COLORREF
+    SetBkMode,
+    SetTextAlign,
+    SetPolyFillMode,
+    SetRop2, // a[0]
+    MoveTo,
+    LineTo,   // a[0]=x a[1]=y
+    SetPixel, // x, y, COLORREF
+    Polygon,
+    Polyline,    // points[first, first + count)
+    PolyPolygon, // counts[first2, +count2) of points from first
+    Rectangle,
+    Ellipse,   // l t r b
+    RoundRect, // l t r b, corner w h
+    Arc,
+    Chord,
+    Pie, // l t r b, xStart yStart xEnd yEnd
+    IntersectClip,
+    ExcludeClip, // l t r b
+    OffsetClip,  // dx dy
+    Text,        // see TextDef
+    Bitmap,      // dest x y w h, src x y w h, rop (a[8]), image
+    PatBlt,      // x y w h, rop (a[4])
+    FillRegion,
+    FrameRegion,
+    PaintRegion,
+    InvertRegion, // a[0] region, a[1] brush, a[2..3] frame w h
 };
 
 struct TextDef {
     QString text;
     QPoint pos;
-    int options = 0;         // ETO_*
-    QRect rect;              // when options ask for it (left, top, right, bottom as l t r b)
-    std::vector<int> dx;     // per-character advances, empty when none
-    bool ext = false;        // came from EXTTEXTOUT
+    int options = 0;     // ETO_*
+    QRect rect;          // when options ask for it (left, top, right, bottom as l t r b)
+    std::vector<int> dx; // per-character advances, empty when none
+    bool ext = false;    // came from EXTTEXTOUT
 };
 
 struct Command {
     Op op{};
     std::int32_t a[10] = {};
-    std::uint32_t first = 0;  // into points / text / images
+    std::uint32_t first = 0; // into points / text / images
     std::uint32_t count = 0;
     std::uint32_t first2 = 0; // into polyCounts
     std::uint32_t count2 = 0;
@@ -104,7 +125,7 @@ struct Document {
     // The picture's frame in logical units (normalised) and its physical size.
     QRectF frame;
     bool placeable = false;
-    bool checksumOk = true;  // placeable header checksum (mismatches are tolerated)
+    bool checksumOk = true; // placeable header checksum (mismatches are tolerated)
     int unitsPerInch = 1440;
     std::int32_t hmWidth = 0;
     std::int32_t hmHeight = 0;

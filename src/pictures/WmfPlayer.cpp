@@ -62,8 +62,8 @@ public:
         m_guard = 16 * big + 64;
         m_maxPen = 4 * big + 16;
         m_maxFont = 4 * big + 64;
-        m_areaBudget = limits.areaFactor * target.width() * target.height() * m_devScale * m_devScale +
-                       limits.areaAllowance;
+        m_areaBudget =
+            limits.areaFactor * target.width() * target.height() * m_devScale * m_devScale + limits.areaAllowance;
         const QPaintEngine* engine = painter.paintEngine();
         m_rasterOps = engine && engine->hasFeature(QPaintEngine::RasterOpModes);
 
@@ -184,10 +184,17 @@ private:
     {
         mode = QPainter::CompositionMode_SourceOver;
         switch (m_s.rop2) {
-        case R2_NOP: return false;
-        case R2_BLACK: c = RGB(0, 0, 0); return true;
-        case R2_WHITE: c = RGB(255, 255, 255); return true;
-        case R2_NOTCOPYPEN: c = ~c & 0x00FFFFFF; return true;
+        case R2_NOP:
+            return false;
+        case R2_BLACK:
+            c = RGB(0, 0, 0);
+            return true;
+        case R2_WHITE:
+            c = RGB(255, 255, 255);
+            return true;
+        case R2_NOTCOPYPEN:
+            c = ~c & 0x00FFFFFF;
+            return true;
         case R2_XORPEN:
             if (m_rasterOps)
                 mode = QPainter::RasterOp_SourceXorDestination;
@@ -204,7 +211,8 @@ private:
             if (m_rasterOps)
                 mode = QPainter::RasterOp_SourceOrDestination;
             return true;
-        default: return true;
+        default:
+            return true;
         }
     }
 
@@ -227,14 +235,26 @@ private:
             dashed = true;
         }
         switch (d.style & PS_ENDCAP_MASK) {
-        case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
-        case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
-        default: pen.setCapStyle(Qt::RoundCap); break;
+        case PS_ENDCAP_SQUARE:
+            pen.setCapStyle(Qt::SquareCap);
+            break;
+        case PS_ENDCAP_FLAT:
+            pen.setCapStyle(Qt::FlatCap);
+            break;
+        default:
+            pen.setCapStyle(Qt::RoundCap);
+            break;
         }
         switch (d.style & PS_JOIN_MASK) {
-        case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-        case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
-        default: pen.setJoinStyle(Qt::RoundJoin); break;
+        case PS_JOIN_BEVEL:
+            pen.setJoinStyle(Qt::BevelJoin);
+            break;
+        case PS_JOIN_MITER:
+            pen.setJoinStyle(Qt::MiterJoin);
+            break;
+        default:
+            pen.setJoinStyle(Qt::RoundJoin);
+            break;
         }
         return true;
     }
@@ -596,15 +616,25 @@ private:
         width = std::min(width, 64 * m_guard);
         double x = 0;
         switch (m_s.align & TA_HMASK) {
-        case TA_RIGHT: x = -width; break;
-        case TA_CENTER: x = -width / 2; break;
-        default: break;
+        case TA_RIGHT:
+            x = -width;
+            break;
+        case TA_CENTER:
+            x = -width / 2;
+            break;
+        default:
+            break;
         }
         double base = fm.ascent();
         switch (m_s.align & TA_VMASK) {
-        case TA_BOTTOM: base = -fm.descent(); break;
-        case TA_BASELINE: base = 0; break;
-        default: break;
+        case TA_BOTTOM:
+            base = -fm.descent();
+            break;
+        case TA_BASELINE:
+            base = 0;
+            break;
+        default:
+            break;
         }
         FontDef d;
         if (m_s.font >= 0)
@@ -687,8 +717,11 @@ private:
         QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
         bool invert = false;
         switch (rop) {
-        case ROP_SRCCOPY: break;
-        case ROP_NOTSRCCOPY: invert = true; break;
+        case ROP_SRCCOPY:
+            break;
+        case ROP_NOTSRCCOPY:
+            invert = true;
+            break;
         case ROP_SRCAND:
             mode = m_rasterOps ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_Multiply;
             break;
@@ -742,8 +775,12 @@ private:
         QPainterPath path;
         path.addRect(r);
         switch (rop >> 16) {
-        case 0x00: m_p.fillRect(r, Qt::black); return;
-        case 0xFF: m_p.fillRect(r, Qt::white); return;
+        case 0x00:
+            m_p.fillRect(r, Qt::black);
+            return;
+        case 0xFF:
+            m_p.fillRect(r, Qt::white);
+            return;
         case 0x55: // invert the destination
         case 0x5A: // pattern xor destination
             if (m_rasterOps) {
@@ -824,18 +861,26 @@ void Player::Execute(const Command& c)
 {
     const auto& a = c.a;
     switch (c.op) {
-    case Op::SetWindowOrg: m_s.winOrg = QPointF(a[0], a[1]); break;
+    case Op::SetWindowOrg:
+        m_s.winOrg = QPointF(a[0], a[1]);
+        break;
     case Op::SetWindowExt:
         if (a[0] != 0 && a[1] != 0)
             m_s.winExt = QPointF(a[0], a[1]);
         break;
-    case Op::SetViewportOrg: m_s.vpOrg = QPointF(a[0], a[1]); break;
+    case Op::SetViewportOrg:
+        m_s.vpOrg = QPointF(a[0], a[1]);
+        break;
     case Op::SetViewportExt:
         if (a[0] != 0 && a[1] != 0)
             m_s.vpExt = QPointF(a[0], a[1]);
         break;
-    case Op::OffsetWindowOrg: m_s.winOrg += QPointF(a[0], a[1]); break;
-    case Op::OffsetViewportOrg: m_s.vpOrg += QPointF(a[0], a[1]); break;
+    case Op::OffsetWindowOrg:
+        m_s.winOrg += QPointF(a[0], a[1]);
+        break;
+    case Op::OffsetViewportOrg:
+        m_s.vpOrg += QPointF(a[0], a[1]);
+        break;
     case Op::ScaleWindowExt:
     case Op::ScaleViewportExt: {
         QPointF& e = c.op == Op::ScaleWindowExt ? m_s.winExt : m_s.vpExt;
@@ -865,17 +910,31 @@ void Player::Execute(const Command& c)
             ApplyClip();
         break;
     }
-    case Op::SelectPen: m_s.pen = a[0]; break;
-    case Op::SelectBrush: m_s.brush = a[0]; break;
-    case Op::SelectFont: m_s.font = a[0]; break;
-    case Op::SelectClipRegion: SelectClipRegion(a[0]); break;
-    case Op::SetBkColor: m_s.bk = COLORREF(a[0]); break;
-    case Op::SetTextColor: m_s.text = COLORREF(a[0]); break;
+    case Op::SelectPen:
+        m_s.pen = a[0];
+        break;
+    case Op::SelectBrush:
+        m_s.brush = a[0];
+        break;
+    case Op::SelectFont:
+        m_s.font = a[0];
+        break;
+    case Op::SelectClipRegion:
+        SelectClipRegion(a[0]);
+        break;
+    case Op::SetBkColor:
+        m_s.bk = COLORREF(a[0]);
+        break;
+    case Op::SetTextColor:
+        m_s.text = COLORREF(a[0]);
+        break;
     case Op::SetBkMode:
         if (a[0] == TRANSPARENT || a[0] == OPAQUE)
             m_s.bkMode = a[0];
         break;
-    case Op::SetTextAlign: m_s.align = a[0]; break;
+    case Op::SetTextAlign:
+        m_s.align = a[0];
+        break;
     case Op::SetPolyFillMode:
         if (a[0] == ALTERNATE || a[0] == WINDING)
             m_s.fillMode = a[0];
@@ -884,7 +943,9 @@ void Player::Execute(const Command& c)
         if (a[0] >= R2_BLACK && a[0] <= R2_WHITE)
             m_s.rop2 = a[0];
         break;
-    case Op::MoveTo: m_s.cp = QPointF(a[0], a[1]); break;
+    case Op::MoveTo:
+        m_s.cp = QPointF(a[0], a[1]);
+        break;
     case Op::LineTo: {
         QPainterPath path;
         path.moveTo(Map(m_s.cp));
@@ -896,7 +957,8 @@ void Player::Execute(const Command& c)
     case Op::SetPixel: {
         const QPointF p = Map(a[0], a[1]);
         const QPointF f = Factor();
-        const QRectF r(p, QSizeF(std::max(std::fabs(f.x()), 1.0 / m_devScale), std::max(std::fabs(f.y()), 1.0 / m_devScale)));
+        const QRectF r(
+            p, QSizeF(std::max(std::fabs(f.x()), 1.0 / m_devScale), std::max(std::fabs(f.y()), 1.0 / m_devScale)));
         if (Spend(1, r))
             m_p.fillRect(r, ToQColor(COLORREF(a[2])));
         break;
@@ -952,8 +1014,12 @@ void Player::Execute(const Command& c)
     case Op::Pie:
         ArcLike(c);
         break;
-    case Op::IntersectClip: IntersectClip(MapRect(a[0], a[1], a[2], a[3])); break;
-    case Op::ExcludeClip: ExcludeClip(MapRect(a[0], a[1], a[2], a[3])); break;
+    case Op::IntersectClip:
+        IntersectClip(MapRect(a[0], a[1], a[2], a[3]));
+        break;
+    case Op::ExcludeClip:
+        ExcludeClip(MapRect(a[0], a[1], a[2], a[3]));
+        break;
     case Op::OffsetClip: {
         const QPointF f = Factor();
         const QPointF d(a[0] * f.x(), a[1] * f.y());
@@ -965,8 +1031,12 @@ void Player::Execute(const Command& c)
         ApplyClip();
         break;
     }
-    case Op::Text: DrawTextCommand(c); break;
-    case Op::Bitmap: DrawBitmap(c); break;
+    case Op::Text:
+        DrawTextCommand(c);
+        break;
+    case Op::Bitmap:
+        DrawBitmap(c);
+        break;
     case Op::PatBlt: {
         const QRectF r = MapRect(a[0], a[1], double(a[0]) + a[2], double(a[1]) + a[3]);
         if (Spend(4, r))
@@ -1030,7 +1100,8 @@ void WmfPicture::Draw(QPainter& painter, const QRectF& target) const
 
 QSize WmfPicture::PixelSize() const
 {
-    return QSize(int((std::int64_t(m_doc->hmWidth) * 96 + 1270) / 2540), int((std::int64_t(m_doc->hmHeight) * 96 + 1270) / 2540));
+    return QSize(int((std::int64_t(m_doc->hmWidth) * 96 + 1270) / 2540),
+                 int((std::int64_t(m_doc->hmHeight) * 96 + 1270) / 2540));
 }
 
 bool LoadWmf(const QByteArray& data, std::shared_ptr<const WmfPicture>& out, const Limits& limits)

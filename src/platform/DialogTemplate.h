@@ -15,17 +15,17 @@ class QWidget;
 
 enum class DlgKind {
     GroupBox,
-    Static,     // label text
+    Static, // label text
     Edit,
     PushButton,
     DefPushButton,
-    CheckBox,   // auto check box
-    RadioButton,// auto radio button
-    DropList,   // drop-down list combo box
-    Icon,       // static icon
-    Frame,      // static frame / placeholder
-    SpinButton, // up-down control attached to the previous edit
-    Custom,     // owner-drawn area; the caller creates the widget
+    CheckBox,    // auto check box
+    RadioButton, // auto radio button
+    DropList,    // drop-down list combo box
+    Icon,        // static icon
+    Frame,       // static frame / placeholder
+    SpinButton,  // up-down control attached to the previous edit
+    Custom,      // owner-drawn area; the caller creates the widget
 };
 
 // Style flags (combine with |).
@@ -35,7 +35,7 @@ enum DlgStyle : unsigned {
     DS_Hidden = 1u << 1,
     DS_PushLike = 1u << 2,
     DS_Flat = 1u << 3,
-    DS_Group = 1u << 4,      // starts a new group (radio buttons)
+    DS_Group = 1u << 4, // starts a new group (radio buttons)
     DS_Multiline = 1u << 5,
     DS_ReadOnly = 1u << 6,
     DS_Sorted = 1u << 7,
@@ -46,10 +46,10 @@ enum DlgStyle : unsigned {
     DS_AutoHScroll = 1u << 12,
     DS_AutoVScroll = 1u << 13,
     DS_Number = 1u << 14,
-    DS_TextLeft = 1u << 15,  // check box text left of the box
+    DS_TextLeft = 1u << 15, // check box text left of the box
     DS_TextTop = 1u << 16,
-    DS_Center = 1u << 17,    // centred text
-    DS_Sunken = 1u << 18,    // sunken client edge
+    DS_Center = 1u << 17, // centred text
+    DS_Sunken = 1u << 18, // sunken client edge
     DS_BlackFrame = 1u << 19,
 };
 

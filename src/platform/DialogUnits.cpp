@@ -24,8 +24,7 @@ QFont DialogFont()
 DialogBaseUnits BaseUnitsFor(const QFont& font)
 {
     const QFontMetrics fm(font);
-    static const QString kAlphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     DialogBaseUnits b;
     b.cx = (fm.horizontalAdvance(kAlphabet) / 26 + 1) / 2;
     b.cy = fm.height();
@@ -38,8 +37,8 @@ DialogBaseUnits BaseUnitsFor(const QFont& font)
 
 QRect MapDialogRect(const QRect& du, const DialogBaseUnits& base)
 {
-    return QRect(MulDivRound(du.x(), base.cx, 4), MulDivRound(du.y(), base.cy, 8),
-                 MulDivRound(du.width(), base.cx, 4), MulDivRound(du.height(), base.cy, 8));
+    return QRect(MulDivRound(du.x(), base.cx, 4), MulDivRound(du.y(), base.cy, 8), MulDivRound(du.width(), base.cx, 4),
+                 MulDivRound(du.height(), base.cy, 8));
 }
 
 QSize MapDialogSize(const QSize& du, const DialogBaseUnits& base)

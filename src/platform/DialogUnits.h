@@ -6,7 +6,7 @@
 #include <QRect>
 
 struct DialogBaseUnits {
-    int cx = 6; // average character width, pixels
+    int cx = 6;  // average character width, pixels
     int cy = 13; // character height, pixels
 };
 

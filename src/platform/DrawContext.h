@@ -90,9 +90,9 @@ public:
     virtual ~DrawContext() = default;
 
     // Device facts.
-    virtual bool IsPrinting() const = 0;    // printer, print preview or export "as printed"
-    virtual QSize DeviceSize() const = 0;   // HORZRES x VERTRES in device pixels
-    virtual int LogPixelsX() const = 0;     // device pixels per inch
+    virtual bool IsPrinting() const = 0;  // printer, print preview or export "as printed"
+    virtual QSize DeviceSize() const = 0; // HORZRES x VERTRES in device pixels
+    virtual int LogPixelsX() const = 0;   // device pixels per inch
     virtual int LogPixelsY() const = 0;
     // The device area that can show anything (the whole device unless the
     // painter's transform says otherwise); drawing wholly outside it may be skipped.

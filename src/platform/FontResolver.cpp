@@ -21,10 +21,9 @@ struct Twin {
 };
 // Metric-compatible replacements for the faces documents usually name.
 constexpr Twin kTwins[] = {
-    {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
-    {"arial", "Liberation Sans"},           {"helvetica", "Liberation Sans"},
-    {"courier new", "Liberation Mono"},     {"courier", "Liberation Mono"},
-    {"ms sans serif", "Liberation Sans"},   {"ms serif", "Liberation Serif"},
+    {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},      {"arial", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},        {"courier new", "Liberation Mono"}, {"courier", "Liberation Mono"},
+    {"ms sans serif", "Liberation Sans"},    {"ms serif", "Liberation Serif"},
 };
 
 QString Installed(const QStringList& families, const QString& name)
@@ -107,7 +106,6 @@ namespace {
 
 QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
 {
-
     QFont font(ResolveFamily(lf.FaceName()));
     font.setWeight(lf.lfWeight <= 0 ? QFont::Normal : QFont::Weight(std::clamp(int(lf.lfWeight), 1, 1000)));
     font.setItalic(lf.lfItalic != 0);
@@ -151,7 +149,8 @@ QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
 
     if (lf.lfWidth != 0) {
         const double wantAvg = std::abs(double(lf.lfWidth)) * pxPerUnit;
-        const double avg = device ? QFontMetricsF(font, device).averageCharWidth() : QFontMetricsF(font).averageCharWidth();
+        const double avg =
+            device ? QFontMetricsF(font, device).averageCharWidth() : QFontMetricsF(font).averageCharWidth();
         if (avg > 0 && std::isfinite(wantAvg))
             font.setStretch(BoundedStretch(100.0 * wantAvg / avg, font.pixelSize()));
     }
@@ -193,8 +192,7 @@ bool DrawAsOutlines(const QFont& font, double deviceScale)
     return font.stretch() > 100 && StretchedEmPx(font) * deviceScale > kMaxBitmapEmPx;
 }
 
-void FillTextOutlines(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
-                      const QColor& color)
+void FillTextOutlines(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, const QColor& color)
 {
     QPainterPath glyphs;
     glyphs.addText(baseline, font, text);

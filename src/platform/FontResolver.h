@@ -67,7 +67,6 @@ bool DrawAsOutlines(const QFont& font, double deviceScale = 1.0);
 
 // Draws text as filled glyph outlines starting at baseline, in the painter's
 // current composition mode.
-void FillTextOutlines(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
-                      const QColor& color);
+void FillTextOutlines(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, const QColor& color);
 
 } // namespace FontResolver

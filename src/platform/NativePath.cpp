@@ -143,7 +143,7 @@ bool ReadRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, boo
     const int fd = OpenNative(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st { };
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok && st.st_size > maxSize) {
         if (tooLarge)

@@ -70,7 +70,10 @@ constexpr int kGlyphCacheMaxPx = 1024;
 constexpr qsizetype kMaxLaidOutLine = 4096;
 constexpr qsizetype kMaxLineSlice = 65536;
 
-QColor Qc(COLORREF c) { return ToQColor(c); }
+QColor Qc(COLORREF c)
+{
+    return ToQColor(c);
+}
 
 struct GlyphCache {
     QMutex mutex;
@@ -95,8 +98,12 @@ QImage ColouredGlyph(const QImage& alpha, QColor colour, bool hard)
             switch (alpha.format()) {
             case QImage::Format_Alpha8:
             case QImage::Format_Grayscale8:
-            case QImage::Format_Indexed8: a = in[x]; break;
-            default: a = qAlpha(alpha.pixel(x, y)); break;
+            case QImage::Format_Indexed8:
+                a = in[x];
+                break;
+            default:
+                a = qAlpha(alpha.pixel(x, y));
+                break;
             }
             if (hard)
                 a = a >= 128 ? 255 : 0;
@@ -195,8 +202,8 @@ QPainterPath DashPieces(const QPainterPath& path, const QList<qreal>& pattern, d
     if (pattern.isEmpty() || !(total > 0))
         return path;
     for (const QPolygonF& poly : path.toSubpathPolygons()) {
-        int k = 0;                        // pattern entry
-        double left = pattern[0] * unit;  // of that entry
+        int k = 0;                       // pattern entry
+        double left = pattern[0] * unit; // of that entry
         bool on = true;
         bool drawing = false;
         for (int i = 1; i < poly.size(); ++i) {
@@ -310,8 +317,7 @@ QPolygonF ClipToConvex(const QPolygonF& subject, const QPolygonF& clip)
 } // namespace
 
 PainterDC::PainterDC(QPainter& painter, int dpiX, int dpiY, QSize deviceSize, bool printing)
-    : m_p(painter), m_dpiX(dpiX > 0 ? dpiX : 96), m_dpiY(dpiY > 0 ? dpiY : 96), m_size(deviceSize),
-      m_printing(printing)
+    : m_p(painter), m_dpiX(dpiX > 0 ? dpiX : 96), m_dpiY(dpiY > 0 ? dpiY : 96), m_size(deviceSize), m_printing(printing)
 {
     m_font.lfHeight = 0;
     m_font.lfWeight = FW_NORMAL;
@@ -342,21 +348,54 @@ PainterDC::PainterDC(QPainter& painter, int dpiX, int dpiY, QSize deviceSize, bo
     m_p.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-PainterDC::~PainterDC() { m_p.restore(); }
+PainterDC::~PainterDC()
+{
+    m_p.restore();
+}
 
-void PainterDC::SetMapMode(int mode) { m_mapMode = mode == MM_LOMETRIC ? MM_LOMETRIC : MM_TEXT; }
+void PainterDC::SetMapMode(int mode)
+{
+    m_mapMode = mode == MM_LOMETRIC ? MM_LOMETRIC : MM_TEXT;
+}
 
-void PainterDC::SetPatternScale(double scale) { m_patternScale = SafeScale(scale); }
+void PainterDC::SetPatternScale(double scale)
+{
+    m_patternScale = SafeScale(scale);
+}
 
-Pen PainterDC::SelectPen(const Pen& pen) { return std::exchange(m_pen, pen); }
-Brush PainterDC::SelectBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
-COLORREF PainterDC::SetBkColor(COLORREF c) { return std::exchange(m_bkColor, c); }
-int PainterDC::SetBkMode(int mode) { return std::exchange(m_bkMode, mode); }
-COLORREF PainterDC::SetTextColor(COLORREF c) { return std::exchange(m_textColor, c); }
-LOGFONT PainterDC::SelectFont(const LOGFONT& font) { return std::exchange(m_font, font); }
+Pen PainterDC::SelectPen(const Pen& pen)
+{
+    return std::exchange(m_pen, pen);
+}
+Brush PainterDC::SelectBrush(const Brush& brush)
+{
+    return std::exchange(m_brush, brush);
+}
+COLORREF PainterDC::SetBkColor(COLORREF c)
+{
+    return std::exchange(m_bkColor, c);
+}
+int PainterDC::SetBkMode(int mode)
+{
+    return std::exchange(m_bkMode, mode);
+}
+COLORREF PainterDC::SetTextColor(COLORREF c)
+{
+    return std::exchange(m_textColor, c);
+}
+LOGFONT PainterDC::SelectFont(const LOGFONT& font)
+{
+    return std::exchange(m_font, font);
+}
 
-double PainterDC::UnitX() const { return m_mapMode == MM_LOMETRIC ? m_dpiX / 254.0 : 1.0; }
-double PainterDC::UnitY() const { return m_mapMode == MM_LOMETRIC ? m_dpiY / 254.0 : 1.0; }
+double PainterDC::UnitX() const
+{
+    return m_mapMode == MM_LOMETRIC ? m_dpiX / 254.0 : 1.0;
+}
+double PainterDC::UnitY() const
+{
+    return m_mapMode == MM_LOMETRIC ? m_dpiY / 254.0 : 1.0;
+}
 
 QPointF PainterDC::ToDevice(double x, double y) const
 {
@@ -375,7 +414,10 @@ QRect PainterDC::VisibleDeviceRect() const
     return r.toAlignedRect();
 }
 
-double PainterDC::HatchPeriod() const { return PenRules::kHatchPeriodPx * m_dpiX / 96.0 * m_patternScale; }
+double PainterDC::HatchPeriod() const
+{
+    return PenRules::kHatchPeriodPx * m_dpiX / 96.0 * m_patternScale;
+}
 
 QRectF PainterDC::ClipBounds() const
 {
@@ -700,8 +742,7 @@ void PainterDC::StrokeShape(QPainterPath path)
     // Smoothed outlines: an odd-width line on whole-pixel coordinates would
     // straddle two pixel rows and come out as a grey double line; centring it
     // on the pixels keeps it where the unsmoothed line would be, and sharp.
-    if (m_rasterEngine && m_p.testRenderHint(QPainter::Antialiasing) &&
-        std::max(1L, std::lround(penWidth)) % 2 == 1)
+    if (m_rasterEngine && m_p.testRenderHint(QPainter::Antialiasing) && std::max(1L, std::lround(penWidth)) % 2 == 1)
         path.translate(0.5, 0.5);
     if (!dashed)
         PenRules::CoverWideClosedStroke(pen, path);
@@ -769,10 +810,11 @@ void PainterDC::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH)
     }
     // Zoomed in, the corners are often off the device and the rest is a rectangle.
     const QSizeF corner(2 * rx, 2 * ry);
-    const bool cornersHidden = !QRectF(rc.topLeft(), corner).intersects(m_visible) &&
-                               !QRectF(QPointF(rc.right() - corner.width(), rc.top()), corner).intersects(m_visible) &&
-                               !QRectF(QPointF(rc.left(), rc.bottom() - corner.height()), corner).intersects(m_visible) &&
-                               !QRectF(rc.bottomRight() - QPointF(corner.width(), corner.height()), corner).intersects(m_visible);
+    const bool cornersHidden =
+        !QRectF(rc.topLeft(), corner).intersects(m_visible) &&
+        !QRectF(QPointF(rc.right() - corner.width(), rc.top()), corner).intersects(m_visible) &&
+        !QRectF(QPointF(rc.left(), rc.bottom() - corner.height()), corner).intersects(m_visible) &&
+        !QRectF(rc.bottomRight() - QPointF(corner.width(), corner.height()), corner).intersects(m_visible);
     m_p.save();
     m_p.setRenderHint(QPainter::Antialiasing, true);
     FillShape(path, cornersHidden ? std::optional<QRectF>(rc) : std::nullopt);
@@ -806,7 +848,9 @@ void PainterDC::LineTo(int x, int y)
 
 // --- text -----------------------------------------------------------------
 
-PainterDC::LineSlicer::LineSlicer(const QFontMetricsF& fm) : m_fm(fm) {}
+PainterDC::LineSlicer::LineSlicer(const QFontMetricsF& fm) : m_fm(fm)
+{
+}
 
 double PainterDC::LineSlicer::Advance(char32_t c)
 {
@@ -1101,7 +1145,8 @@ void PainterDC::WithClip(const QRectF& area, const std::function<void(QPainter&)
         return;
     const double pixels = double(box.width()) * box.height();
     const double scale = pixels > kMaxEmbeddedPixels ? std::sqrt(kMaxEmbeddedPixels / pixels) : 1.0;
-    const QSize size(std::max(1, int(std::floor(box.width() * scale))), std::max(1, int(std::floor(box.height() * scale))));
+    const QSize size(std::max(1, int(std::floor(box.width() * scale))),
+                     std::max(1, int(std::floor(box.height() * scale))));
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         return;
@@ -1188,7 +1233,8 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
         shown,
         [&](QPainter& p) {
             const QPaintEngine* engine = p.paintEngine();
-            if (engine && engine->type() == QPaintEngine::Raster && p.worldTransform().type() <= QTransform::TxTranslate) {
+            if (engine && engine->type() == QPaintEngine::Raster &&
+                p.worldTransform().type() <= QTransform::TxTranslate) {
                 if (!TileRaster(p, src, grid, shown))
                     oneByOne(p);
             } else {

@@ -86,8 +86,7 @@ private:
     void StrokeShape(QPainterPath path);
     bool FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque);
     // widest bounds the width the pen is drawn at (its dashes keep their lengths).
-    bool MakePen(QPen& pen, bool& dashed, double& width,
-                 double widest = std::numeric_limits<double>::infinity()) const;
+    bool MakePen(QPen& pen, bool& dashed, double& width, double widest = std::numeric_limits<double>::infinity()) const;
     QPainterPath HatchBands(const QRectF& area) const;
     static QPainterPath CutBands(const QPainterPath& bands, const QPainterPath& shape);
     QPainterPath GuardFill(const QPainterPath& path) const;
@@ -101,8 +100,8 @@ private:
     QRectF ClipBounds() const;
 
     struct TileGrid {
-        QPointF origin;  // device top-left of tile (0, 0)
-        double sx, sy;   // device size of one tile
+        QPointF origin;     // device top-left of tile (0, 0)
+        double sx, sy;      // device size of one tile
         int i0, i1, j0, j1; // the columns and rows that can show
     };
     // False, having drawn nothing, when the tile images would take too much memory.
@@ -119,9 +118,9 @@ private:
     public:
         explicit LineSlicer(const QFontMetricsF& fm);
         struct Slice {
-            QString text;        // the characters to lay out (CR and LF left out)
-            double x = 0;        // device x where text starts
-            double lineX = 0;    // device x where the whole line starts
+            QString text;         // the characters to lay out (CR and LF left out)
+            double x = 0;         // device x where text starts
+            double lineX = 0;     // device x where the whole line starts
             double lineWidth = 0; // and its width
         };
         // line placed in [left, right] by format's justification; the kept
@@ -141,9 +140,9 @@ private:
     QSize m_size;
     bool m_printing;
 
-    QTransform m_base;     // painter transform on entry: our device space -> painter device
-    QRectF m_visible;      // the device area that can show anything
-    QRectF m_guard;        // m_visible with a margin; geometry beyond it is cut first
+    QTransform m_base; // painter transform on entry: our device space -> painter device
+    QRectF m_visible;  // the device area that can show anything
+    QRectF m_guard;    // m_visible with a margin; geometry beyond it is cut first
     bool m_rasterEngine = true;
     bool m_emulateClip = false;
     bool m_svg = false; // the engine writes XML: text must be XML-safe

@@ -14,17 +14,25 @@ namespace {
 QList<qreal> OnePixelPattern(int style)
 {
     switch (style) {
-    case PS_DASH: return {18, 6};
-    case PS_DOT: return {3, 3};
-    case PS_DASHDOT: return {9, 6, 3, 6};
-    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case PS_DASH:
+        return {18, 6};
+    case PS_DOT:
+        return {3, 3};
+    case PS_DASHDOT:
+        return {9, 6, 3, 6};
+    case PS_DASHDOTDOT:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
     }
 }
 
 } // namespace
 
-bool IsDashed(int style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+bool IsDashed(int style)
+{
+    return style >= PS_DASH && style <= PS_DASHDOTDOT;
+}
 
 QList<qreal> DashPattern(int style, double scale, double penWidth, double penDrawn)
 {
@@ -37,7 +45,10 @@ QList<qreal> DashPattern(int style, double scale, double penWidth, double penDra
     return pattern;
 }
 
-bool IsHatch(int style) { return style >= HS_HORIZONTAL && style <= HS_DIAGCROSS; }
+bool IsHatch(int style)
+{
+    return style >= HS_HORIZONTAL && style <= HS_DIAGCROSS;
+}
 
 HatchLines LinesOf(int style)
 {

@@ -13,7 +13,10 @@ namespace PenRules {
 
 // A pen thinner than one device pixel is drawn as a hairline: a thinner painted
 // line comes out grey and partly transparent.
-inline bool IsHairline(double deviceWidth) { return !(deviceWidth >= 1.0); }
+inline bool IsHairline(double deviceWidth)
+{
+    return !(deviceWidth >= 1.0);
+}
 
 // True for the styles drawn with dashes (PS_DASH .. PS_DASHDOTDOT).
 bool IsDashed(int style);

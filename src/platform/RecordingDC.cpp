@@ -75,7 +75,10 @@ void RecordingDC::SetViewportOrg(QPoint device)
     Add("SetViewportOrg", {device.x(), device.y()});
 }
 
-void RecordingDC::SetPatternScale(double scale) { Add("SetPatternScale").value = scale; }
+void RecordingDC::SetPatternScale(double scale)
+{
+    Add("SetPatternScale").value = scale;
+}
 
 Pen RecordingDC::SelectPen(const Pen& pen)
 {
@@ -146,15 +149,24 @@ void RecordingDC::SelectClipNone()
     Add("SelectClipNone");
 }
 
-void RecordingDC::Rectangle(int l, int t, int r, int b) { Add("Rectangle", {l, t, r, b}); }
+void RecordingDC::Rectangle(int l, int t, int r, int b)
+{
+    Add("Rectangle", {l, t, r, b});
+}
 
 void RecordingDC::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH)
 {
     Add("RoundRect", {l, t, r, b, cornerW, cornerH});
 }
 
-void RecordingDC::MoveTo(int x, int y) { Add("MoveTo", {x, y}); }
-void RecordingDC::LineTo(int x, int y) { Add("LineTo", {x, y}); }
+void RecordingDC::MoveTo(int x, int y)
+{
+    Add("MoveTo", {x, y});
+}
+void RecordingDC::LineTo(int x, int y)
+{
+    Add("LineTo", {x, y});
+}
 
 void RecordingDC::DrawText(const QString& text, int l, int t, int r, int b, unsigned format)
 {

@@ -78,7 +78,7 @@ bool ResolveLinks(QByteArray& path, struct stat& st, bool& exists)
 // (when a buffer is flushed) must still fail the save, with its reason.
 class CSafeSaveDevice : public QIODevice {
 public:
-    explicit CSafeSaveDevice(int fd) : m_fd(fd) {}
+    explicit CSafeSaveDevice(int fd) : m_fd(fd) { }
     ~CSafeSaveDevice() override { CloseFd(); }
 
     // Writes out what is buffered. False (and the reason kept) on any failure.
@@ -128,7 +128,7 @@ public:
     }
     qint64 size() const override
     {
-        struct stat st {};
+        struct stat st { };
         const qint64 onDisk = m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
         return std::max(onDisk, pos());
     }
@@ -171,7 +171,9 @@ private:
     QByteArray m_buffer;
 };
 
-CSafeSaveFile::CSafeSaveFile(const QString& path) : m_strPath(path) {}
+CSafeSaveFile::CSafeSaveFile(const QString& path) : m_strPath(path)
+{
+}
 
 QIODevice* CSafeSaveFile::Device()
 {
@@ -180,7 +182,10 @@ QIODevice* CSafeSaveFile::Device()
     return m_pDevice.get();
 }
 
-CSafeSaveFile::~CSafeSaveFile() { Cancel(); }
+CSafeSaveFile::~CSafeSaveFile()
+{
+    Cancel();
+}
 
 bool CSafeSaveFile::Fail(QString* error, const QString& reason)
 {
@@ -214,7 +219,7 @@ bool CSafeSaveFile::Open(QString* error)
     if (m_target.contains('\0'))
         return Fail(error, QStringLiteral("the name contains a NUL character"));
 
-    struct stat st {};
+    struct stat st { };
     bool exists = false;
     if (!ResolveLinks(m_target, st, exists))
         return Fail(error, ErrnoText(errno));
@@ -262,7 +267,7 @@ bool CSafeSaveFile::Commit(QString* error)
         return Fail(error, ErrnoText(device->Error()));
 
     // Something may have been put at the target since Open; check again.
-    struct stat st {};
+    struct stat st { };
     if (::lstat(m_target.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return Fail(error, QStringLiteral("it is a %1, not a regular file").arg(KindOf(st.st_mode)));
     if (::rename(m_temp.constData(), m_target.constData()) != 0)

@@ -46,8 +46,8 @@ public:
 private:
     bool Fail(QString* error, const QString& reason);
 
-    QString m_strPath;    // as given, for messages
-    QByteArray m_target;  // the file that is replaced (links followed)
-    QByteArray m_temp;    // the new file beside it
+    QString m_strPath;   // as given, for messages
+    QByteArray m_target; // the file that is replaced (links followed)
+    QByteArray m_temp;   // the new file beside it
     std::unique_ptr<CSafeSaveDevice> m_pDevice;
 };

@@ -49,6 +49,9 @@ inline bool IsClean(QStringView s)
 
 // Text(s) with the markup characters escaped, for places that write a string
 // into XML verbatim.
-inline QString Escaped(QStringView s) { return Text(s).toHtmlEscaped(); }
+inline QString Escaped(QStringView s)
+{
+    return Text(s).toHtmlEscaped();
+}
 
 } // namespace XmlSafe

@@ -86,9 +86,9 @@ bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRow
     bandRows = std::min(bandRows, canvas.height());
     QImage band(canvas.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
     if (band.isNull())
-        return Fail(error, QStringLiteral("Not enough memory for a %1 x %2 pixel image.")
-                               .arg(canvas.width())
-                               .arg(canvas.height()));
+        return Fail(
+            error,
+            QStringLiteral("Not enough memory for a %1 x %2 pixel image.").arg(canvas.width()).arg(canvas.height()));
 
     CSafeSaveFile file(path);
     if (!file.Open(error))

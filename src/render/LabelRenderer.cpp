@@ -70,7 +70,8 @@ void LabelRenderer::DrawLabel(const CSleevixDoc& doc, DrawContext& dc, QSize cli
     if (!printing)
         DrawShadow(doc, dc, z);
 
-    const Brush fill = doc.m_bSolidFill ? Brush::MakeSolid(doc.m_crFill) : Brush::MakeHatch(doc.m_nHatchStyle, doc.m_crFill);
+    const Brush fill =
+        doc.m_bSolidFill ? Brush::MakeSolid(doc.m_crFill) : Brush::MakeHatch(doc.m_nHatchStyle, doc.m_crFill);
     const Pen framePen{doc.m_nLineStyle, T(double(doc.m_nFrameWidth) * z), doc.m_crFrame};
     const Pen oldPen = dc.SelectPen(framePen);
     const Brush oldBrush = dc.SelectBrush(fill);
@@ -170,9 +171,7 @@ void LabelRenderer::DrawPictureStep(const CSleevixDoc& doc, DrawContext& dc, dou
     const QSize zoomed(T(w * z), T(h * z));
     QSize tile;
     if (dc.IsPrinting()) {
-        auto toLogical = [](int px) {
-            return T(std::round(double(px) * 254.0 / CPicture::kScreenDpi));
-        };
+        auto toLogical = [](int px) { return T(std::round(double(px) * 254.0 / CPicture::kScreenDpi)); };
         tile = QSize(toLogical(zoomed.width()), toLogical(zoomed.height()));
     } else {
         tile = dc.DPtoLP(zoomed);
@@ -240,7 +239,8 @@ void LabelRenderer::DrawLabelText(const CSleevixDoc& doc, DrawContext& dc, doubl
 
     const double w2 = doc.m_nLabelWidth / 2;
     const double h2 = doc.m_nLabelHeight / 2;
-    dc.DrawText(doc.m_strText, T((20 - w2) * z), T((h2 - 20) * z), T((w2 - 20) * z), T((20 - h2) * z), doc.m_nTextAlign);
+    dc.DrawText(doc.m_strText, T((20 - w2) * z), T((h2 - 20) * z), T((w2 - 20) * z), T((20 - h2) * z),
+                doc.m_nTextAlign);
 
     dc.SelectFont(oldFont);
 }

@@ -33,9 +33,13 @@ void OnWrite(png_structp png, png_bytep data, png_size_t length)
         state->writeFailed = true;
 }
 
-void OnFlush(png_structp) {}
+void OnFlush(png_structp)
+{
+}
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp, png_const_charp)
+{
+}
 
 void OnError(png_structp png, png_const_charp)
 {

@@ -410,7 +410,8 @@ QImage LoadBitmapResource(int id)
         static const QImage strip = [] {
             // Grey and faded, the way disabled buttons look elsewhere.
             QImage img =
-                Strip(32, 32, {DrawPrintPreview, DrawRefresh, DrawNew, DrawOpen, DrawSave, DrawUndo, DrawRedo, DrawAbout})
+                Strip(32, 32,
+                      {DrawPrintPreview, DrawRefresh, DrawNew, DrawOpen, DrawSave, DrawUndo, DrawRedo, DrawAbout})
                     .convertToFormat(QImage::Format_ARGB32);
             for (int y = 0; y < img.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));

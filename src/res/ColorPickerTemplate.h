@@ -6,8 +6,8 @@
 
 enum : int {
     IDD_COLORPICKER = 133,
-    IDC_RGB_AREA = 1000,   // group box "RGB": the cube lives inside it
-    IDC_HSB_AREA = 1001,   // group box "HSB": the wheel and the brightness bar
+    IDC_RGB_AREA = 1000, // group box "RGB": the cube lives inside it
+    IDC_HSB_AREA = 1001, // group box "HSB": the wheel and the brightness bar
     IDC_RED = 1002,
     IDC_RED_SPIN = 1003,
     IDC_GREEN = 1004,

@@ -121,7 +121,7 @@ std::vector<int> ToolBarButtons(int resourceId)
     switch (resourceId) {
     case IDR_MAINFRAME:
         return {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, 0, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,
-                ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_APP_ABOUT};
+                ID_EDIT_UNDO,          ID_EDIT_REDO,    0, ID_APP_ABOUT};
     case IDR_ZOOMBAR:
         return {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_COMBO_PLACE, ID_ZOOM_ACTUAL, ID_ZOOM_FIT};
     default:

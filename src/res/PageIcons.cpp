@@ -64,14 +64,14 @@ void DrawPalette(QPainter& p)
     p.setBrush(wood);
     p.drawPath(board);
 
-    struct Dab { QPointF at; QColor color; };
+    struct Dab {
+        QPointF at;
+        QColor color;
+    };
     const Dab dabs[] = {
-        {{8.0, 11.5}, QColor(220, 30, 30)},
-        {{14.0, 9.5}, QColor(250, 210, 20)},
-        {{20.5, 10.5}, QColor(40, 170, 60)},
-        {{25.0, 15.5}, QColor(30, 80, 220)},
-        {{23.0, 22.5}, QColor(255, 255, 255)},
-        {{16.5, 24.5}, QColor(150, 40, 170)},
+        {{8.0, 11.5}, QColor(220, 30, 30)},    {{14.0, 9.5}, QColor(250, 210, 20)},
+        {{20.5, 10.5}, QColor(40, 170, 60)},   {{25.0, 15.5}, QColor(30, 80, 220)},
+        {{23.0, 22.5}, QColor(255, 255, 255)}, {{16.5, 24.5}, QColor(150, 40, 170)},
     };
     p.setPen(QPen(QColor(0, 0, 0, 110), 0.7));
     for (const Dab& d : dabs) {
@@ -85,8 +85,8 @@ void DrawPalette(QPainter& p)
 void DrawDrippingBrush(QPainter& p)
 {
     // Six drips, one per rainbow colour, run down from under the tip.
-    const QColor rainbow[] = {QColor(230, 30, 30),  QColor(250, 140, 20), QColor(245, 215, 20),
-                              QColor(40, 170, 60),  QColor(30, 90, 230),  QColor(140, 50, 190)};
+    const QColor rainbow[] = {QColor(230, 30, 30), QColor(250, 140, 20), QColor(245, 215, 20),
+                              QColor(40, 170, 60), QColor(30, 90, 230),  QColor(140, 50, 190)};
     const double lengths[] = {9.0, 14.0, 7.0, 12.0, 16.0, 10.0};
     for (int i = 0; i < 6; ++i) {
         const double x = 8.0 + i * 3.0;

@@ -5,10 +5,10 @@
 #include <QImage>
 
 enum : int {
-    IDI_PALETTE_HOT = 145,  // painter's palette with a brush
-    IDI_PALETTE = 146,      // the same picture, used for the resting state
-    IDI_FILL_COLOR = 151,   // brush tip dripping rainbow colours
-    IDI_INNER_COLOR = 152,  // brush laying blue paint
+    IDI_PALETTE_HOT = 145, // painter's palette with a brush
+    IDI_PALETTE = 146,     // the same picture, used for the resting state
+    IDI_FILL_COLOR = 151,  // brush tip dripping rainbow colours
+    IDI_INNER_COLOR = 152, // brush laying blue paint
 };
 
 constexpr int kPageIconSize = 32;

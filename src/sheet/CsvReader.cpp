@@ -46,7 +46,9 @@ bool IsValidUtf8(const char* data, qsizetype size)
     return true;
 }
 
-CsvReader::CsvReader(QIODevice& in, CsvLimits limits) : m_in(in), m_limits(limits) {}
+CsvReader::CsvReader(QIODevice& in, CsvLimits limits) : m_in(in), m_limits(limits)
+{
+}
 
 bool CsvReader::Fill()
 {
@@ -96,7 +98,8 @@ bool CsvReader::EndField(QStringList& fields, QByteArray& field)
     }
     // A U+FEFF at the start of a field is text, not a byte order mark: only the
     // one at the start of the input is dropped (in Next).
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decode(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     fields.append(decode(field));
     field.clear();
     return true;
@@ -139,13 +142,14 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
     m_recordLine = m_line;
     m_recordBytes = 0;
     QByteArray field;
-    bool inQuotes = false; // inside the quotes of a quoted field
+    bool inQuotes = false;   // inside the quotes of a quoted field
     bool afterQuote = false; // the closing quote of the field has been read
     for (;;) {
         const int c = Peek();
         if (c < 0) {
             if (inQuotes)
-                return Fail(QStringLiteral("a quoted field that starts on line %1 has no closing quote").arg(m_recordLine));
+                return Fail(
+                    QStringLiteral("a quoted field that starts on line %1 has no closing quote").arg(m_recordLine));
             if (!EndField(fields, field))
                 return Status::Error;
             return Status::Record;
@@ -188,8 +192,9 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
             return Fail(QStringLiteral("text after the closing quote of field %1").arg(fields.size() + 1));
         } else if (c == '"') {
             if (!field.isEmpty())
-                return Fail(QStringLiteral("a quote inside unquoted field %1 (quote the whole field and double the quote)")
-                                .arg(fields.size() + 1));
+                return Fail(
+                    QStringLiteral("a quote inside unquoted field %1 (quote the whole field and double the quote)")
+                        .arg(fields.size() + 1));
             inQuotes = true;
         } else {
             field.append(char(c));

@@ -34,8 +34,8 @@ public:
     qint64 RecordLine() const { return m_recordLine; }
 
 private:
-    bool Fill();             // more input into m_buf; false at the end of input
-    int Peek();              // next byte or -1 at the end
+    bool Fill(); // more input into m_buf; false at the end of input
+    int Peek();  // next byte or -1 at the end
     Status Fail(const QString& message);
     bool EndField(QStringList& fields, QByteArray& field);
 

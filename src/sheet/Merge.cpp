@@ -271,18 +271,19 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
     const bool merged = ForEachMergedDoc(
         tablePath, templ, error, [&] { return writer.Open(error); },
         [&](std::unique_ptr<CSleevixDoc> doc, const MergeTable& table) {
-        const double w = doc->m_nLabelWidth / 10.0, h = doc->m_nLabelHeight / 10.0;
-        if (!(w > 0) || !(h > 0))
-            return Fail(error, QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
-        pending.emplace(row, std::move(doc));
-        if (!packer.Add(row, 0, w, h, LabelOutsetMm(*pending.at(row))))
-            local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it has a "
-                                             "page of its own")
-                                  .arg(tablePath)
-                                  .arg(table.RowLine());
-        ++row;
-        return true;
-    });
+            const double w = doc->m_nLabelWidth / 10.0, h = doc->m_nLabelHeight / 10.0;
+            if (!(w > 0) || !(h > 0))
+                return Fail(error,
+                            QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
+            pending.emplace(row, std::move(doc));
+            if (!packer.Add(row, 0, w, h, LabelOutsetMm(*pending.at(row))))
+                local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it has a "
+                                                 "page of its own")
+                                      .arg(tablePath)
+                                      .arg(table.RowLine());
+            ++row;
+            return true;
+        });
     if (!merged)
         return false;
     packer.Finish();

@@ -61,7 +61,7 @@ private:
 // each once). Keeps the most recently used few.
 class PictureCache {
 public:
-    explicit PictureCache(int capacity = 16) : m_capacity(capacity) {}
+    explicit PictureCache(int capacity = 16) : m_capacity(capacity) { }
     // Gives picture the file at path; false when it can't be read.
     bool Apply(CPicture& picture, const QString& path);
 

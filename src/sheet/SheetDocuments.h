@@ -15,7 +15,6 @@ constexpr int kMaxCopies = 10000;
 // program applies. False with *error naming the file.
 bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error);
 
-
 // Splits "FILE.slx:COPIES". A trailing ":N" with N all digits (or signed) is
 // the copy count; anything else is part of the file name. False with *error
 // for a count outside 0..kMaxCopies.

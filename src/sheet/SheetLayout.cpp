@@ -13,7 +13,10 @@ namespace {
 // that fits exactly from being pushed on by rounding.
 constexpr double kEps = 1e-6;
 
-bool Finite(double v) { return std::isfinite(v); }
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
 
 // How many labels of size s fit in a length with gaps between them.
 long long FitCount(double s, double length, double gap)
@@ -110,7 +113,10 @@ bool SheetPacker::Add(int item, int copy, double widthMm, double heightMm, doubl
     return true;
 }
 
-void SheetPacker::Finish() { EmitPage(); }
+void SheetPacker::Finish()
+{
+    EmitPage();
+}
 
 void SheetPacker::EmitPage()
 {
@@ -152,9 +158,9 @@ std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const P
         };
         const double o = kCropMarkOffsetMm;
         const Start starts[8] = {
-            {r.left - o, r.top, -1, 0},     {r.left, r.top - o, 0, -1},      // top left
-            {r.right() + o, r.top, 1, 0},   {r.right(), r.top - o, 0, -1},   // top right
-            {r.left - o, r.bottom(), -1, 0}, {r.left, r.bottom() + o, 0, 1}, // bottom left
+            {r.left - o, r.top, -1, 0},        {r.left, r.top - o, 0, -1},        // top left
+            {r.right() + o, r.top, 1, 0},      {r.right(), r.top - o, 0, -1},     // top right
+            {r.left - o, r.bottom(), -1, 0},   {r.left, r.bottom() + o, 0, 1},    // bottom left
             {r.right() + o, r.bottom(), 1, 0}, {r.right(), r.bottom() + o, 0, 1}, // bottom right
         };
         for (const Start& s : starts) {

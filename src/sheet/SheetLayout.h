@@ -30,8 +30,8 @@ enum class Paper { A4, Letter };
 PageSizeMm PaperSize(Paper paper, bool landscape);
 
 struct LayoutOptions {
-    double marginMm = 10;      // on every side of the page
-    double gapMm = 4;          // between neighbouring labels
+    double marginMm = 10; // on every side of the page
+    double gapMm = 4;     // between neighbouring labels
     bool cropMarks = false;
     bool allowRotation = false; // turn a label by 90 degrees when that fits more per page
 };

@@ -14,7 +14,7 @@ public:
     explicit CFormView(CSleevixDoc* doc, QWidget* parent = nullptr);
     CSleevixDoc* GetDocument() const { return m_pDocument; }
     // Called once after the page is created and again after every New and Open.
-    virtual void OnInitialUpdate() {}
+    virtual void OnInitialUpdate() { }
 
     // The label view the page's commands act on, given by the window that holds
     // both; null when there is none (or it has gone).
@@ -28,7 +28,7 @@ public:
 
 protected:
     // The document was edited by someone other than this page: show what changed.
-    virtual void OnDocumentEdited() {}
+    virtual void OnDocumentEdited() { }
     // Undo or redo replaced the fields: show them all. By default the page is
     // set up again as after Open; a page whose set-up changes the document
     // shows the values instead.

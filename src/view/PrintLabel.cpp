@@ -40,7 +40,8 @@ bool PrintLabelToPdfFile(const CSleevixDoc& doc, QPrinter& printer, QString* err
                 *error = QStringLiteral("Cannot write the file %1.").arg(printer.outputFileName());
             return false;
         }
-        DrawPrintedLabel(doc, painter, writer.logicalDpiX(), writer.logicalDpiY(), QSize(writer.width(), writer.height()));
+        DrawPrintedLabel(doc, painter, writer.logicalDpiX(), writer.logicalDpiY(),
+                         QSize(writer.width(), writer.height()));
         painter.end();
     }
     return file.Commit(error);

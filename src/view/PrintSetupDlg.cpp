@@ -22,7 +22,7 @@ namespace {
 
 // The papers offered for a PDF file, and for a printer that names none.
 const QPageSize::PageSizeId kCommonPapers[] = {
-    QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A5,      QPageSize::A3,
+    QPageSize::A4, QPageSize::Letter,    QPageSize::Legal,      QPageSize::A5,         QPageSize::A3,
     QPageSize::B5, QPageSize::Executive, QPageSize::EnvelopeDL, QPageSize::EnvelopeC5, QPageSize::Envelope10,
 };
 

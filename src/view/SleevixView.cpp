@@ -13,8 +13,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QSettings>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -135,8 +135,8 @@ double CSleevixView::FitZoom(QSize avail, std::int32_t width, std::int32_t heigh
 void CSleevixView::OnZoomFit()
 {
     // The room the window has once no scroll bar is needed.
-    m_pDocument->m_dZoom =
-        FitZoom(maximumViewportSize(), m_pDocument->m_nLabelWidth, m_pDocument->m_nLabelHeight, m_pDocument->m_nShadowOffset);
+    m_pDocument->m_dZoom = FitZoom(maximumViewportSize(), m_pDocument->m_nLabelWidth, m_pDocument->m_nLabelHeight,
+                                   m_pDocument->m_nShadowOffset);
     ZoomTail();
 }
 
@@ -270,8 +270,10 @@ void CSleevixView::resizeEvent(QResizeEvent* event)
     const QSize oldView = m_sizeViewport.isValid() ? m_sizeViewport : viewport()->size();
     const QSize label(UnitsToPixels(std::abs(m_sizeTotal.width())) + 2 * kScrollMargin,
                       UnitsToPixels(std::abs(m_sizeTotal.height())) + 2 * kScrollMargin);
-    const double offX = horizontalScrollBar()->value() + oldView.width() / 2.0 - std::max(label.width(), oldView.width()) / 2.0;
-    const double offY = verticalScrollBar()->value() + oldView.height() / 2.0 - std::max(label.height(), oldView.height()) / 2.0;
+    const double offX =
+        horizontalScrollBar()->value() + oldView.width() / 2.0 - std::max(label.width(), oldView.width()) / 2.0;
+    const double offY =
+        verticalScrollBar()->value() + oldView.height() / 2.0 - std::max(label.height(), oldView.height()) / 2.0;
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
     m_sizeViewport = viewport()->size();
@@ -349,10 +351,9 @@ void CSleevixView::OnFrameProperties()
     values.nFrameWidth = m_pDocument->m_nFrameWidth;
     if (!m_pHost->EditFrameProperties(values, !m_pDocument->m_bWin9x, this))
         return;
-    const bool changed = values.nLineCount != m_pDocument->m_nLineCount ||
-                         values.bRoundFrame != m_pDocument->m_bRoundFrame ||
-                         values.nLineStyle != m_pDocument->m_nLineStyle ||
-                         values.nFrameWidth != m_pDocument->m_nFrameWidth;
+    const bool changed =
+        values.nLineCount != m_pDocument->m_nLineCount || values.bRoundFrame != m_pDocument->m_bRoundFrame ||
+        values.nLineStyle != m_pDocument->m_nLineStyle || values.nFrameWidth != m_pDocument->m_nFrameWidth;
     m_pDocument->m_nLineCount = values.nLineCount;
     m_pDocument->m_bRoundFrame = values.bRoundFrame;
     m_pDocument->m_nLineStyle = values.nLineStyle;

@@ -128,7 +128,7 @@ private:
     CSleevixDoc* m_pDocument;
     CViewHost* m_pHost = nullptr;
     QSize m_sizeTotal{700, 500};
-    QSize m_sizeViewport; // the viewport's size at the last resize
+    QSize m_sizeViewport;  // the viewport's size at the last resize
     int m_nWheelDelta = 0; // wheel turns not yet a whole zoom step
     QPointer<CPrintPreviewPane> m_pPreview;
     std::unique_ptr<QPrinter> m_pPrinter;

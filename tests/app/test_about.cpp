@@ -2,10 +2,9 @@
 #include "controls/HyperLink.h"
 #include "forms/DialogBuilder.h"
 #include "platform/WinTypes.h"
-#include "res/Commands.h"
 #include "res/AboutTemplate.h"
+#include "res/Commands.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
@@ -18,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace {
 

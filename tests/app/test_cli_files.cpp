@@ -35,7 +35,7 @@ protected:
 
     static bool IsFifo(const QByteArray& path)
     {
-        struct stat st {};
+        struct stat st { };
         return ::lstat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
 
@@ -64,7 +64,7 @@ struct ExportCase {
     const char* name;
 };
 
-class ProgramExports : public ProgramFiles, public ::testing::WithParamInterface<ExportCase> {};
+class ProgramExports : public ProgramFiles, public ::testing::WithParamInterface<ExportCase> { };
 
 TEST_P(ProgramExports, ExportOntoAFullDiskExitsOneAndKeepsTheOldFile)
 {
@@ -111,7 +111,7 @@ TEST_F(ProgramFiles, SaveOntoAPipeOrADeviceIsRefused)
     r = Run({"--set", "text=x", "--save", "/dev/null"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.output.contains("device, not a regular file")) << r.output.toStdString();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }

@@ -50,7 +50,7 @@ TEST_F(CommandLine, SetThenInfoShowsTheValues)
 {
     const QString out = File("cd.slx");
     const Result r = RunCli({"--set", "labelType=2", "font.height=120", "font.faceName=Arial", "text=Side A\\nSide B",
-                          "frameColor=#336699", "solidFill=false", "roundFrame=0", "zoom=1.5", "--save", out});
+                             "frameColor=#336699", "solidFill=false", "roundFrame=0", "zoom=1.5", "--save", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject o = Info(out);
     EXPECT_EQ(o["labelType"], QJsonValue(2));
@@ -221,9 +221,10 @@ TEST_F(CommandLine, ExportWarnsAboutAPictureItCannotLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture.toStdString());
         const QString doc = File("pic.slx");
-        ASSERT_EQ(RunCli({"--set", "picturePath=" + c.picture, "imageMode=" + QString::number(c.imageMode), "--save", doc})
-                      .code,
-                  0);
+        ASSERT_EQ(
+            RunCli({"--set", "picturePath=" + c.picture, "imageMode=" + QString::number(c.imageMode), "--save", doc})
+                .code,
+            0);
         const Result r = RunCli({"--export", File("pic.png"), doc, "--dpi", "50"});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_FALSE(QImage(File("pic.png")).isNull());

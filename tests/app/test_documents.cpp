@@ -15,9 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QScreen>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -251,7 +251,7 @@ void PrintTo(const PromptCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SaveChangesPrompt : public DocFixture, public ::testing::WithParamInterface<PromptCase> {};
+class SaveChangesPrompt : public DocFixture, public ::testing::WithParamInterface<PromptCase> { };
 
 TEST_P(SaveChangesPrompt, OnNew)
 {

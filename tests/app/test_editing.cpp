@@ -3,10 +3,10 @@
 // and Fit to Window, dropped files, the page bar toggle and the shortcuts.
 #include "app/HiColorToolBar.h"
 #include "app/MainFrame.h"
-#include "controls/FlatComboBox.h"
-#include "controls/FlatEdit.h"
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
+#include "controls/FlatComboBox.h"
+#include "controls/FlatEdit.h"
 #include "doc/SleevixDoc.h"
 #include "pages/BackImageFrm.h"
 #include "pages/FramePropFrm.h"
@@ -69,8 +69,7 @@ struct EditingFixture : ::testing::Test {
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     }
-    template <class Page>
-    Page* ShowPage(int index)
+    template <class Page> Page* ShowPage(int index)
     {
         frame->GetPageTabs()->setCurrentIndex(index);
         return qobject_cast<Page*>(frame->GetPage(index));
@@ -106,7 +105,7 @@ struct ShortcutCase {
     std::vector<const char*> keys;
 };
 
-class EditingShortcuts : public EditingFixture, public ::testing::WithParamInterface<ShortcutCase> {};
+class EditingShortcuts : public EditingFixture, public ::testing::WithParamInterface<ShortcutCase> { };
 
 TEST_P(EditingShortcuts, CommandIsInItsMenuWithItsKeys)
 {
@@ -131,19 +130,18 @@ TEST_P(EditingShortcuts, CommandIsInItsMenuWithItsKeys)
     EXPECT_NE(action->statusTip(), action->text());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, EditingShortcuts,
-    ::testing::Values(ShortcutCase{"Undo", ID_EDIT_UNDO, "&Edit", {"Ctrl+Z"}},
-                      ShortcutCase{"Redo", ID_EDIT_REDO, "&Edit", {"Ctrl+Shift+Z", "Ctrl+Y"}},
-                      ShortcutCase{"SaveAs", ID_FILE_SAVE_AS, "&File", {"Ctrl+Shift+S"}},
-                      ShortcutCase{"Export", ID_FILE_EXPORT, "&File", {}},
-                      ShortcutCase{"Exit", ID_APP_EXIT, "&File", {"Ctrl+Q"}},
-                      ShortcutCase{"ZoomIn", ID_ZOOM_IN, "&View", {"Ctrl++", "Ctrl+="}},
-                      ShortcutCase{"ZoomOut", ID_ZOOM_OUT, "&View", {"Ctrl+-"}},
-                      ShortcutCase{"ActualSize", ID_ZOOM_ACTUAL, "&View", {"Ctrl+0"}},
-                      ShortcutCase{"FitToWindow", ID_ZOOM_FIT, "&View", {}},
-                      ShortcutCase{"PageBar", ID_VIEW_PAGE_BAR, "&View", {}}),
-    NameMember());
+INSTANTIATE_TEST_SUITE_P(Commands, EditingShortcuts,
+                         ::testing::Values(ShortcutCase{"Undo", ID_EDIT_UNDO, "&Edit", {"Ctrl+Z"}},
+                                           ShortcutCase{"Redo", ID_EDIT_REDO, "&Edit", {"Ctrl+Shift+Z", "Ctrl+Y"}},
+                                           ShortcutCase{"SaveAs", ID_FILE_SAVE_AS, "&File", {"Ctrl+Shift+S"}},
+                                           ShortcutCase{"Export", ID_FILE_EXPORT, "&File", {}},
+                                           ShortcutCase{"Exit", ID_APP_EXIT, "&File", {"Ctrl+Q"}},
+                                           ShortcutCase{"ZoomIn", ID_ZOOM_IN, "&View", {"Ctrl++", "Ctrl+="}},
+                                           ShortcutCase{"ZoomOut", ID_ZOOM_OUT, "&View", {"Ctrl+-"}},
+                                           ShortcutCase{"ActualSize", ID_ZOOM_ACTUAL, "&View", {"Ctrl+0"}},
+                                           ShortcutCase{"FitToWindow", ID_ZOOM_FIT, "&View", {}},
+                                           ShortcutCase{"PageBar", ID_VIEW_PAGE_BAR, "&View", {}}),
+                         NameMember());
 
 TEST_F(EditingFixture, ToolbarsCarryUndoRedoAndFitToWindow)
 {
@@ -181,8 +179,8 @@ TEST_F(EditingFixture, ZoomKeysWorkFromTheView)
         int key;
         double zoom;
     };
-    for (Step s : {Step{Qt::Key_Plus, 1.25}, Step{Qt::Key_Equal, 1.5}, Step{Qt::Key_Minus, 1.25},
-                   Step{Qt::Key_0, 1.0}, Step{Qt::Key_Minus, 0.75}}) {
+    for (Step s : {Step{Qt::Key_Plus, 1.25}, Step{Qt::Key_Equal, 1.5}, Step{Qt::Key_Minus, 1.25}, Step{Qt::Key_0, 1.0},
+                   Step{Qt::Key_Minus, 0.75}}) {
         Press(view, s.key);
         EXPECT_EQ(doc->m_dZoom, s.zoom) << s.key;
         EXPECT_EQ(frame->GetZoomCombo()->currentText(), QString::number(int(s.zoom * 100)));
@@ -372,7 +370,7 @@ struct DropCase {
     enum { Label, Picture, Junk } kind;
 };
 
-class EditingDrops : public EditingFixture, public ::testing::WithParamInterface<DropCase> {};
+class EditingDrops : public EditingFixture, public ::testing::WithParamInterface<DropCase> { };
 
 TEST_P(EditingDrops, DroppedFileOpensOrBecomesThePicture)
 {

@@ -106,7 +106,7 @@ TEST(HeadlessProgram, ExportNeedsAGuiPlatformOnly)
 
     // It does create a GUI application: an unusable platform stops it.
     const ProgramRun bad = RunProgram({"--export", dir.filePath(QStringLiteral("x.png")), Example("cd_front.slx")},
-                               QStringLiteral("no-such-platform"));
+                                      QStringLiteral("no-such-platform"));
     EXPECT_NE(bad.code, 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
 }

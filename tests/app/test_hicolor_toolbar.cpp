@@ -144,7 +144,7 @@ TEST_F(ToolBarFixture, ButtonsShowTheirImagesInOrder)
 
     // Button k (separators not counted) shows image k; a disabled button shows
     // the disabled strip's picture unchanged, not a greyed one.
-    const std::vector<int> buttons = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN,
+    const std::vector<int> buttons = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW,  ID_FILE_OPEN,
                                       ID_FILE_SAVE,          ID_EDIT_UNDO,    ID_EDIT_REDO, ID_APP_ABOUT};
     for (size_t k = 0; k < buttons.size(); ++k) {
         const QIcon icon = actions[buttons[k]]->icon();

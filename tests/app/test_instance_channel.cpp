@@ -27,8 +27,7 @@ struct ChannelFixture : ::testing::Test {
 
 // Runs f on another thread (the sender blocks until the receiver answers) while
 // this thread keeps the receiver's events going.
-template <class F>
-auto OnOtherThread(F f)
+template <class F> auto OnOtherThread(F f)
 {
     decltype(f()) result{};
     bool done = false;
@@ -157,12 +156,12 @@ TEST_F(ChannelFixture, RequestsWithABadLengthOrPathOpenNothing)
     ASSERT_TRUE(running.Listen(name));
     QSignalSpy spy(&running, &CInstanceChannel::openRequested);
     const QByteArray requests[] = {
-        Request("/tmp/a.slx", 0),              // length too short for what follows
-        Request("/tmp/a.slx", 200 * 1024),     // length beyond any request
-        Request("/tmp/a.slx") + "/extra",      // more than the length says
-        Request("relative/a.slx"),             // not absolute
+        Request("/tmp/a.slx", 0),                 // length too short for what follows
+        Request("/tmp/a.slx", 200 * 1024),        // length beyond any request
+        Request("/tmp/a.slx") + "/extra",         // more than the length says
+        Request("relative/a.slx"),                // not absolute
         Request(QByteArray("/tmp/a\0b.slx", 12)), // a NUL cannot be in a name
-        Request(""),                           // no name at all
+        Request(""),                              // no name at all
     };
     for (const QByteArray& r : requests)
         SendRaw(name, r);
@@ -175,7 +174,8 @@ TEST_F(ChannelFixture, RequestsWithABadLengthOrPathOpenNothing)
 
 // Sets an environment variable for one test.
 struct EnvVar {
-    EnvVar(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    EnvVar(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         value.isNull() ? qunsetenv(name) : qputenv(name, value);
     }
@@ -185,7 +185,10 @@ struct EnvVar {
     bool m_had;
 };
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 TEST(ChannelName, APrivateRuntimeFolderIsUsed)
 {
@@ -206,7 +209,7 @@ TEST(ChannelName, WithoutAPrivateRuntimeFolderAPrivateFolderOfOurOwnIsMade)
         const QString name = CInstanceChannel::DefaultName();
         const QString own = QDir(tmp.path()).filePath(QStringLiteral("sleevix-%1").arg(::getuid()));
         EXPECT_EQ(name, QDir(own).filePath("sleevix-instance")) << runtime.toStdString();
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::lstat(Native(own).constData(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -216,7 +219,7 @@ TEST(ChannelName, WithoutAPrivateRuntimeFolderAPrivateFolderOfOurOwnIsMade)
 
 enum class Squat { OpenMode, Link, OtherOwner };
 
-class ChannelSquat : public ::testing::TestWithParam<Squat> {};
+class ChannelSquat : public ::testing::TestWithParam<Squat> { };
 
 // Someone made our predictable folder first: no single instance then, rather
 // than a socket in a place another user controls.
@@ -252,9 +255,12 @@ TEST_P(ChannelSquat, AFolderThatIsNotPrivatelyOursGivesNoName)
 INSTANTIATE_TEST_SUITE_P(Kinds, ChannelSquat, ::testing::Values(Squat::OpenMode, Squat::Link, Squat::OtherOwner),
                          [](const auto& info) {
                              switch (info.param) {
-                             case Squat::OpenMode: return std::string("OpenMode");
-                             case Squat::Link: return std::string("Link");
-                             case Squat::OtherOwner: return std::string("OtherOwner");
+                             case Squat::OpenMode:
+                                 return std::string("OpenMode");
+                             case Squat::Link:
+                                 return std::string("Link");
+                             case Squat::OtherOwner:
+                                 return std::string("OtherOwner");
                              }
                              return std::string();
                          });
@@ -280,7 +286,7 @@ TEST(ChannelPeer, AListenerOfAnotherUserIsNotHandedTheFile)
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr {};
+        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path, sockPath.constData(), size_t(sockPath.size()));
         if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 1) != 0)

@@ -84,9 +84,9 @@ struct FrameFixture : ::testing::Test {
                 continue;
             }
             int found = -1;
-            for (int id : {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE,
-                           ID_EDIT_UNDO, ID_EDIT_REDO, ID_APP_ABOUT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL,
-                           ID_ZOOM_FIT}) {
+            for (int id :
+                 {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_UNDO,
+                  ID_EDIT_REDO, ID_APP_ABOUT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT}) {
                 if (frame->Action(id) == a)
                     found = id;
             }
@@ -129,8 +129,9 @@ TEST_F(FrameFixture, ZoomListHasFortyFactorsWithHundredSelected)
 
 TEST_F(FrameFixture, ToolbarsHoldTheirButtonsInOrder)
 {
-    const std::vector<int> main = {ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, 0, ID_FILE_NEW, ID_FILE_OPEN,
-                                   ID_FILE_SAVE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_APP_ABOUT};
+    const std::vector<int> main = {
+        ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH, 0, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,
+        ID_EDIT_UNDO,          ID_EDIT_REDO,    0, ID_APP_ABOUT};
     const std::vector<int> zoom = {ID_ZOOM_IN, ID_ZOOM_OUT, IDC_ZOOM_COMBO, ID_ZOOM_ACTUAL, ID_ZOOM_FIT};
     EXPECT_EQ(ShownIds(frame->GetToolBar()), main);
     EXPECT_EQ(ShownIds(frame->GetZoomBar()), zoom);
@@ -155,9 +156,9 @@ TEST_F(FrameFixture, MenuItemsAndAccelerators)
     QStringList file;
     for (QAction* a : frame->GetFileMenu()->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(file, QStringList({"&New", "&Open...", "&Save", "Save &As...", "&Export...", "-", "&Print...",
-                                 "Print Pre&view", "Print S&heet...", "P&rint Setup...", "-", "Recent File", "-",
-                                 "E&xit"}));
+    EXPECT_EQ(file,
+              QStringList({"&New", "&Open...", "&Save", "Save &As...", "&Export...", "-", "&Print...", "Print Pre&view",
+                           "Print S&heet...", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
 
     struct Key {
         int id;
@@ -363,7 +364,8 @@ TEST(NormalGeometry, FitsTheFreeScreenWithItsFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QRect r = FitNormalGeometry(c.wanted, screen, frame, minimum);
-        EXPECT_TRUE(screen.contains(r.marginsAdded(frame))) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_TRUE(screen.contains(r.marginsAdded(frame)))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
         if (c.expected.isValid())
             EXPECT_EQ(r, c.expected);
         else
@@ -384,7 +386,8 @@ TEST_F(FrameFixture, StartRestoresTheLastNormalGeometryAndCloseKeepsIt)
 
     // A geometry larger than the screen comes back inside it.
     frame->hide();
-    settings.setValue("Settings/WindowRect", QRect(screen.x() - 50, screen.y() - 40, screen.width() + 400, screen.height() + 300));
+    settings.setValue("Settings/WindowRect",
+                      QRect(screen.x() - 50, screen.y() - 40, screen.width() + 400, screen.height() + 300));
     frame->setWindowState(Qt::WindowNoState);
     frame->ShowAtStart();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -395,8 +398,9 @@ TEST_F(FrameFixture, StartRestoresTheLastNormalGeometryAndCloseKeepsIt)
     frame->setGeometry(normal.translated(10, 5));
     QApplication::processEvents();
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix")).value("Settings/WindowRect").toRect(),
-              normal.translated(10, 5));
+    EXPECT_EQ(
+        QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix")).value("Settings/WindowRect").toRect(),
+        normal.translated(10, 5));
 }
 
 TEST_F(FrameFixture, AShortWindowKeepsItsStatusBarAndScrollsThePage)

@@ -119,7 +119,8 @@ protected:
 
 TEST(ReadmeParsing, CodeLinesJoinContinuationsAndSkipProse)
 {
-    const QString md = QStringLiteral("Intro text\n\n    first --a   what it does\n    X=1 \\\n      second b\nnot code\n");
+    const QString md =
+        QStringLiteral("Intro text\n\n    first --a   what it does\n    X=1 \\\n      second b\nnot code\n");
     EXPECT_EQ(CodeLines(md), (QStringList{"first --a", "X=1 second b"}));
     EXPECT_EQ(OutputOf(QStringLiteral("p --export out.png in.slx")), QStringLiteral("out.png"));
     EXPECT_EQ(OutputOf(QStringLiteral("p --info in.slx")), QString());
@@ -165,7 +166,8 @@ TEST_F(Readme, EveryRepositoryPathInTheCommandsExists)
     // Paths into the checkout (scripts, examples, fuzz corpora), without a
     // ":COPIES" count; build output, placeholders and scratch paths are not in
     // the repository.
-    static const QRegularExpression pathWord(QStringLiteral("^(?:[A-Z_]+=)?((?:scripts|examples|tests|data|bench)/[^\\s:]+)(?::\\d+)?$"));
+    static const QRegularExpression pathWord(
+        QStringLiteral("^(?:[A-Z_]+=)?((?:scripts|examples|tests|data|bench)/[^\\s:]+)(?::\\d+)?$"));
     int checked = 0;
     for (const QString& line : std::as_const(m_lines)) {
         for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

@@ -106,7 +106,7 @@ struct BadArgs {
     const char* message;
 };
 
-class SheetCommandLineErrors : public SheetCommandLine, public ::testing::WithParamInterface<BadArgs> {};
+class SheetCommandLineErrors : public SheetCommandLine, public ::testing::WithParamInterface<BadArgs> { };
 
 TEST_P(SheetCommandLineErrors, ExitOneWithAMessageAndNoOutputFile)
 {
@@ -142,13 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"BadPaper", {"--sheet", "@/out.pdf", "--paper", "a3", "@/floppy.slx"}, "a4 or letter"},
         BadArgs{"UnknownOption", {"--sheet", "@/out.pdf", "--colour", "@/floppy.slx"}, "unexpected option"},
         BadArgs{"TwoOutputs", {"--sheet", "@/out.pdf", "--print-sheet", "@/floppy.slx"}, "exactly one of"},
-        BadArgs{"UnknownPrinter", {"--print-sheet", "--print-to", "no-such-printer", "@/floppy.slx"},
+        BadArgs{"UnknownPrinter",
+                {"--print-sheet", "--print-to", "no-such-printer", "@/floppy.slx"},
                 "Printer \"no-such-printer\" was not found."},
         BadArgs{"MergeWithoutTemplate", {"--merge", "@/t.csv", "--sheet", "@/out.pdf"}, "--from"},
         BadArgs{"MergeWithoutOutput", {"--merge", "@/t.csv", "--from", "@/floppy.slx"}, "exactly one of"},
-        BadArgs{"MergeMissingTable", {"--merge", "@/none.csv", "--from", "@/floppy.slx", "--sheet", "@/out.pdf"},
+        BadArgs{"MergeMissingTable",
+                {"--merge", "@/none.csv", "--from", "@/floppy.slx", "--sheet", "@/out.pdf"},
                 "no such file"},
-        BadArgs{"MergeMissingTemplate", {"--merge", "@/t.csv", "--from", "@/none.slx", "--sheet", "@/out.pdf"},
+        BadArgs{"MergeMissingTemplate",
+                {"--merge", "@/t.csv", "--from", "@/none.slx", "--sheet", "@/out.pdf"},
                 "Failed to open document."}),
     [](const ::testing::TestParamInfo<BadArgs>& info) { return info.param.name; });
 

@@ -22,7 +22,7 @@ void PrintTo(const ParseCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ParseShell : public ::testing::TestWithParam<ParseCase> {};
+class ParseShell : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseShell, Arguments)
 {

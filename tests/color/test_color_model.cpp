@@ -113,12 +113,8 @@ TEST(ColorWheel, WheelPoints)
         double hue, sat;
         IntPoint p;
     } rows[] = {
-        {0, 255, {cx + 100, cy}},
-        {180, 255, {cx - 100, cy}},
-        {90, 255, {cx, cy - 100}},
-        {270, 255, {cx, cy + 100}},
-        {0, 0, {cx, cy}},
-        {123, 0, {cx, cy}},
+        {0, 255, {cx + 100, cy}},   {180, 255, {cx - 100, cy}}, {90, 255, {cx, cy - 100}},
+        {270, 255, {cx, cy + 100}}, {0, 0, {cx, cy}},           {123, 0, {cx, cy}},
     };
     for (const auto& r : rows)
         EXPECT_EQ(WheelPoint(r.hue, r.sat, cx, cy), r.p) << r.hue << " " << r.sat;
@@ -132,17 +128,12 @@ TEST(ColorWheel, PointsToColour)
         HueSaturation hs;
         bool inside;
     } rows[] = {
-        {cx, cy - 100, {90, 255}, true},
-        {cx, cy, {0, 0}, true},
-        {cx + 100, cy, {0, 255}, true},
-        {cx - 100, cy, {180, 255}, true},
-        {cx, cy + 100, {270, 255}, true},
-        {cx + 50, cy, {0, 127}, true},
-        {cx + 1, cy, {0, 2}, true},
-        {cx + 101, cy, {0, 255}, false}, // beyond the rim while dragging
-        {cx + 400, cy + 1, {0, 255}, false},   // -0.14 degrees truncates toward 0
-        {cx + 100, cy + 5, {358, 255}, true},
-        {cx + 400, cy - 1, {0, 255}, false},
+        {cx, cy - 100, {90, 255}, true},      {cx, cy, {0, 0}, true},
+        {cx + 100, cy, {0, 255}, true},       {cx - 100, cy, {180, 255}, true},
+        {cx, cy + 100, {270, 255}, true},     {cx + 50, cy, {0, 127}, true},
+        {cx + 1, cy, {0, 2}, true},           {cx + 101, cy, {0, 255}, false}, // beyond the rim while dragging
+        {cx + 400, cy + 1, {0, 255}, false},                                   // -0.14 degrees truncates toward 0
+        {cx + 100, cy + 5, {358, 255}, true}, {cx + 400, cy - 1, {0, 255}, false},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(WheelColorAt(r.x, r.y, cx, cy), r.hs) << r.x - cx << "," << r.y - cy;
@@ -277,18 +268,17 @@ TEST(ColorCube, DragRules)
     const struct {
         int axis, x, y, row, value;
     } rows[] = {
-        {kAxisRed, ox, 9, 0, 255},          // the red end
-        {kAxisRed, ox + 40, 0, 0, 255},     // above the end; x ignored
-        {kAxisRed, ox, oy + 1, 0, 0},       // below O
-        {kAxisRed, ox, oy + 50, 0, 0},
-        {kAxisRed, ox - 30, oy - 50, 0, 128}, // 50 / 99 * 255 = 128.78
-        {kAxisGreen, ox + 30, 0, oy, 0},    // right of O on O's row
-        {kAxisGreen, 23, 0, 147, 255},      // at the end
-        {kAxisGreen, 23, 0, 146, 252},      // the 255 handle's own point is a pixel short
-        {kAxisGreen, 0, 0, 146, 255},       // beyond the end
-        {kAxisBlue, ox - 30, 0, oy, 0},     // left of O
-        {kAxisBlue, 190, 500, 146, 255},    // y ignored
-        {kAxisBlue, 141, 0, 127, 124},      // distance 43: 43 / 88 * 255 = 124.6
+        {kAxisRed, ox, 9, 0, 255},                                             // the red end
+        {kAxisRed, ox + 40, 0, 0, 255},                                        // above the end; x ignored
+        {kAxisRed, ox, oy + 1, 0, 0},                                          // below O
+        {kAxisRed, ox, oy + 50, 0, 0},   {kAxisRed, ox - 30, oy - 50, 0, 128}, // 50 / 99 * 255 = 128.78
+        {kAxisGreen, ox + 30, 0, oy, 0},                                       // right of O on O's row
+        {kAxisGreen, 23, 0, 147, 255},                                         // at the end
+        {kAxisGreen, 23, 0, 146, 252},   // the 255 handle's own point is a pixel short
+        {kAxisGreen, 0, 0, 146, 255},    // beyond the end
+        {kAxisBlue, ox - 30, 0, oy, 0},  // left of O
+        {kAxisBlue, 190, 500, 146, 255}, // y ignored
+        {kAxisBlue, 141, 0, 127, 124},   // distance 43: 43 / 88 * 255 = 124.6
     };
     for (const auto& r : rows)
         EXPECT_EQ(g.DragValue(r.axis, r.x, r.y, r.row), r.value)

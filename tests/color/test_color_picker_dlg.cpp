@@ -62,9 +62,9 @@ protected:
     {
         EXPECT_EQ(dlg->m_rgb, rgb) << dlg->m_rgb.red << "," << dlg->m_rgb.green << "," << dlg->m_rgb.blue;
         EXPECT_EQ(dlg->Hsb(), hsb) << dlg->Hsb().hue << "," << dlg->Hsb().saturation << "," << dlg->Hsb().brightness;
-        const QStringList want = {QString::number(rgb.red), QString::number(rgb.green), QString::number(rgb.blue),
-                                  QString::number(hsb.hue), QString::number(hsb.saturation),
-                                  QString::number(hsb.brightness)};
+        const QStringList want = {QString::number(rgb.red),        QString::number(rgb.green),
+                                  QString::number(rgb.blue),       QString::number(hsb.hue),
+                                  QString::number(hsb.saturation), QString::number(hsb.brightness)};
         EXPECT_EQ(Fields(*dlg), want);
     }
 
@@ -97,7 +97,8 @@ TEST_F(PickerTest, OpensWithRedEverywhere)
     const QRect rgbGroup = dlg->Control(IDC_RGB_AREA)->geometry();
     const QRect hsbGroup = dlg->Control(IDC_HSB_AREA)->geometry();
     EXPECT_TRUE(rgbGroup.contains(QRect(dlg->RgbArea().left, dlg->RgbArea().top, 190, 190)));
-    EXPECT_TRUE(hsbGroup.contains(QRect(dlg->HsbArea().left, dlg->HsbArea().top, bar.right - dlg->HsbArea().left, 201)));
+    EXPECT_TRUE(
+        hsbGroup.contains(QRect(dlg->HsbArea().left, dlg->HsbArea().top, bar.right - dlg->HsbArea().left, 201)));
 }
 
 TEST_F(PickerTest, PaintsPicturesSwatchesAndInvertingMarkers)
@@ -131,7 +132,8 @@ TEST_F(PickerTest, PaintsPicturesSwatchesAndInvertingMarkers)
         EXPECT_EQ(QColor(shot.pixel(s.left, s.top)), QColor(0, 0, 0));
         EXPECT_EQ(QColor(shot.pixel(s.right - 1, s.bottom - 1)), QColor(0, 0, 0));
         EXPECT_EQ(QColor(shot.pixel(s.left + 1, s.top + 1)), QColor(192, 192, 192));
-        EXPECT_EQ(QColor(shot.pixel(s.right - 2, s.top + 1)), QColor(128, 128, 128)); // top-right takes the second colour
+        EXPECT_EQ(QColor(shot.pixel(s.right - 2, s.top + 1)),
+                  QColor(128, 128, 128)); // top-right takes the second colour
         EXPECT_EQ(QColor(shot.pixel(s.right - 2, s.bottom - 2)), QColor(128, 128, 128));
     }
 }
@@ -193,7 +195,7 @@ TEST_F(PickerTest, TypedValuesAreLimitedWithoutFeedback)
         EXPECT_EQ(dlg->m_rgb, r.rgb) << dlg->m_rgb.red << "," << dlg->m_rgb.green << "," << dlg->m_rgb.blue;
         EXPECT_EQ(dlg->Hsb(), r.hsb) << dlg->Hsb().hue << "," << dlg->Hsb().saturation << "," << dlg->Hsb().brightness;
         // Every other field shows its stored value.
-        const int v[6] = {dlg->m_rgb.red, dlg->m_rgb.green, dlg->m_rgb.blue,
+        const int v[6] = {dlg->m_rgb.red, dlg->m_rgb.green,      dlg->m_rgb.blue,
                           dlg->Hsb().hue, dlg->Hsb().saturation, dlg->Hsb().brightness};
         for (int k = 0; k < 6; ++k) {
             if (kFieldIds[k] != r.field) {

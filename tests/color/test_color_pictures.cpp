@@ -69,7 +69,7 @@ TEST(ColorPictures, CubeFacesAxesAndArrowheads)
         int k1, k2;
         double a, b;
     } samples[] = {
-        {kAxisRed, kAxisGreen, 0.5, 0.5}, {kAxisRed, kAxisGreen, 0.9, 0.2}, {kAxisRed, kAxisBlue, 0.3, 0.8},
+        {kAxisRed, kAxisGreen, 0.5, 0.5},  {kAxisRed, kAxisGreen, 0.9, 0.2},   {kAxisRed, kAxisBlue, 0.3, 0.8},
         {kAxisRed, kAxisBlue, 0.95, 0.95}, {kAxisGreen, kAxisBlue, 0.5, 0.25}, {kAxisGreen, kAxisBlue, 0.9, 0.9},
     };
     for (const auto& s : samples) {
@@ -92,7 +92,8 @@ TEST(ColorPictures, CubeFacesAxesAndArrowheads)
     EXPECT_TRUE(blackOutline);
 
     // Background around the hexagon.
-    for (QPoint p : {QPoint(0, 0), QPoint(189, 189), QPoint(10, 10), QPoint(180, 20), QPoint(20, 180), QPoint(175, 175)})
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(189, 189), QPoint(10, 10), QPoint(180, 20), QPoint(20, 180), QPoint(175, 175)})
         EXPECT_EQ(c.pixel(p), kPictureBackground) << p.x() << "," << p.y();
 }
 

@@ -31,5 +31,8 @@ inline QImage Render(QWidget* w)
     return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-inline QColor At(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); }
+inline QColor At(const QImage& img, int x, int y)
+{
+    return QColor(img.pixel(x, y));
+}
 } // namespace testpx

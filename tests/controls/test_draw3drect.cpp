@@ -1,10 +1,10 @@
 #include "controls/Draw3dRect.h"
 
-#include <cstdio>
-#include <gtest/gtest.h>
 #include "test_names.h"
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 const QColor kBack(10, 20, 30);
@@ -31,7 +31,7 @@ struct Case {
     int l, t, r, b;
 };
 
-class Draw3dRectTest : public ::testing::TestWithParam<Case> {};
+class Draw3dRectTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(Draw3dRectTest, PaintsExactlyTheFramePixels)
 {
@@ -52,9 +52,8 @@ TEST_P(Draw3dRectTest, PaintsExactlyTheFramePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rects, Draw3dRectTest,
-                         ::testing::Values(Case{2, 3, 10, 8}, Case{0, 0, 16, 16}, Case{4, 4, 6, 6},
-                                           Case{5, 5, 6, 6}, Case{3, 9, 12, 10}, Case{5, 5, 5, 9},
-                                           Case{-3, -2, 4, 5}),
+                         ::testing::Values(Case{2, 3, 10, 8}, Case{0, 0, 16, 16}, Case{4, 4, 6, 6}, Case{5, 5, 6, 6},
+                                           Case{3, 9, 12, 10}, Case{5, 5, 5, 9}, Case{-3, -2, 4, 5}),
                          [](const auto& info) {
                              const Case& c = info.param;
                              // Formatted in one call: GCC 12 warns (-Wrestrict, a false positive)

@@ -1,11 +1,11 @@
 #include "controls/FlatComboBox.h"
 #include "helper_pixels.h"
 
-#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace testpx;
 
@@ -46,11 +46,11 @@ void Leave(QWidget* w)
 // control's size, T the drop-down button's width.
 struct Look {
     QColor outerTopLeft, outerBottomRight, innerRing;
-    QColor btnLeftOuter;  // x = W - 2 - T
-    QColor btnLeftInner;  // x = W - 1 - T
+    QColor btnLeftOuter;   // x = W - 2 - T
+    QColor btnLeftInner;   // x = W - 1 - T
     QColor btnLeftPressed; // x = W - T
-    QColor btnRight;      // x = W - 4
-    QColor btnRightOuter; // x = W - 3
+    QColor btnRight;       // x = W - 4
+    QColor btnRightOuter;  // x = W - 3
 };
 
 void ExpectLook(CFlatComboBox* c, const Look& want, const char* what)
@@ -105,7 +105,7 @@ TEST(FlatComboBox, ThreeLooksAndTheDisabledOne)
         EXPECT_EQ(At(pressedImg, W - 1, H - 1), Hl);
         EXPECT_EQ(At(pressedImg, W - 2 - T, y), F);
         EXPECT_EQ(At(pressedImg, W - 1 - T, y), F);
-        EXPECT_EQ(At(pressedImg, W - T, y), Sh);  // sunken button, one pixel right
+        EXPECT_EQ(At(pressedImg, W - T, y), Sh); // sunken button, one pixel right
         EXPECT_EQ(At(pressedImg, W - 3, y), Hl);
         EXPECT_EQ(At(pressedImg, W - 3, H - 2), Hl); // its bottom row one pixel down
     }
@@ -122,9 +122,9 @@ TEST(FlatComboBox, ThreeLooksAndTheDisabledOne)
     const QImage dis = Render(f.b);
     const int W = f.b->width(), H = f.b->height(), T = f.b->ButtonWidth(), y = H / 2;
     EXPECT_EQ(At(dis, 0, 0), F);
-    EXPECT_EQ(At(dis, 1, 1), Hl);              // highlight inner ring
+    EXPECT_EQ(At(dis, 1, 1), Hl); // highlight inner ring
     EXPECT_EQ(At(dis, W - 2, H - 2), Hl);
-    EXPECT_EQ(At(dis, W - 2 - T, y), F);       // no button frame
+    EXPECT_EQ(At(dis, W - 2 - T, y), F); // no button frame
     EXPECT_EQ(At(dis, W - 1 - T, y), F);
     EXPECT_EQ(At(dis, W - 3, y), F);
 }
@@ -157,8 +157,8 @@ TEST(FlatComboBox, HoverComesBackWithTheNextMoveAfterAClick)
     QTest::mousePress(f.a, Qt::LeftButton, {}, QPoint(10, 10));
     f.a->hidePopup();
     EXPECT_EQ(f.a->Look(), CFlatComboBox::FC_DRAWNORMAL);
-    QMouseEvent move(QEvent::MouseMove, QPointF(12, 10), f.a->mapToGlobal(QPointF(12, 10)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 10), f.a->mapToGlobal(QPointF(12, 10)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(f.a, &move);
     EXPECT_EQ(f.a->Look(), CFlatComboBox::FC_DRAWRAISED);
 }

@@ -1,9 +1,9 @@
 #include "controls/FlatEdit.h"
 #include "helper_pixels.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QEnterEvent>
+#include <gtest/gtest.h>
 
 using namespace testpx;
 
@@ -12,8 +12,8 @@ namespace {
 struct Form {
     QWidget top;
     CFlatEdit* edit;
-    QPoint c;  // text area's top-left in the form
-    int W, H;  // text area's size
+    QPoint c; // text area's top-left in the form
+    int W, H; // text area's size
     Form(bool leftBars, bool rightBar)
     {
         top.setPalette(TestPalette());

@@ -1,12 +1,12 @@
 #include "controls/HoverButton.h"
 #include "helper_pixels.h"
 
-#include <gtest/gtest.h>
 #include "test_names.h"
 #include <QApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace testpx;
 
@@ -21,7 +21,7 @@ struct LayoutCase {
     QRect captionRc; // rectangle the caption is centred in
 };
 
-class HoverButtonLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class HoverButtonLayoutTest : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(HoverButtonLayoutTest, PlacesIconAndCaption)
 {
@@ -43,9 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"above, caption", {100, 40}, 1, 32, 32, true, false, {34, 0}, QRect(QPoint(0, 32), QPoint(99, 39))},
         LayoutCase{"right, no caption: top edge kept", {100, 40}, 2, 32, 32, false, false, {34, 0}, kFull},
         LayoutCase{"right, caption", {100, 40}, 2, 32, 32, true, false, {65, 4}, QRect(QPoint(3, 0), QPoint(64, 39))},
-        LayoutCase{"pressed moves the icon", {100, 40}, 0, 32, 32, true, true, {4, 5}, QRect(QPoint(35, 0), QPoint(99, 39))},
+        LayoutCase{
+            "pressed moves the icon", {100, 40}, 0, 32, 32, true, true, {4, 5}, QRect(QPoint(35, 0), QPoint(99, 39))},
         LayoutCase{"icon taller than the button", {40, 20}, 0, 32, 33, false, false, {4, -6}, QRect(0, 0, 40, 20)},
-        LayoutCase{"unknown alignment acts as left", {100, 40}, 7, 32, 32, true, false, {3, 4}, QRect(QPoint(35, 0), QPoint(99, 39))}),
+        LayoutCase{"unknown alignment acts as left",
+                   {100, 40},
+                   7,
+                   32,
+                   32,
+                   true,
+                   false,
+                   {3, 4},
+                   QRect(QPoint(35, 0), QPoint(99, 39))}),
     NameMember());
 
 QPixmap Solid(const QColor& c, int w = 32, int h = 32)
@@ -56,8 +65,7 @@ QPixmap Solid(const QColor& c, int w = 32, int h = 32)
 }
 
 // Bounding box of the pixels that pass a test.
-template <class Pred>
-QRect FindIf(const QImage& img, Pred pred)
+template <class Pred> QRect FindIf(const QImage& img, Pred pred)
 {
     QRect r;
     for (int y = 0; y < img.height(); ++y)
@@ -108,7 +116,7 @@ TEST(HoverButton, LooksAtRestHoveredAndPressed)
     const int W = 100, H = 40;
 
     QImage img = Render(w.btn);
-    EXPECT_EQ(At(img, 0, 0), kFace);      // no frame at rest
+    EXPECT_EQ(At(img, 0, 0), kFace); // no frame at rest
     EXPECT_EQ(At(img, W - 1, H - 1), kFace);
     EXPECT_EQ(Find(img, kBlue), QRect(34, 4, 32, 32)); // normal icon, centred
     EXPECT_TRUE(Find(img, kRed).isNull());
@@ -116,7 +124,7 @@ TEST(HoverButton, LooksAtRestHoveredAndPressed)
     w.Enter();
     ASSERT_TRUE(w.btn->IsHover());
     img = Render(w.btn);
-    EXPECT_EQ(At(img, 0, 0), kHilite);    // raised
+    EXPECT_EQ(At(img, 0, 0), kHilite); // raised
     EXPECT_EQ(At(img, 0, H - 2), kHilite);
     EXPECT_EQ(At(img, W - 1, 0), kShadow);
     EXPECT_EQ(At(img, W - 1, H - 1), kShadow);
@@ -125,7 +133,7 @@ TEST(HoverButton, LooksAtRestHoveredAndPressed)
 
     QTest::mousePress(w.btn, Qt::LeftButton, {}, QPoint(50, 20));
     img = Render(w.btn);
-    EXPECT_EQ(At(img, 0, 0), kShadow);    // sunken
+    EXPECT_EQ(At(img, 0, 0), kShadow); // sunken
     EXPECT_EQ(At(img, W - 1, H - 1), kHilite);
     EXPECT_EQ(Find(img, kRed), QRect(35, 5, 32, 32)); // shifted one pixel
     QTest::mouseRelease(w.btn, Qt::LeftButton, {}, QPoint(50, 20));

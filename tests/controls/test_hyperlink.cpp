@@ -1,7 +1,6 @@
 #include "controls/HyperLink.h"
 #include "controls/LinkCommand.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -9,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(HyperLinkTest, ColourRuleOrder)
         COLORREF want;
     } table[] = {
         {true, true, true, L::LinkHoverColour, kHover},
-        {true, true, true, 0, kActive},                          // hover needs its style bit
+        {true, true, true, 0, kActive}, // hover needs its style bit
         {false, true, true, L::LinkHoverColour, kActive},
         {false, true, true, L::LinkNoActiveColour, kVisited},
         {true, true, false, L::LinkNoActiveColour, kLink},
@@ -271,7 +271,8 @@ TEST_F(HyperLinkTest, FailureIsReportedAndLeavesTheLinkUnvisited)
     CHyperLink* l = Make("Visit Us", "http://b.example/");
     QTest::keyClick(l, Qt::Key_Space);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+    EXPECT_EQ(messages[0],
+              "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
     EXPECT_FALSE(l->m_bVisited);
     CHyperLink::ShowOpenError(99);
     EXPECT_EQ(messages[1], "Can't open link:\n\nUnknown Error (99) occurred.");
@@ -296,8 +297,8 @@ protected:
     }
     void Launcher(int exitCode)
     {
-        Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + Marker().toUtf8() + "'\nexit "
-                                  + QByteArray::number(exitCode) + "\n",
+        Write("bin/xdg-open",
+              "#!/bin/sh\necho \"$1\" > '" + Marker().toUtf8() + "'\nexit " + QByteArray::number(exitCode) + "\n",
               true);
     }
     void RegisterBrowser()
@@ -360,7 +361,8 @@ TEST_F(DesktopLinkTest, NothingRegisteredFailsAtOnceWithoutStartingTheLauncher)
         CHyperLink* l = Make("Mail Us", url);
         QTest::keyClick(l, Qt::Key_Space);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+        EXPECT_EQ(messages[0],
+                  "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
         EXPECT_FALSE(l->m_bVisited);
         EXPECT_FALSE(QFile::exists(Marker()));
         delete l;

@@ -1,12 +1,12 @@
 #include "controls/HyperLink.h"
 #include "controls/LinkCommand.h"
 
-#include <gtest/gtest.h>
 #include "test_names.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace linkcmd;
 
@@ -17,7 +17,7 @@ struct CutCase {
     const char* cut;
 };
 
-class CutTest : public ::testing::TestWithParam<CutCase> {};
+class CutTest : public ::testing::TestWithParam<CutCase> { };
 
 TEST_P(CutTest, CutsAtThePlaceholder)
 {
@@ -26,15 +26,14 @@ TEST_P(CutTest, CutsAtThePlaceholder)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CutTest,
-    ::testing::Values(CutCase{R"(firefox "%u")", "firefox "},          // quoted: cut at the quote, the space stays
-                      CutCase{R"(firefox %u)", "firefox "},            // bare
-                      CutCase{R"(browser)", "browser"},                // none: unchanged
+    ::testing::Values(CutCase{R"(firefox "%u")", "firefox "}, // quoted: cut at the quote, the space stays
+                      CutCase{R"(firefox %u)", "firefox "},   // bare
+                      CutCase{R"(browser)", "browser"},       // none: unchanged
                       CutCase{R"(browser --new-window %U --private)", "browser --new-window "}, // options after it go
                       CutCase{R"("/opt/my browser/run" "%f" -x)", R"("/opt/my browser/run" )"},
-                      CutCase{R"(app %F "%u")", "app %F "},            // the quoted one is looked for first
-                      CutCase{R"(app %%u %u)", "app %%u "},            // %% is a literal percent sign
-                      CutCase{R"(app --url=%u --x)", "app --url="},
-                      CutCase{R"(%u)", ""}),
+                      CutCase{R"(app %F "%u")", "app %F "}, // the quoted one is looked for first
+                      CutCase{R"(app %%u %u)", "app %%u "}, // %% is a literal percent sign
+                      CutCase{R"(app --url=%u --x)", "app --url="}, CutCase{R"(%u)", ""}),
     [](const auto& info) { return TestName(info.param.command, info.index); });
 
 struct SplitCase {
@@ -43,7 +42,7 @@ struct SplitCase {
     QStringList argv;
 };
 
-class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+class SplitTest : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitTest, SplitsByTheQuotingRules)
 {
@@ -60,22 +59,26 @@ TEST_P(SplitTest, SplitsByTheQuotingRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitTest,
-    ::testing::Values(SplitCase{"firefox ", true, {"firefox"}},
-                      SplitCase{"  app   -a\t-b ", true, {"app", "-a", "-b"}},
+    ::testing::Values(SplitCase{"firefox ", true, {"firefox"}}, SplitCase{"  app   -a\t-b ", true, {"app", "-a", "-b"}},
                       SplitCase{R"("/opt/my browser/run" --flag)", true, {"/opt/my browser/run", "--flag"}},
                       SplitCase{R"(app "a \"q\" \$HOME \\ \`x\`")", true, {"app", R"(a "q" $HOME \ `x`)"}},
                       SplitCase{R"(app "")", true, {"app", ""}},
                       SplitCase{"app %% %c %k %d", true, {"app", "%", "Web", "/p/web.desktop"}},
                       SplitCase{"app %i -x", true, {"app", "--icon", "web-icon", "-x"}},
                       SplitCase{"app --name=%c", true, {"app", "--name=Web"}},
-                      SplitCase{R"(app "unterminated)", false, {}},
-                      SplitCase{"", true, {}}),
+                      SplitCase{R"(app "unterminated)", false, {}}, SplitCase{"", true, {}}),
     [](const auto& info) { return TestName(info.param.command, info.index); });
 
 TEST(LinkCommand, TargetIsAppendedAsOneUnchangedArgument)
 {
-    const QStringList targets = {"http://example.com/a b", R"(x" "y)", "a;touch /tmp/never", "$(touch /tmp/never)",
-                                 "`touch /tmp/never`", "'single' & | > <", "-", ""};
+    const QStringList targets = {"http://example.com/a b",
+                                 R"(x" "y)",
+                                 "a;touch /tmp/never",
+                                 "$(touch /tmp/never)",
+                                 "`touch /tmp/never`",
+                                 "'single' & | > <",
+                                 "-",
+                                 ""};
     DesktopEntry e;
     for (const char* exec : {R"(browser "%u")", "browser %u", "browser"}) {
         e.exec = exec;
@@ -182,8 +185,8 @@ public:
     {
         const QString script = Path("bin/record.sh");
         Write("bin/record.sh",
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.toUtf8() + ".tmp' && mv '" + out.toUtf8() + ".tmp' '"
-                  + out.toUtf8() + "'\n",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.toUtf8() + ".tmp' && mv '" + out.toUtf8() + ".tmp' '" +
+                  out.toUtf8() + "'\n",
               true);
         return script;
     }

@@ -1,7 +1,7 @@
 #include "doc/Archive.h"
 
-#include <gtest/gtest.h>
 #include "test_names.h"
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <cmath>
@@ -26,7 +26,7 @@ struct PrefixCase {
     const char* prefix;
 };
 
-class StringPrefix : public ::testing::TestWithParam<PrefixCase> {};
+class StringPrefix : public ::testing::TestWithParam<PrefixCase> { };
 
 TEST_P(StringPrefix, LengthPrefixFollowsTheSizeClass)
 {

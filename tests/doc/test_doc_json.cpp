@@ -17,8 +17,7 @@ QJsonObject Parse(const QString& json)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
-                                                      << json.toStdString();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << json.toStdString();
     return doc.object();
 }
 
@@ -116,9 +115,10 @@ TEST(DocJson, SetAcceptsEachKind)
         {"solidFill", "false", [](const CSleevixDoc& d) { return d.m_bSolidFill == 0; }},
         {"roundFrame", "0", [](const CSleevixDoc& d) { return d.m_bRoundFrame == 0; }},
         {"labelType", "3",
-         [](const CSleevixDoc& d) { return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200; }},
-        {"labelWidth", "900",
-         [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
+         [](const CSleevixDoc& d) {
+             return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200;
+         }},
+        {"labelWidth", "900", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
         {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.m_nPrinterDpiY == INT32_MIN; }},
     };
     for (const auto& c : cases) {
@@ -136,18 +136,39 @@ TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
         const char* key;
         const char* value;
     } cases[] = {
-        {"colour", "#000000"},       {"font", "12"},           {"m_nLineCount", "1"},
-        {"lineCount", "three"},      {"lineCount", ""},        {"lineCount", "2147483648"},
-        {"textAlign", "-1"},         {"font.italic", "yes"},   {"font.quality", "256"},
-        {"textColor", "red"},        {"textColor", "#12345"},  {"fillColor", "#GG0000"},
-        {"zoom", "fast"},            {"zoom", "inf"},          {"solidFill", "2"},
-        {"roundFrame", "TRUE!"},     {"labelWidth", "0"},      {"labelHeight", "-5"},
-        {"font.faceName", "\u65E5"}, {"font.faceName", "A name that is much too long for the font record"},
+        {"colour", "#000000"},
+        {"font", "12"},
+        {"m_nLineCount", "1"},
+        {"lineCount", "three"},
+        {"lineCount", ""},
+        {"lineCount", "2147483648"},
+        {"textAlign", "-1"},
+        {"font.italic", "yes"},
+        {"font.quality", "256"},
+        {"textColor", "red"},
+        {"textColor", "#12345"},
+        {"fillColor", "#GG0000"},
+        {"zoom", "fast"},
+        {"zoom", "inf"},
+        {"solidFill", "2"},
+        {"roundFrame", "TRUE!"},
+        {"labelWidth", "0"},
+        {"labelHeight", "-5"},
+        {"font.faceName", "\u65E5"},
+        {"font.faceName", "A name that is much too long for the font record"},
         // Only the value's own characters: no blanks, signs, other bases or loose colour forms.
-        {"lineCount", " -1 "},       {"lineCount", "+3"},      {"lineCount", "0x10"},
-        {"lineCount", "--1"},        {"font.height", "1e2"},   {"labelWidth", " 300"},
-        {"textColor", "#+12345"},    {"textColor", "# 12345"}, {"textColor", " #123456"},
-        {"textColor", "#123456 "},   {"textColor", "123456"},  {"frameColor", "#-12345"},
+        {"lineCount", " -1 "},
+        {"lineCount", "+3"},
+        {"lineCount", "0x10"},
+        {"lineCount", "--1"},
+        {"font.height", "1e2"},
+        {"labelWidth", " 300"},
+        {"textColor", "#+12345"},
+        {"textColor", "# 12345"},
+        {"textColor", " #123456"},
+        {"textColor", "#123456 "},
+        {"textColor", "123456"},
+        {"frameColor", "#-12345"},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
@@ -175,8 +196,8 @@ TEST(DocJson, InfoValuesSetBackToTheSameDocument)
 
     CSleevixDoc copy;
     for (const QString& key : DocFieldKeys()) {
-        const QJsonValue v = key.startsWith(QStringLiteral("font.")) ? o[QStringLiteral("font")].toObject()[key.mid(5)]
-                                                                      : o[key];
+        const QJsonValue v =
+            key.startsWith(QStringLiteral("font.")) ? o[QStringLiteral("font")].toObject()[key.mid(5)] : o[key];
         QString text;
         if (v.isBool())
             text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");

@@ -28,7 +28,7 @@ struct FakeClock {
 
 class PixelSource : public PictureSource {
 public:
-    explicit PixelSource(QSize size) : m_size(size) {}
+    explicit PixelSource(QSize size) : m_size(size) { }
     void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, Qt::blue); }
     QSize PixelSize() const override { return m_size; }
 
@@ -42,12 +42,30 @@ CPicture MemoryPicture(int w, int h, const QString& path = QString())
 }
 
 // Changes one stored member to a value that differs from the current one.
-void Change(CPicture& p) { p = MemoryPicture(4, 3, p.GetPath() + QStringLiteral("x")); }
-void Change(std::int32_t& v) { v += 1; }
-void Change(std::uint32_t& v) { v += 1; }
-void Change(double& v) { v += 1.5; }
-void Change(QString& v) { v += QStringLiteral("!"); }
-void Change(LOGFONT& v) { v.lfWeight += 100; }
+void Change(CPicture& p)
+{
+    p = MemoryPicture(4, 3, p.GetPath() + QStringLiteral("x"));
+}
+void Change(std::int32_t& v)
+{
+    v += 1;
+}
+void Change(std::uint32_t& v)
+{
+    v += 1;
+}
+void Change(double& v)
+{
+    v += 1.5;
+}
+void Change(QString& v)
+{
+    v += QStringLiteral("!");
+}
+void Change(LOGFONT& v)
+{
+    v.lfWeight += 100;
+}
 
 TEST(EditHistory, EveryFieldUndoesAndRedoesExactly)
 {
@@ -123,7 +141,7 @@ struct MergeCase {
     int steps;
 };
 
-class EditMerge : public ::testing::TestWithParam<MergeCase> {};
+class EditMerge : public ::testing::TestWithParam<MergeCase> { };
 
 TEST_P(EditMerge, TypingMakesOneStepPerFieldAndPause)
 {
@@ -201,7 +219,7 @@ TEST(EditHistory, UndoBackToTheSavedStateClearsModified)
         int lines;
         bool modified;
     };
-    const Step steps[] = {{true, 2, false}, {true, 1, true}, {true, 3, true},
+    const Step steps[] = {{true, 2, false}, {true, 1, true},   {true, 3, true},
                           {false, 1, true}, {false, 2, false}, {false, 4, true}};
     for (const Step& s : steps) {
         ASSERT_TRUE(s.undo ? doc.Undo() : doc.Redo());

@@ -15,12 +15,30 @@
 namespace {
 
 // Changes the value of one member to something no default holds.
-void Change(CPicture& p) { p = CPicture(QStringLiteral("changed/picture.bmp")); }
-void Change(std::int32_t& v) { v = v == 0 ? 1 : 0; }
-void Change(std::uint32_t& v) { v = v == 2 ? 1 : 2; }
-void Change(double& v) { v += 1.5; }
-void Change(QString& v) { v += QStringLiteral("changed"); }
-void Change(LOGFONT& v) { v.lfWeight += 100; }
+void Change(CPicture& p)
+{
+    p = CPicture(QStringLiteral("changed/picture.bmp"));
+}
+void Change(std::int32_t& v)
+{
+    v = v == 0 ? 1 : 0;
+}
+void Change(std::uint32_t& v)
+{
+    v = v == 2 ? 1 : 2;
+}
+void Change(double& v)
+{
+    v += 1.5;
+}
+void Change(QString& v)
+{
+    v += QStringLiteral("changed");
+}
+void Change(LOGFONT& v)
+{
+    v.lfWeight += 100;
+}
 
 TEST(LabelData, NewDocumentHoldsTheValueTypesDefaults)
 {

@@ -56,7 +56,7 @@ TEST(SaveFaults, ADocumentIsNeverSavedOverAPipe)
     QString error;
     EXPECT_FALSE(doc.WriteFile(path, &error));
     EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     // Nor read from one: that would wait for a writer for ever.
@@ -73,7 +73,7 @@ TEST(SaveFaults, ANameThatIsNotUtf8IsSavedAndOpenedUnderItsOwnBytes)
     FillWithNonDefaults(doc);
     QString error;
     ASSERT_TRUE(doc.WriteFile(path, &error)) << error.toStdString();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(native.constData(), &st), 0) << "not written under the name given";
     EXPECT_EQ(qint64(st.st_size), doc.Save().size());
 

@@ -86,14 +86,15 @@ TEST(SlxFormat, FieldOffsetsAfterTheText)
     EXPECT_EQ(Int32At(b, 9), 0x23);
     EXPECT_EQ(Int32At(b, 13), 0x0BADF00D);
     EXPECT_EQ(Int32At(b, 73), 0x24);
-    EXPECT_EQ(b.mid(77, 4), QByteArray("\x03" "abc"));
+    EXPECT_EQ(b.mid(77, 4), QByteArray("\x03"
+                                       "abc"));
     const qsizetype e7 = 81;
     ASSERT_EQ(b.size(), e7 + 56);
     const struct {
         int offset;
         std::int32_t value;
-    } ints[] = {{0, 0x11}, {4, 0x12}, {16, 0x13}, {20, 0x14}, {24, 0x15}, {28, 0x16}, {32, 0x17},
-                {36, 0x18}, {40, 0x19}, {44, 0x1A}, {48, 0x1B}, {52, 0x1C}};
+    } ints[] = {{0, 0x11},  {4, 0x12},  {16, 0x13}, {20, 0x14}, {24, 0x15}, {28, 0x16},
+                {32, 0x17}, {36, 0x18}, {40, 0x19}, {44, 0x1A}, {48, 0x1B}, {52, 0x1C}};
     for (const auto& c : ints)
         EXPECT_EQ(Int32At(b, e7 + c.offset), c.value) << "offset +" << c.offset;
     EXPECT_EQ(b.mid(e7 + 8, 8).toHex(), QByteArray("000000000000e03f"));
@@ -238,9 +239,9 @@ TEST(SlxFormat, AppliedLabelSizeFollowsTheTypeTable)
         bool known;
         std::int32_t w, h;
     } cases[] = {
-        {0, false, true, 700, 500},   {1, false, true, 800, 500},    {2, false, true, 1200, 1200},
-        {3, false, true, 1500, 1200}, {4, false, true, 500, 500},    {4, true, true, 1234, 567},
-        {3, true, true, 1500, 1200},  {5, false, false, 1234, 567},  {-1, false, false, 1234, 567},
+        {0, false, true, 700, 500},   {1, false, true, 800, 500},   {2, false, true, 1200, 1200},
+        {3, false, true, 1500, 1200}, {4, false, true, 500, 500},   {4, true, true, 1234, 567},
+        {3, true, true, 1500, 1200},  {5, false, false, 1234, 567}, {-1, false, false, 1234, 567},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
@@ -273,7 +274,9 @@ TEST(SlxFormat, ReadsUtf16Strings)
     // Text that fits Windows-1252 goes back to the 8-bit form; the rest stays UTF-16.
     const QByteArray again = doc.Save();
     EXPECT_EQ(again.left(4).toHex(' '), QByteArray("ff fe ff 05"));
-    EXPECT_NE(again.indexOf(QByteArray("\x05" "Ab\r\nc")), -1);
+    EXPECT_NE(again.indexOf(QByteArray("\x05"
+                                       "Ab\r\nc")),
+              -1);
 }
 
 TEST(SlxFormat, FaceNameBytesAfterTheTerminatorAreKept)
@@ -339,10 +342,10 @@ TEST(SlxFormat, LyingLengthsFail)
 {
     const QByteArray tail = Hex(kNewDocumentHex).mid(1);
     const QByteArray cases[] = {
-        Hex("ff ffff ffffff7f") + tail,       // 2 GB path
-        Hex("ff ffff ffffffff") + tail,       // 4 GB path
+        Hex("ff ffff ffffff7f") + tail,         // 2 GB path
+        Hex("ff ffff ffffffff") + tail,         // 4 GB path
         Hex("ff feff ff ffff ffffffff") + tail, // 4 G UTF-16 units
-        Hex("ff 2c01") + tail,                // 300 bytes, fewer left
+        Hex("ff 2c01") + tail,                  // 300 bytes, fewer left
     };
     for (const QByteArray& b : cases) {
         CSleevixDoc doc;

@@ -1,6 +1,5 @@
 #include "forms/DataExchange.h"
 
-#include <gtest/gtest.h>
 #include "test_names.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -12,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ struct IntCase {
     int value;
 };
 
-class ParseIntTest : public ::testing::TestWithParam<IntCase> {};
+class ParseIntTest : public ::testing::TestWithParam<IntCase> { };
 
 TEST_P(ParseIntTest, WholeDecimalNumbersOnly)
 {
@@ -41,16 +41,16 @@ TEST_P(ParseIntTest, WholeDecimalNumbersOnly)
     EXPECT_EQ(v, c.ok ? c.value : 12345) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseIntTest,
-    ::testing::Values(IntCase{"12", true, 12}, IntCase{" -7 ", true, -7}, IntCase{"\t0042\t", true, 42},
-                      IntCase{"2147483647", true, 2147483647}, IntCase{"-2147483648", true, -2147483647 - 1},
-                      IntCase{"", false, 0}, IntCase{"   ", false, 0}, IntCase{"abc", false, 0},
-                      IntCase{"-", false, 0}, IntCase{"+5", false, 0}, IntCase{"1 2", false, 0},
-                      IntCase{"12abc", false, 0}, IntCase{"99999999999", false, 0},
-                      IntCase{"2147483648", false, 0}, IntCase{"-2147483649", false, 0},
-                      IntCase{"--1", false, 0}, IntCase{"1.5", false, 0}, IntCase{"٣", false, 0}),
-    [](const auto& info) { return TestName(info.param.text, info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, ParseIntTest,
+                         ::testing::Values(IntCase{"12", true, 12}, IntCase{" -7 ", true, -7},
+                                           IntCase{"\t0042\t", true, 42}, IntCase{"2147483647", true, 2147483647},
+                                           IntCase{"-2147483648", true, -2147483647 - 1}, IntCase{"", false, 0},
+                                           IntCase{"   ", false, 0}, IntCase{"abc", false, 0}, IntCase{"-", false, 0},
+                                           IntCase{"+5", false, 0}, IntCase{"1 2", false, 0},
+                                           IntCase{"12abc", false, 0}, IntCase{"99999999999", false, 0},
+                                           IntCase{"2147483648", false, 0}, IntCase{"-2147483649", false, 0},
+                                           IntCase{"--1", false, 0}, IntCase{"1.5", false, 0}, IntCase{"٣", false, 0}),
+                         [](const auto& info) { return TestName(info.param.text, info.index); });
 
 struct Form {
     QWidget top;

@@ -1,6 +1,5 @@
 #include "forms/DialogBuilder.h"
 
-#include <gtest/gtest.h>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,7 +47,10 @@ DlgTemplate Sample()
     return t;
 }
 
-int Round(double v) { return int(std::lround(v)); }
+int Round(double v)
+{
+    return int(std::lround(v));
+}
 
 } // namespace
 
@@ -175,12 +178,13 @@ TEST(DialogBuilder, FactoryChoosesTheClassAndTheBuilderConfiguresIt)
     };
     QDialog dlg;
     int asked = 0;
-    const DlgWidgets w = BuildDialog(Sample(), &dlg, DialogFont(), [&](const DlgItem& item, QWidget* parent) -> QWidget* {
-        ++asked;
-        if (item.kind == DlgKind::DropList)
-            return new MyCombo(parent);
-        return nullptr;
-    });
+    const DlgWidgets w =
+        BuildDialog(Sample(), &dlg, DialogFont(), [&](const DlgItem& item, QWidget* parent) -> QWidget* {
+            ++asked;
+            if (item.kind == DlgKind::DropList)
+                return new MyCombo(parent);
+            return nullptr;
+        });
     EXPECT_EQ(asked, int(Sample().items.size()));
     ASSERT_TRUE(dynamic_cast<MyCombo*>(w[12]));
     EXPECT_EQ(qobject_cast<QComboBox*>(w[12])->count(), 3);

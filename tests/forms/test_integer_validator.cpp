@@ -16,7 +16,7 @@ struct ValidateCase {
     QValidator::State state;
 };
 
-class IntegerValidate : public ::testing::TestWithParam<ValidateCase> {};
+class IntegerValidate : public ::testing::TestWithParam<ValidateCase> { };
 
 TEST_P(IntegerValidate, StateOfTheText)
 {

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QStringList& r : records) {
         QStringList quoted;
         for (const QString& f : r)
-            quoted << QLatin1Char('"') + QString(f).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+            quoted << QLatin1Char('"') + QString(f).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                          QLatin1Char('"');
         again += quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     CsvLimits roomy = limits;

@@ -4,9 +4,9 @@
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/BackImageFrm.h"
+#include "pages/ThumbnailWnd.h"
 #include "platform/DialogUnits.h"
 #include "res/ImagePageTemplate.h"
-#include "pages/ThumbnailWnd.h"
 #include "view/SleevixView.h"
 
 #include <QAbstractButton>
@@ -15,11 +15,11 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QListView>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -172,13 +172,17 @@ TEST_F(ImagePageTest, OpeningShowsFolderAndFileName)
 
 TEST_F(ImagePageTest, PathsSplitAtTheirLastSeparator)
 {
-    struct Case { const char* path; const char* folder; const char* name; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
     const Case cases[] = {
         {"/home/ann/pics/photo.jpg", "/home/ann/pics", "photo.jpg"},
         {"C:\\Pictures\\photo.jpg", "C:\\Pictures", "photo.jpg"}, // saved on another system
         {"photo.jpg", "", "photo.jpg"},
         {"/photo.jpg", "/", "photo.jpg"},
-        {"/home/ann/a\\b.jpg", "/home/ann", "a\\b.jpg"},          // a backslash in a Linux name
+        {"/home/ann/a\\b.jpg", "/home/ann", "a\\b.jpg"}, // a backslash in a Linux name
         {"", "", ""},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 // The Fill page driven through its real controls.
 #include "helper_pages.h"
 
+#include "../view/fake_view_host.h"
 #include "controls/FlatComboBox.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/FillPropertiesFrm.h"
 #include "view/SleevixView.h"
-#include "../view/fake_view_host.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,13 +79,17 @@ TEST_F(FillPageTest, EveryPatternStoresItsStyle)
 
 TEST_F(FillPageTest, ReopeningShowsTheStoredFill)
 {
-    struct Case { int solid; int hatch; const char* style; int hatchIndex; bool enabled; };
+    struct Case {
+        int solid;
+        int hatch;
+        const char* style;
+        int hatchIndex;
+        bool enabled;
+    };
     const Case cases[] = {
-        {0, 3, "Hatched Background", 3, true},
-        {1, 4, "Solid Background", 4, false},
+        {0, 3, "Hatched Background", 3, true},  {1, 4, "Solid Background", 4, false},
         {7, 0, "Solid Background", 0, false}, // any non-zero flag is solid
-        {0, 9, "Hatched Background", -1, true},
-        {0, -1, "Hatched Background", -1, true},
+        {0, 9, "Hatched Background", -1, true}, {0, -1, "Hatched Background", -1, true},
     };
     for (const Case& c : cases) {
         doc.m_bSolidFill = c.solid;

@@ -96,8 +96,8 @@ TEST(FolderDialog, OpensWithStartFolderSelectedAndReturnsIt)
             EXPECT_EQ(status->text().size(), 38);
             // The folder is shown selected inside its parent.
             EXPECT_EQ(chooser->directory().absolutePath(), QDir(root.path()).absolutePath());
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return chooser->selectedFiles() == QStringList{QDir::cleanPath(start)}; }, kGuardMs));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->selectedFiles() == QStringList{QDir::cleanPath(start)}; },
+                                        kGuardMs));
         },
         true);
     EXPECT_EQ(result, IDOK);
@@ -149,7 +149,9 @@ TEST(FolderDialog, CancelGivesIdCancel)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     CFolderDialog dlg(root.path());
-    EXPECT_EQ(RunWith(dlg, [](QFileDialog*, QLabel*) {}, false), IDCANCEL);
+    EXPECT_EQ(RunWith(
+                  dlg, [](QFileDialog*, QLabel*) {}, false),
+              IDCANCEL);
     // A run may be repeated; each starts from the start folder again.
     EXPECT_EQ(RunWith(
                   dlg,

@@ -1,13 +1,13 @@
 // The Label page driven through its real controls.
 #include "helper_pages.h"
 
+#include "../view/fake_view_host.h"
 #include "controls/FlatComboBox.h"
 #include "controls/FlatEdit.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/FramePropFrm.h"
 #include "view/SleevixView.h"
-#include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
 #include <QStyle>
@@ -92,7 +92,11 @@ TEST_F(LabelPageTest, CreateYourOwnEnablesSizeFromFiftyByFifty)
 
 TEST_F(LabelPageTest, PresetsOfEveryType)
 {
-    struct Case { int index; int width, height; int lines; };
+    struct Case {
+        int index;
+        int width, height;
+        int lines;
+    };
     // The floppy keeps the line count it had (three here is set before each pick).
     const Case cases[] = {{1, 800, 500, 0}, {2, 1200, 1200, 0}, {3, 1500, 1200, 0}, {0, 700, 500, 3}};
     for (const Case& c : cases) {
@@ -214,12 +218,24 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
         int docWidth, docHeight, docLines;
     };
     const Case cases[] = {
-        {"CD back cover with two lines", [](CSleevixDoc& d) { d.m_nLabelType = 3; d.m_nLineCount = 2; },
+        {"CD back cover with two lines",
+         [](CSleevixDoc& d) {
+             d.m_nLabelType = 3;
+             d.m_nLineCount = 2;
+         },
          "CD Back Cover", "150", "120", false, "None", 1500, 1200, 0},
-        {"floppy keeps its lines", [](CSleevixDoc& d) { d.m_nLabelType = 0; d.m_nLineCount = 2; },
+        {"floppy keeps its lines",
+         [](CSleevixDoc& d) {
+             d.m_nLabelType = 0;
+             d.m_nLineCount = 2;
+         },
          "Floppy Disk", "70", "50", false, "Two", 700, 500, 2},
         {"own size survives the file",
-         [](CSleevixDoc& d) { d.m_nLabelType = 4; d.m_nLabelWidth = 900; d.m_nLabelHeight = 400; },
+         [](CSleevixDoc& d) {
+             d.m_nLabelType = 4;
+             d.m_nLabelWidth = 900;
+             d.m_nLabelHeight = 400;
+         },
          "Create Your Own", "90", "40", true, "None", 900, 400, 0},
     };
     for (const Case& c : cases) {
@@ -386,7 +402,8 @@ TEST_F(LabelPageTest, FrameListsShowTheirLongestEntryWhole)
         QStyleOptionComboBox opt;
         opt.initFrom(combo);
         opt.rect = combo->rect();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         for (int i = 0; i < combo->count(); ++i) {
             SCOPED_TRACE(combo->itemText(i).toStdString());
             EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->itemText(i)));

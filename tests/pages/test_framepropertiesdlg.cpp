@@ -1,12 +1,12 @@
 // The Frame Properties dialog, alone and as the label view's command.
 #include "helper_pages.h"
 
+#include "../view/fake_view_host.h"
 #include "controls/FlatComboBox.h"
 #include "doc/SleevixDoc.h"
 #include "pages/FramePropFrm.h"
 #include "pages/FramePropertiesDlg.h"
 #include "view/SleevixView.h"
-#include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,7 +16,10 @@
 
 namespace {
 
-CFramePropertiesDlg* AsDialog(QWidget* modal) { return qobject_cast<CFramePropertiesDlg*>(modal); }
+CFramePropertiesDlg* AsDialog(QWidget* modal)
+{
+    return qobject_cast<CFramePropertiesDlg*>(modal);
+}
 
 TEST(FramePropertiesDlg, ShowsTheValuesItWasGiven)
 {
@@ -57,7 +60,7 @@ TEST(FramePropertiesDlg, TabOrderStartsAtOk)
         while (w->focusPolicy() == Qt::NoFocus || !w->isVisible())
             w = w->nextInFocusChain();
     }
-    const std::vector<QWidget*> expected = {dlg.m_btnOk,        dlg.m_btnCancel,    dlg.m_cboLineCount,
+    const std::vector<QWidget*> expected = {dlg.m_btnOk,         dlg.m_btnCancel,    dlg.m_cboLineCount,
                                             dlg.m_chkRoundFrame, dlg.m_cboLineStyle, dlg.m_cboFrameWidth};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(w, dlg.m_btnOk);
@@ -71,7 +74,7 @@ struct RunCase {
     FrameProperties out;
 };
 
-class RunDialog : public ::testing::TestWithParam<RunCase> {};
+class RunDialog : public ::testing::TestWithParam<RunCase> { };
 
 TEST_P(RunDialog, CopiesBackUnlessCancelled)
 {
@@ -92,41 +95,51 @@ TEST_P(RunDialog, CopiesBackUnlessCancelled)
     EXPECT_EQ(values.bRoundFrame, c.out.bRoundFrame);
 }
 
-void ClickOk(CFramePropertiesDlg* d) { QTest::mouseClick(d->m_btnOk, Qt::LeftButton); }
+void ClickOk(CFramePropertiesDlg* d)
+{
+    QTest::mouseClick(d->m_btnOk, Qt::LeftButton);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunDialog,
-    ::testing::Values(
-        RunCase{"BoldAndOk", {3, 1, 0, 1},
-                [](CFramePropertiesDlg* d) {
-                    ASSERT_TRUE(ChooseText(d->m_cboFrameWidth, "4 pt - Bold"));
-                    ClickOk(d);
-                },
-                true, {3, 1, 0, 4}},
-        RunCase{"BoldAndCancel", {3, 1, 0, 1},
-                [](CFramePropertiesDlg* d) {
-                    ASSERT_TRUE(ChooseText(d->m_cboFrameWidth, "4 pt - Bold"));
-                    QTest::mouseClick(d->m_btnCancel, Qt::LeftButton);
-                },
-                false, {3, 1, 0, 1}},
-        RunCase{"EscapeCancels", {3, 1, 0, 1},
-                [](CFramePropertiesDlg* d) {
-                    ASSERT_TRUE(ChooseText(d->m_cboLineCount, "One"));
-                    QTest::keyClick(d, Qt::Key_Escape);
-                },
-                false, {3, 1, 0, 1}},
-        RunCase{"EnterIsOk", {3, 1, 0, 1},
-                [](CFramePropertiesDlg* d) {
-                    ASSERT_TRUE(ChooseText(d->m_cboLineCount, "One"));
-                    ASSERT_TRUE(ChooseText(d->m_cboLineStyle, "Dashed"));
-                    QTest::mouseClick(d->m_chkRoundFrame, Qt::LeftButton);
-                    d->m_btnOk->setFocus();
-                    QTest::keyClick(d->m_btnOk, Qt::Key_Return);
-                },
-                true, {1, 0, 1, 1}},
-        RunCase{"WidthOutsideTheListGoesBackUnchanged", {2, 0, 2, 12}, ClickOk, true, {2, 0, 2, 12}},
-        RunCase{"ZeroWidthGoesBackUnchanged", {2, 0, 2, 0}, ClickOk, true, {2, 0, 2, 0}},
-        RunCase{"ValuesOutsideEveryListGoBackUnchanged", {9, 1, -4, 1}, ClickOk, true, {9, 1, -4, 1}}),
+    ::testing::Values(RunCase{"BoldAndOk",
+                              {3, 1, 0, 1},
+                              [](CFramePropertiesDlg* d) {
+                                  ASSERT_TRUE(ChooseText(d->m_cboFrameWidth, "4 pt - Bold"));
+                                  ClickOk(d);
+                              },
+                              true,
+                              {3, 1, 0, 4}},
+                      RunCase{"BoldAndCancel",
+                              {3, 1, 0, 1},
+                              [](CFramePropertiesDlg* d) {
+                                  ASSERT_TRUE(ChooseText(d->m_cboFrameWidth, "4 pt - Bold"));
+                                  QTest::mouseClick(d->m_btnCancel, Qt::LeftButton);
+                              },
+                              false,
+                              {3, 1, 0, 1}},
+                      RunCase{"EscapeCancels",
+                              {3, 1, 0, 1},
+                              [](CFramePropertiesDlg* d) {
+                                  ASSERT_TRUE(ChooseText(d->m_cboLineCount, "One"));
+                                  QTest::keyClick(d, Qt::Key_Escape);
+                              },
+                              false,
+                              {3, 1, 0, 1}},
+                      RunCase{"EnterIsOk",
+                              {3, 1, 0, 1},
+                              [](CFramePropertiesDlg* d) {
+                                  ASSERT_TRUE(ChooseText(d->m_cboLineCount, "One"));
+                                  ASSERT_TRUE(ChooseText(d->m_cboLineStyle, "Dashed"));
+                                  QTest::mouseClick(d->m_chkRoundFrame, Qt::LeftButton);
+                                  d->m_btnOk->setFocus();
+                                  QTest::keyClick(d->m_btnOk, Qt::Key_Return);
+                              },
+                              true,
+                              {1, 0, 1, 1}},
+                      RunCase{"WidthOutsideTheListGoesBackUnchanged", {2, 0, 2, 12}, ClickOk, true, {2, 0, 2, 12}},
+                      RunCase{"ZeroWidthGoesBackUnchanged", {2, 0, 2, 0}, ClickOk, true, {2, 0, 2, 0}},
+                      RunCase{"ValuesOutsideEveryListGoBackUnchanged", {9, 1, -4, 1}, ClickOk, true, {9, 1, -4, 1}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST(FramePropertiesDlg, OutOfRangeWidthSelectsNothing)

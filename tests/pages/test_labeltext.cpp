@@ -1,13 +1,13 @@
 // The Text page driven through its real controls.
 #include "helper_pages.h"
 
+#include "../view/fake_view_host.h"
 #include "color/ColorPickerDlg.h"
 #include "controls/FlatComboBox.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "pages/LabelTextFrm.h"
 #include "view/SleevixView.h"
-#include "../view/fake_view_host.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -23,7 +23,7 @@ namespace {
 // the fonts installed.
 class TestTextPage : public CLabelTextFrm {
 public:
-    TestTextPage(CSleevixDoc* doc, QStringList fonts) : CLabelTextFrm(doc), m_fonts(std::move(fonts)) {}
+    TestTextPage(CSleevixDoc* doc, QStringList fonts) : CLabelTextFrm(doc), m_fonts(std::move(fonts)) { }
 
 protected:
     QStringList AvailableFontFamilies() const override { return m_fonts; }
@@ -115,8 +115,11 @@ TEST_F(TextPageTest, SizeEntriesStoreTenthsOfAMillimetre)
 
 TEST_F(TextPageTest, StoredHeightsShowTheEntryBelowOrNone)
 {
-    struct Case { int height; int index; };
-    const Case cases[] = {{30, 0},  {35, 0},  {120, 9},   {450, 42},   {459, 42},
+    struct Case {
+        int height;
+        int index;
+    };
+    const Case cases[] = {{30, 0},   {35, 0}, {120, 9}, {450, 42}, {459, 42},
                           {460, -1}, {21, 0}, {20, -1}, {-50, -1}, {std::numeric_limits<std::int32_t>::min(), -1}};
     for (const Case& c : cases) {
         doc.m_logFont.lfHeight = c.height;
@@ -196,11 +199,13 @@ TEST_F(TextPageTest, ExactFaceNameWinsOverALongerNameStartingWithIt)
 TEST(FindFaceIndex, ExactThenPrefixFromTheSecondEntry)
 {
     const QStringList list = {"Arial", "Arial Black", "Arial Narrow", "Courier"};
-    struct Case { const char* face; int index; };
+    struct Case {
+        const char* face;
+        int index;
+    };
     const Case cases[] = {
-        {"Arial", 0},        {"arial black", 1}, {"Arial N", 2}, {"Ari", 1}, // prefix search skips the first
-        {"Cour", 3},         {"courier", 3},     {"Times", -1},  {"", -1},
-        {"Arial Blackest", -1},
+        {"Arial", 0}, {"arial black", 1}, {"Arial N", 2}, {"Ari", 1}, // prefix search skips the first
+        {"Cour", 3},  {"courier", 3},     {"Times", -1},  {"", -1},   {"Arial Blackest", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindFaceIndex(list, QString::fromLatin1(c.face)), c.index) << c.face;
@@ -262,7 +267,7 @@ TEST(TextPageFonts, FoundryNamesBecomeOnePlainFamily)
         {"C059 [UKWN]", "C059"},
         {"DejaVu Sans", "DejaVu Sans"},
         {"Odd [Name] Sans", "Odd [Name] Sans"}, // brackets inside a name are the name's
-        {"[X]", "[X]"},                       // nothing would be left
+        {"[X]", "[X]"},                         // nothing would be left
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlainFamilyName(QString::fromLatin1(c.in)), QString::fromLatin1(c.plain)) << c.in;

@@ -11,8 +11,8 @@ namespace {
 // Draws nothing; only its size matters to the fitting.
 class SizedSource final : public PictureSource {
 public:
-    explicit SizedSource(QSize size) : m_size(size) {}
-    void Draw(QPainter&, const QRectF&) const override {}
+    explicit SizedSource(QSize size) : m_size(size) { }
+    void Draw(QPainter&, const QRectF&) const override { }
     QSize PixelSize() const override { return m_size; }
 
 private:
@@ -23,13 +23,14 @@ private:
 
 TEST(ThumbGrid, LayoutOfClientArea)
 {
-    struct Case { int w, h, columns, visible; };
+    struct Case {
+        int w, h, columns, visible;
+    };
     const Case cases[] = {
-        {200, 400, 2, 6},  // 200 div 95, 400 div 112
-        {95, 112, 1, 1},   // exactly one cell with its spacing
-        {94, 1000, 1, 0},  // narrower than a cell: one column, nothing visible
-        {1000, 111, 10, 0},
-        {0, 0, 1, 0},
+        {200, 400, 2, 6}, // 200 div 95, 400 div 112
+        {95, 112, 1, 1},  // exactly one cell with its spacing
+        {94, 1000, 1, 0}, // narrower than a cell: one column, nothing visible
+        {1000, 111, 10, 0}, {0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         const Layout layout = LayoutFor(c.w, c.h);
@@ -40,12 +41,14 @@ TEST(ThumbGrid, LayoutOfClientArea)
 
 TEST(ThumbGrid, CellRectangles)
 {
-    struct Case { int i, top, columns; QRect rect; };
+    struct Case {
+        int i, top, columns;
+        QRect rect;
+    };
     const Case cases[] = {
-        {0, 0, 2, QRect(QPoint(5, 5), QPoint(94, 111))},     // (5,5)-(95,112), right/bottom exclusive
-        {1, 0, 2, QRect(QPoint(100, 5), QPoint(189, 111))},  // (100,5)-(190,112)
-        {2, 0, 2, QRect(QPoint(5, 117), QPoint(94, 223))},
-        {7, 2, 2, QRect(QPoint(100, 229), QPoint(189, 335))},
+        {0, 0, 2, QRect(QPoint(5, 5), QPoint(94, 111))},    // (5,5)-(95,112), right/bottom exclusive
+        {1, 0, 2, QRect(QPoint(100, 5), QPoint(189, 111))}, // (100,5)-(190,112)
+        {2, 0, 2, QRect(QPoint(5, 117), QPoint(94, 223))},  {7, 2, 2, QRect(QPoint(100, 229), QPoint(189, 335))},
         {3, 0, 1, QRect(QPoint(5, 341), QPoint(94, 447))},
     };
     for (const Case& c : cases)
@@ -75,18 +78,17 @@ TEST(ThumbGrid, ScrollMaximumIsRowsBelowFirstPage)
 TEST(ThumbGrid, ScrollRequestsWithSevenItems)
 {
     // 7 items, 2 columns, 3 rows: 6 visible.
-    struct Case { ScrollRequest request; int top, delta, rowChange; };
+    struct Case {
+        ScrollRequest request;
+        int top, delta, rowChange;
+    };
     const Case cases[] = {
-        {ScrollRequest::LineDown, 0, 2, 1},
-        {ScrollRequest::LineDown, 2, 0, 0},  // 2 + 6 is not less than 7
-        {ScrollRequest::LineUp, 2, -2, -1},
-        {ScrollRequest::LineUp, 0, 0, 0},
-        {ScrollRequest::LineUp, 1, -1, -1},  // never below index 0; a part row is a row up
-        {ScrollRequest::PageDown, 0, 6, 3},  // shows only the seventh item
-        {ScrollRequest::PageUp, 6, -6, -3},
-        {ScrollRequest::PageUp, 0, 0, 0},
-        {ScrollRequest::PageDown, 6, 0, 0},
-        {ScrollRequest::Other, 0, 0, 0},
+        {ScrollRequest::LineDown, 0, 2, 1}, {ScrollRequest::LineDown, 2, 0, 0}, // 2 + 6 is not less than 7
+        {ScrollRequest::LineUp, 2, -2, -1}, {ScrollRequest::LineUp, 0, 0, 0},
+        {ScrollRequest::LineUp, 1, -1, -1}, // never below index 0; a part row is a row up
+        {ScrollRequest::PageDown, 0, 6, 3}, // shows only the seventh item
+        {ScrollRequest::PageUp, 6, -6, -3}, {ScrollRequest::PageUp, 0, 0, 0},
+        {ScrollRequest::PageDown, 6, 0, 0}, {ScrollRequest::Other, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const int d = ScrollDelta(c.request, c.top, 6, 2, 7);
@@ -97,7 +99,10 @@ TEST(ThumbGrid, ScrollRequestsWithSevenItems)
 
 TEST(ThumbGrid, FitThumbnailExamples)
 {
-    struct Case { int w, h; QSize fit; };
+    struct Case {
+        int w, h;
+        QSize fit;
+    };
     const Case cases[] = {
         {160, 120, QSize(80, 60)},
         {40, 200, QSize(19, 97)},
@@ -123,13 +128,15 @@ TEST(ThumbGrid, FitThumbnailExamples)
 
 TEST(ThumbGrid, AcceptedExtensions)
 {
-    struct Case { const char* path; bool accepted; };
+    struct Case {
+        const char* path;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"/p/a.bmp", true}, {"/p/b.JPG", true}, {"/p/c.Gif", true}, {"/p/d.wmf", true},
-        {"/p/e.jpeg", true}, {"/p/f.png", true}, {"/p/h", false}, {"/p.d/h", false},
-        {"/p/a.b.jpg", true}, {"/p/.gif", true}, {"/p/x.jpg.txt", false}, {"/p/x.", false},
-        {"/p/E.JPEG", true}, {"/p/g.jpe", true}, {"/p/G.JpE", true}, {"/p/i.PNG", true},
-        {"/p/x.pn", false}, {"/p/x.jpeg2", false}, {"/p/x.tif", false}, {"/p/png", false},
+        {"/p/a.bmp", true},      {"/p/b.JPG", true}, {"/p/c.Gif", true},    {"/p/d.wmf", true},   {"/p/e.jpeg", true},
+        {"/p/f.png", true},      {"/p/h", false},    {"/p.d/h", false},     {"/p/a.b.jpg", true}, {"/p/.gif", true},
+        {"/p/x.jpg.txt", false}, {"/p/x.", false},   {"/p/E.JPEG", true},   {"/p/g.jpe", true},   {"/p/G.JpE", true},
+        {"/p/i.PNG", true},      {"/p/x.pn", false}, {"/p/x.jpeg2", false}, {"/p/x.tif", false},  {"/p/png", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CThumbnailWnd::IsAcceptedPath(QString::fromUtf8(c.path)), c.accepted) << c.path;
@@ -137,7 +144,11 @@ TEST(ThumbGrid, AcceptedExtensions)
 
 TEST(ThumbGrid, CacheSizeIsThreeScreensOrTheBudget)
 {
-    struct Case { int visible; qint64 budget; int items; };
+    struct Case {
+        int visible;
+        qint64 budget;
+        int items;
+    };
     const Case cases[] = {
         {6, 32ll * 1024 * 1024, 1081},   // 32 MB of 80 x 97 thumbnails
         {6, 0, 18},                      // three screens
@@ -151,14 +162,16 @@ TEST(ThumbGrid, CacheSizeIsThreeScreensOrTheBudget)
 
 TEST(ThumbGrid, CacheRangeAroundTheView)
 {
-    struct Case { int top, visible, items, cache, first, last; };
+    struct Case {
+        int top, visible, items, cache, first, last;
+    };
     const Case cases[] = {
-        {0, 6, 60, 18, 0, 18},     // at the top: all of it below
-        {20, 6, 60, 18, 14, 32},   // six above, six below
-        {54, 6, 60, 18, 42, 60},   // at the end: all of it above
-        {0, 6, 4, 18, 0, 4},       // fewer items than the cache
-        {21, 6, 60, 19, 15, 34},   // an odd rest goes below
-        {10, 6, 60, 2, 10, 16},    // never less than the visible items
+        {0, 6, 60, 18, 0, 18},   // at the top: all of it below
+        {20, 6, 60, 18, 14, 32}, // six above, six below
+        {54, 6, 60, 18, 42, 60}, // at the end: all of it above
+        {0, 6, 4, 18, 0, 4},     // fewer items than the cache
+        {21, 6, 60, 19, 15, 34}, // an odd rest goes below
+        {10, 6, 60, 2, 10, 16},  // never less than the visible items
         {0, 0, 0, 18, 0, 0},
     };
     for (const Case& c : cases) {
@@ -182,11 +195,25 @@ TEST(ThumbGrid, NaturalOrderOfNames)
 {
     // Each pair in order: a before b.
     const std::pair<const char*, const char*> before[] = {
-        {"img2.jpg", "img10.jpg"},  {"img9", "img10"},        {"IMG2.jpg", "img10.jpg"}, {"img2.jpg", "IMG10.jpg"},
-        {"a.jpg", "B.jpg"},         {"A.jpg", "b.jpg"},       {"img.jpg", "img1.jpg"},   {"img1.jpg", "img1a.jpg"},
-        {"img1.jpg", "img01a.jpg"}, {"x2y3", "x2y10"},       {"x2y10", "x10y2"},       {"a1", "a_"},
-        {"a.jpg", "a1.jpg"},        {"a 9", "a 10"},          {"99999999999999999999", "100000000000000000000"},
-        {"photo007", "photo8"},     {"IMG1.jpg", "img1.jpg"}, {"a01", "a1"},             {"", "a"},
+        {"img2.jpg", "img10.jpg"},
+        {"img9", "img10"},
+        {"IMG2.jpg", "img10.jpg"},
+        {"img2.jpg", "IMG10.jpg"},
+        {"a.jpg", "B.jpg"},
+        {"A.jpg", "b.jpg"},
+        {"img.jpg", "img1.jpg"},
+        {"img1.jpg", "img1a.jpg"},
+        {"img1.jpg", "img01a.jpg"},
+        {"x2y3", "x2y10"},
+        {"x2y10", "x10y2"},
+        {"a1", "a_"},
+        {"a.jpg", "a1.jpg"},
+        {"a 9", "a 10"},
+        {"99999999999999999999", "100000000000000000000"},
+        {"photo007", "photo8"},
+        {"IMG1.jpg", "img1.jpg"},
+        {"a01", "a1"},
+        {"", "a"},
         {"\u00e9t\u00e92", "\u00c9T\u00c910"},
     };
     for (const auto& [a, b] : before) {
@@ -200,20 +227,23 @@ TEST(ThumbGrid, NaturalOrderOfNames)
     // Sorting agrees with the comparison, keeps every name and orders ties by their characters.
     std::vector<QString> names = {"img10.jpg", "img1.jpg", "IMG2.jpg", "img02.jpg", "img2.jpg", "b.jpg", "A.jpg"};
     thumbgrid::SortNatural(names);
-    const std::vector<QString> expected = {"A.jpg", "b.jpg", "img1.jpg", "IMG2.jpg", "img02.jpg", "img2.jpg", "img10.jpg"};
+    const std::vector<QString> expected = {"A.jpg",     "b.jpg",    "img1.jpg", "IMG2.jpg",
+                                           "img02.jpg", "img2.jpg", "img10.jpg"};
     EXPECT_EQ(names, expected);
 }
 
 TEST(ThumbGrid, NavigationKeysMoveInsideTheItems)
 {
-    struct Case { int key, selected, columns, visible, items, expected; };
+    struct Case {
+        int key, selected, columns, visible, items, expected;
+    };
     const Case cases[] = {
-        {Qt::Key_Right, 0, 2, 6, 7, 1},     {Qt::Key_Right, 6, 2, 6, 7, 6},   {Qt::Key_Left, 0, 2, 6, 7, 0},
-        {Qt::Key_Left, 3, 2, 6, 7, 2},      {Qt::Key_Down, 1, 2, 6, 7, 3},    {Qt::Key_Down, 5, 2, 6, 7, 6},
-        {Qt::Key_Up, 3, 2, 6, 7, 1},        {Qt::Key_Up, 1, 2, 6, 7, 1},      {Qt::Key_Home, 5, 2, 6, 7, 0},
+        {Qt::Key_Right, 0, 2, 6, 7, 1},     {Qt::Key_Right, 6, 2, 6, 7, 6},    {Qt::Key_Left, 0, 2, 6, 7, 0},
+        {Qt::Key_Left, 3, 2, 6, 7, 2},      {Qt::Key_Down, 1, 2, 6, 7, 3},     {Qt::Key_Down, 5, 2, 6, 7, 6},
+        {Qt::Key_Up, 3, 2, 6, 7, 1},        {Qt::Key_Up, 1, 2, 6, 7, 1},       {Qt::Key_Home, 5, 2, 6, 7, 0},
         {Qt::Key_End, 0, 2, 6, 7, 6},       {Qt::Key_PageDown, 0, 2, 6, 7, 6}, {Qt::Key_PageDown, 0, 3, 9, 30, 9},
-        {Qt::Key_PageUp, 20, 3, 9, 30, 11}, {Qt::Key_PageUp, 5, 3, 9, 30, 2}, {Qt::Key_PageDown, 0, 2, 0, 7, 2},
-        {Qt::Key_Right, 0, 2, 6, 0, -1},    {Qt::Key_A, 2, 2, 6, 7, -1},      {Qt::Key_Down, 9, 2, 6, 7, 6},
+        {Qt::Key_PageUp, 20, 3, 9, 30, 11}, {Qt::Key_PageUp, 5, 3, 9, 30, 2},  {Qt::Key_PageDown, 0, 2, 0, 7, 2},
+        {Qt::Key_Right, 0, 2, 6, 0, -1},    {Qt::Key_A, 2, 2, 6, 7, -1},       {Qt::Key_Down, 9, 2, 6, 7, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(thumbgrid::NavigateTo(c.key, c.selected, c.columns, c.visible, c.items), c.expected)
@@ -222,10 +252,12 @@ TEST(ThumbGrid, NavigationKeysMoveInsideTheItems)
 
 TEST(ThumbGrid, ScrollingShowsAnItemWithTheLeastMove)
 {
-    struct Case { int i, top, visible, columns, expected; };
+    struct Case {
+        int i, top, visible, columns, expected;
+    };
     const Case cases[] = {
-        {0, 0, 6, 2, 0},   {5, 0, 6, 2, 0},  {6, 0, 6, 2, 2},   {7, 0, 6, 2, 2},  {19, 0, 6, 2, 14},
-        {3, 10, 6, 2, 2},  {10, 10, 6, 2, 10}, {2, 4, 6, 3, 0}, {5, 4, 0, 2, 4},  {-1, 4, 6, 2, 4},
+        {0, 0, 6, 2, 0},  {5, 0, 6, 2, 0},    {6, 0, 6, 2, 2}, {7, 0, 6, 2, 2}, {19, 0, 6, 2, 14},
+        {3, 10, 6, 2, 2}, {10, 10, 6, 2, 10}, {2, 4, 6, 3, 0}, {5, 4, 0, 2, 4}, {-1, 4, 6, 2, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(thumbgrid::TopIndexShowing(c.i, c.top, c.visible, c.columns), c.expected) << c.i << " from " << c.top;

@@ -44,7 +44,10 @@ void WritePicture(const QString& path, int w, int h, QColor color)
     ASSERT_TRUE(image.save(path)) << path.toStdString();
 }
 
-bool IsDark(QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; }
+bool IsDark(QRgb c)
+{
+    return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80;
+}
 
 int DarkPixels(const QImage& image, const QRect& rect)
 {
@@ -141,14 +144,14 @@ TEST_F(ThumbWnd, ScanListsPictureFilesInNameOrder)
 // Names as people number them, whatever order the directory keeps them in.
 TEST_F(ThumbWnd, ItemsFollowNaturalNameOrder)
 {
-    const QStringList names = {"img10.bmp", "IMG2.png", "img1.jpe", "img02b.bmp", "Img2a.gif", "cover.JPEG",
-                               "img100.bmp", "img9.bmp", "Back 3.bmp", "back 20.bmp"};
+    const QStringList names = {"img10.bmp",  "IMG2.png",   "img1.jpe", "img02b.bmp", "Img2a.gif",
+                               "cover.JPEG", "img100.bmp", "img9.bmp", "Back 3.bmp", "back 20.bmp"};
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(QColor(0, 128, 255));
     for (const QString& name : names)
         ASSERT_TRUE(image.save(Path(name), "BMP")) << name.toStdString(); // read by content whatever the name
-    const QStringList expected = {"Back 3.bmp", "back 20.bmp", "cover.JPEG", "img1.jpe", "IMG2.png", "Img2a.gif",
-                                  "img02b.bmp", "img9.bmp", "img10.bmp", "img100.bmp"};
+    const QStringList expected = {"Back 3.bmp", "back 20.bmp", "cover.JPEG", "img1.jpe",  "IMG2.png",
+                                  "Img2a.gif",  "img02b.bmp",  "img9.bmp",   "img10.bmp", "img100.bmp"};
     Load(m_dir.path());
     ASSERT_EQ(m_wnd->GetItemCount(), expected.size());
     for (int i = 0; i < int(expected.size()); ++i)
@@ -196,9 +199,9 @@ TEST_F(ThumbWnd, PngAndJpegNamesLoadByContent)
 TEST_F(ThumbWnd, LoadedFixturesHaveFittedSizes)
 {
     Load(kScanDir);
-    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("a.bmp")), QSize(80, 60));  // 160 x 120
-    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("b.JPG")), QSize(19, 97));  // 40 x 200
-    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("c.Gif")), QSize(80, 84));  // 95 x 100
+    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("a.bmp")), QSize(80, 60)); // 160 x 120
+    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("b.JPG")), QSize(19, 97)); // 40 x 200
+    EXPECT_EQ(m_wnd->GetThumbSize(IndexOf("c.Gif")), QSize(80, 84)); // 95 x 100
     const QImage thumb = m_wnd->GetThumbnail(IndexOf("a.bmp"));
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.size(), QSize(80, 60)); // only the fitted size is kept
@@ -359,13 +362,16 @@ TEST_F(ThumbWnd, ScrollsRowByRowWithSevenItems)
     QScrollBar* bar = m_wnd->verticalScrollBar();
     EXPECT_EQ(bar->maximum(), 1);
 
-    struct Step { QAbstractSlider::SliderAction action; int top, position; };
+    struct Step {
+        QAbstractSlider::SliderAction action;
+        int top, position;
+    };
     const Step steps[] = {
         {QAbstractSlider::SliderSingleStepAdd, 2, 1},
         {QAbstractSlider::SliderSingleStepAdd, 2, 1}, // refused: 2 + 6 is not less than 7
         {QAbstractSlider::SliderSingleStepSub, 0, 0},
-        {QAbstractSlider::SliderPageStepAdd, 6, 1},   // only the seventh item shows
-        {QAbstractSlider::SliderToMinimum, 6, 1},     // top and bottom don't move
+        {QAbstractSlider::SliderPageStepAdd, 6, 1}, // only the seventh item shows
+        {QAbstractSlider::SliderToMinimum, 6, 1},   // top and bottom don't move
         {QAbstractSlider::SliderPageStepSub, 0, 0},
     };
     for (const Step& s : steps) {
@@ -686,9 +692,9 @@ TEST_F(ThumbWnd, LoaderWorksOutwardFromTheVisibleRows)
     release = true;
     ASSERT_TRUE(finished.wait(kGuardMs));
 
-    const std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,                           // first screen, then below
-                                       20, 21, 22, 23, 24, 25,                              // the new screen
-                                       26, 19, 27, 18, 28, 17, 29, 16, 30, 15, 31, 14};     // outward
+    const std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,                       // first screen, then below
+                                       20, 21, 22, 23, 24, 25,                          // the new screen
+                                       26, 19, 27, 18, 28, 17, 29, 16, 30, 15, 31, 14}; // outward
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(m_wnd->GetCachedCount(), 18);
@@ -715,11 +721,10 @@ TEST_F(ThumbWnd, KeysMoveTheSelectionAndEnterTakesIt)
         int top;
     };
     const Step steps[] = {
-        {Qt::Key_Right, 1, 0},    {Qt::Key_Down, 3, 0},      {Qt::Key_Down, 5, 0},
-        {Qt::Key_Down, 7, 2},     {Qt::Key_Left, 6, 2},      {Qt::Key_Up, 4, 2},
-        {Qt::Key_PageDown, 10, 6}, {Qt::Key_End, 19, 14},    {Qt::Key_Right, 19, 14},
-        {Qt::Key_Down, 19, 14},   {Qt::Key_PageUp, 13, 12}, {Qt::Key_Home, 0, 0},
-        {Qt::Key_Left, 0, 0},     {Qt::Key_Up, 0, 0},        {Qt::Key_PageDown, 6, 2},
+        {Qt::Key_Right, 1, 0},   {Qt::Key_Down, 3, 0},   {Qt::Key_Down, 5, 0},      {Qt::Key_Down, 7, 2},
+        {Qt::Key_Left, 6, 2},    {Qt::Key_Up, 4, 2},     {Qt::Key_PageDown, 10, 6}, {Qt::Key_End, 19, 14},
+        {Qt::Key_Right, 19, 14}, {Qt::Key_Down, 19, 14}, {Qt::Key_PageUp, 13, 12},  {Qt::Key_Home, 0, 0},
+        {Qt::Key_Left, 0, 0},    {Qt::Key_Up, 0, 0},     {Qt::Key_PageDown, 6, 2},
     };
     for (const Step& s : steps) {
         QTest::keyClick(m_wnd.get(), s.key);
@@ -768,8 +773,7 @@ TEST_F(ThumbWnd, SelectNameShowsThePictureInUse)
     EXPECT_GT(m_wnd->GetTopIndex() + m_wnd->GetVisibleCount(), 25);
     EXPECT_EQ(m_wnd->verticalScrollBar()->value(), m_wnd->GetTopIndex() / 2);
     // The loader follows the view: the selected cell gets its thumbnail.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_wnd->GetItemState(25) == CThumbnailWnd::ItemState::Loaded; }, kGuardMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_wnd->GetItemState(25) == CThumbnailWnd::ItemState::Loaded; }, kGuardMs));
 
     // Once listed; back up to the top.
     m_wnd->SelectName(QStringLiteral("s1.bmp"));

@@ -229,8 +229,8 @@ QByteArray WmfWriter::Bytes(bool eof, int objects) const
         Put16(h, sum);
         out.append(h);
     }
-    Put16(out, 1);     // in memory
-    Put16(out, 9);     // header words
+    Put16(out, 1); // in memory
+    Put16(out, 9); // header words
     Put16(out, 0x0300);
     Put32(out, std::uint32_t((18 + body.size()) / 2));
     Put16(out, objects ? objects : std::max(m_created, 1));
@@ -283,9 +283,15 @@ QByteArray Dib(const QImage& source, int bpp, bool topDown)
             const auto it = index.find(c);
             const int idx = it == index.end() ? 0 : it->second;
             switch (bpp) {
-            case 1: row[x / 8] = char(uchar(row[x / 8]) | (idx << (7 - x % 8))); break;
-            case 4: row[x / 2] = char(uchar(row[x / 2]) | (x % 2 ? idx : idx << 4)); break;
-            case 8: row[x] = char(idx); break;
+            case 1:
+                row[x / 8] = char(uchar(row[x / 8]) | (idx << (7 - x % 8)));
+                break;
+            case 4:
+                row[x / 2] = char(uchar(row[x / 2]) | (x % 2 ? idx : idx << 4));
+                break;
+            case 8:
+                row[x] = char(idx);
+                break;
             case 24:
                 row[3 * x] = char(qBlue(c));
                 row[3 * x + 1] = char(qGreen(c));
@@ -511,18 +517,18 @@ QByteArray ExampleWmf()
     // field, a caption.
     WmfWriter w = WmfWriter::Placeable(0, 0, 2304, 1728, 576);
     w.SetWindowOrg(0, 0).SetWindowExt(2304, 1728).SetBkMode(1);
-    w.CreatePen(5, 0, 0);                        // 0: no outline
-    w.CreateBrush(0, 0x00D8A060);                // 1: sky (BGR)
+    w.CreatePen(5, 0, 0);         // 0: no outline
+    w.CreateBrush(0, 0x00D8A060); // 1: sky (BGR)
     w.Select(0).Select(1).Rectangle(0, 0, 2304, 1728);
-    w.CreateBrush(0, 0x0060D0FF);                // 2: sun
+    w.CreateBrush(0, 0x0060D0FF); // 2: sun
     w.Select(2).Ellipse(1500, 250, 1900, 650);
-    w.CreateBrush(0, 0x00409030);                // 3: hills
+    w.CreateBrush(0, 0x00409030); // 3: hills
     w.Select(3).Polygon({{0, 1200}, {500, 900}, {900, 1100}, {1400, 800}, {2304, 1150}, {2304, 1728}, {0, 1728}});
-    w.CreatePen(0, 8, 0x00205010);               // 4: field outline
-    w.CreateBrush(2, 0x00207020, 4);             // 5: cross-hatched field
+    w.CreatePen(0, 8, 0x00205010);   // 4: field outline
+    w.CreateBrush(2, 0x00207020, 4); // 5: cross-hatched field
     w.Select(4).Select(5).SetBkMode(2).SetBkColor(0x0050B060);
     w.Polygon({{200, 1728}, {700, 1350}, {1600, 1350}, {2100, 1728}});
-    w.CreateFont(-160, "Arial", 700);            // 6
+    w.CreateFont(-160, "Arial", 700); // 6
     w.Select(6).SetBkMode(1).SetTextColor(0x00FFFFFF).SetTextAlign(6 | 24);
     w.TextOut(1152, 1620, "Sleevix");
     return w.Bytes();

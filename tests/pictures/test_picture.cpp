@@ -21,7 +21,7 @@ namespace {
 // rectangle, as the real painter context does, and remembers the call.
 class YUpDC : public DrawContext {
 public:
-    explicit YUpDC(QImage* target = nullptr) : m_image(target) {}
+    explicit YUpDC(QImage* target = nullptr) : m_image(target) { }
     struct Call {
         int x, y, cx, cy;
     };
@@ -31,9 +31,9 @@ public:
     QSize DeviceSize() const override { return m_image ? m_image->size() : QSize(100, 100); }
     int LogPixelsX() const override { return 96; }
     int LogPixelsY() const override { return 96; }
-    void SetMapMode(int) override {}
-    void SetViewportOrg(QPoint) override {}
-    void SetPatternScale(double) override {}
+    void SetMapMode(int) override { }
+    void SetViewportOrg(QPoint) override { }
+    void SetPatternScale(double) override { }
     int MapMode() const override { return MM_TEXT; }
     Pen SelectPen(const Pen& p) override { return p; }
     Brush SelectBrush(const Brush& b) override { return b; }
@@ -41,15 +41,15 @@ public:
     int SetBkMode(int m) override { return m; }
     COLORREF SetTextColor(COLORREF c) override { return c; }
     LOGFONT SelectFont(const LOGFONT& f) override { return f; }
-    void BeginPath() override {}
-    void EndPath() override {}
-    void SelectClipPath() override {}
-    void SelectClipNone() override {}
-    void Rectangle(int, int, int, int) override {}
-    void RoundRect(int, int, int, int, int, int) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void DrawText(const QString&, int, int, int, int, unsigned) override {}
+    void BeginPath() override { }
+    void EndPath() override { }
+    void SelectClipPath() override { }
+    void SelectClipNone() override { }
+    void Rectangle(int, int, int, int) override { }
+    void RoundRect(int, int, int, int, int, int) override { }
+    void MoveTo(int, int) override { }
+    void LineTo(int, int) override { }
+    void DrawText(const QString&, int, int, int, int, unsigned) override { }
     void DrawPicture(const PictureSource& src, int x, int y, int cx, int cy) override
     {
         calls.push_back({x, y, cx, cy});
@@ -60,7 +60,7 @@ public:
         QPainter p(m_image);
         src.Draw(p, device);
     }
-    void DrawPictureTiled(const PictureSource&, int, int, int, int, int, int) override {}
+    void DrawPictureTiled(const PictureSource&, int, int, int, int, int, int) override { }
 
 private:
     QImage* m_image;
@@ -138,8 +138,14 @@ TEST_F(PictureFiles, FailedLoadKeepsPathAndDropsThePicture)
     const QByteArray bmp = fixtures::Bmp(Marker(64, 48), 0, 0);
     // A header claiming 100000 x 100000 pixels, uncompressed and run-length coded.
     QByteArray hugeBmp = bmp.left(54);
-    hugeBmp[18] = char(0xA0); hugeBmp[19] = char(0x86); hugeBmp[20] = 1; hugeBmp[21] = 0;
-    hugeBmp[22] = char(0xA0); hugeBmp[23] = char(0x86); hugeBmp[24] = 1; hugeBmp[25] = 0;
+    hugeBmp[18] = char(0xA0);
+    hugeBmp[19] = char(0x86);
+    hugeBmp[20] = 1;
+    hugeBmp[21] = 0;
+    hugeBmp[22] = char(0xA0);
+    hugeBmp[23] = char(0x86);
+    hugeBmp[24] = 1;
+    hugeBmp[25] = 0;
     QByteArray hugeRle = hugeBmp;
     hugeRle[28] = 8;
     hugeRle[30] = 1; // BI_RLE8
@@ -208,10 +214,12 @@ TEST_F(PictureFiles, SizesFollowTheStatedResolution)
         {"plain.gif", fixtures::Gif(Marker(96, 48)), 2540, 1270, 96, 48},
         {"96dpi.png", Png(Marker(96, 48)), 2540, 1270, 96, 48},
         {"200dpi.png", Png(Marker(200, 100), 7874), 2540, 1270, 96, 48},
-        {"inch.wmf", fixtures::WmfWriter::Placeable(0, 0, 1440, 720).Rectangle(0, 0, 10, 10).Bytes(), 2540, 1270, 96, 48},
+        {"inch.wmf", fixtures::WmfWriter::Placeable(0, 0, 1440, 720).Rectangle(0, 0, 10, 10).Bytes(), 2540, 1270, 96,
+         48},
         {"576.wmf", fixtures::WmfWriter::Placeable(100, 50, 676, 338, 576).Bytes(), 2540, 1270, 96, 48},
         {"hm100.wmf", fixtures::WmfWriter::Placeable(0, 0, 100, 100, 2540).Bytes(), 100, 100, 4, 4},
-        {"plain.wmf", fixtures::WmfWriter::Plain().SetWindowExt(1440, 720).Rectangle(0, 0, 10, 10).Bytes(), 2540, 1270, 96, 48},
+        {"plain.wmf", fixtures::WmfWriter::Plain().SetWindowExt(1440, 720).Rectangle(0, 0, 10, 10).Bytes(), 2540, 1270,
+         96, 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,8 +301,8 @@ TEST_F(PictureFiles, DecodedPixelsMatchTheFile)
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 32; ++x)
             src.setPixel(x, y, qRgb((x % 8) * 32, (y % 8) * 32, ((x / 8 + y / 8) % 4) * 64)); // 256 colours
-    for (const auto& [name, bytes] : {std::pair{"p.bmp", fixtures::Bmp(src, 0, 0)}, std::pair{"p.gif", fixtures::Gif(src)},
-                                      std::pair{"p.png", Png(src)}}) {
+    for (const auto& [name, bytes] : {std::pair{"p.bmp", fixtures::Bmp(src, 0, 0)},
+                                      std::pair{"p.gif", fixtures::Gif(src)}, std::pair{"p.png", Png(src)}}) {
         SCOPED_TRACE(name);
         CPicture pic;
         ASSERT_TRUE(pic.Load(Write(name, bytes)));
@@ -316,7 +324,7 @@ TEST_F(PictureFiles, JpegShrinksOnLoadWithAHint)
         QSize hint, decoded;
     };
     const Case cases[] = {
-        {QSize(80, 97), QSize(80, 60)},   // the size the thumbnail is drawn at
+        {QSize(80, 97), QSize(80, 60)}, // the size the thumbnail is drawn at
         {QSize(200, 100), QSize(133, 100)},
         {QSize(), QSize(1600, 1200)},
         {QSize(4000, 4000), QSize(1600, 1200)}, // never enlarged

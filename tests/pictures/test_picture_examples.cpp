@@ -22,8 +22,8 @@ struct Example {
     const char* name;
     std::function<QByteArray()> make;
     PictureFormat format;
-    int width, height;  // pixels at 96 dpi
-    bool exactBytes;    // false where the encoder may differ between library versions
+    int width, height; // pixels at 96 dpi
+    bool exactBytes;   // false where the encoder may differ between library versions
 };
 
 const Example kExamples[] = {

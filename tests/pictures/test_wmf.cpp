@@ -144,11 +144,8 @@ TEST(Wmf, HatchedBrushes)
         int period;
     };
     const Case cases[] = {
-        {OPAQUE, HS_HORIZONTAL, 96, 8},
-        {TRANSPARENT, HS_HORIZONTAL, 96, 8},
-        {OPAQUE, HS_HORIZONTAL, 192, 16},
-        {OPAQUE, HS_CROSS, 96, 8},
-        {TRANSPARENT, HS_DIAGCROSS, 96, 0},
+        {OPAQUE, HS_HORIZONTAL, 96, 8}, {TRANSPARENT, HS_HORIZONTAL, 96, 8}, {OPAQUE, HS_HORIZONTAL, 192, 16},
+        {OPAQUE, HS_CROSS, 96, 8},      {TRANSPARENT, HS_DIAGCROSS, 96, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hatch * 100 + c.size + c.bkMode * 1000);
@@ -263,9 +260,15 @@ TEST(Wmf, TextAlignmentBackgroundAndAdvances)
             EXPECT_NEAR(ink.right(), c.right, 5);
         }
         switch (c.align & wmf::TA_VMASK) {
-        case wmf::TA_BASELINE: EXPECT_NEAR(ink.bottom(), 100, 2); break;
-        case wmf::TA_BOTTOM: EXPECT_LT(ink.bottom(), 100); break;
-        default: EXPECT_GT(ink.top(), 100); break;
+        case wmf::TA_BASELINE:
+            EXPECT_NEAR(ink.bottom(), 100, 2);
+            break;
+        case wmf::TA_BOTTOM:
+            EXPECT_LT(ink.bottom(), 100);
+            break;
+        default:
+            EXPECT_GT(ink.top(), 100);
+            break;
         }
     }
 
@@ -280,7 +283,8 @@ TEST(Wmf, TextAlignmentBackgroundAndAdvances)
     const QRect ink = Extent(img, kBlue, 90);
     int columns = 0;
     for (int x = 1; x < 200; ++x)
-        columns += Near(img.pixel(x, ink.center().y()), kBlue, 90) && !Near(img.pixel(x - 1, ink.center().y()), kBlue, 90);
+        columns +=
+            Near(img.pixel(x, ink.center().y()), kBlue, 90) && !Near(img.pixel(x - 1, ink.center().y()), kBlue, 90);
     EXPECT_EQ(columns, 2); // two separate stems
     const int firstStem = ink.left();
     int secondStem = -1;
@@ -397,41 +401,92 @@ TEST(Wmf, ShapesFillWhereTheyShould)
     const std::vector<QPoint> outer{{100, 100}, {900, 100}, {900, 900}, {100, 900}};
     const std::vector<QPoint> inner{{300, 300}, {700, 300}, {700, 700}, {300, 700}};
     const Case cases[] = {
-        {"pie", [&](WmfWriter& w) { w.ArcLike(wmf::META_PIE, box, {900, 500}, {500, 100}); },
-         {{650, 350}, {800, 450}}, {{350, 650}, {350, 350}, {650, 650}}},
-        {"chord", [&](WmfWriter& w) { w.ArcLike(wmf::META_CHORD, box, {900, 500}, {500, 100}); },
-         {{800, 250}}, {{600, 450}, {350, 650}}},
-        {"pie, same start and end: whole ellipse", [&](WmfWriter& w) { w.ArcLike(wmf::META_PIE, box, {900, 500}, {900, 500}); },
-         {{300, 500}, {500, 800}}, {{120, 120}}},
-        {"round rect", [&](WmfWriter& w) { w.RoundRect(100, 100, 900, 900, 400, 400); },
-         {{500, 500}, {500, 120}, {200, 200}}, {{115, 115}}},
-        {"alternate", [&](WmfWriter& w) { w.SetPolyFillMode(wmf::ALTERNATE).PolyPolygon({outer, inner}); },
-         {{200, 200}}, {{500, 500}}},
-        {"winding", [&](WmfWriter& w) { w.SetPolyFillMode(wmf::WINDING).PolyPolygon({outer, inner}); },
-         {{200, 200}, {500, 500}}, {}},
-        {"polyline is not filled", [&](WmfWriter& w) { w.Polyline({{100, 100}, {900, 100}, {500, 900}}); },
-         {}, {{500, 400}}},
-        {"clipped", [&](WmfWriter& w) { w.IntersectClipRect(0, 0, 500, 1000).Rectangle(0, 0, 1000, 1000); },
-         {{100, 500}}, {{700, 500}}},
-        {"excluded", [&](WmfWriter& w) { w.ExcludeClipRect(400, 400, 600, 600).Rectangle(0, 0, 1000, 1000); },
-         {{100, 500}, {700, 500}}, {{500, 500}}},
-        {"clip restored", [&](WmfWriter& w) {
-             w.SaveDC().IntersectClipRect(0, 0, 100, 100).RestoreDC(-1).Rectangle(0, 0, 1000, 1000);
-         }, {{500, 500}}, {}},
-        {"brush restored", [&](WmfWriter& w) {
+        {"pie",
+         [&](WmfWriter& w) {
+             w.ArcLike(wmf::META_PIE, box, {900, 500}, {500, 100});
+         },
+         {{650, 350}, {800, 450}},
+         {{350, 650}, {350, 350}, {650, 650}}},
+        {"chord",
+         [&](WmfWriter& w) {
+             w.ArcLike(wmf::META_CHORD, box, {900, 500}, {500, 100});
+         },
+         {{800, 250}},
+         {{600, 450}, {350, 650}}},
+        {"pie, same start and end: whole ellipse",
+         [&](WmfWriter& w) {
+             w.ArcLike(wmf::META_PIE, box, {900, 500}, {900, 500});
+         },
+         {{300, 500}, {500, 800}},
+         {{120, 120}}},
+        {"round rect",
+         [&](WmfWriter& w) { w.RoundRect(100, 100, 900, 900, 400, 400); },
+         {{500, 500}, {500, 120}, {200, 200}},
+         {{115, 115}}},
+        {"alternate",
+         [&](WmfWriter& w) {
+             w.SetPolyFillMode(wmf::ALTERNATE).PolyPolygon({outer, inner});
+         },
+         {{200, 200}},
+         {{500, 500}}},
+        {"winding",
+         [&](WmfWriter& w) {
+             w.SetPolyFillMode(wmf::WINDING).PolyPolygon({outer, inner});
+         },
+         {{200, 200}, {500, 500}},
+         {}},
+        {"polyline is not filled",
+         [&](WmfWriter& w) {
+             w.Polyline({{100, 100}, {900, 100}, {500, 900}});
+         },
+         {},
+         {{500, 400}}},
+        {"clipped",
+         [&](WmfWriter& w) { w.IntersectClipRect(0, 0, 500, 1000).Rectangle(0, 0, 1000, 1000); },
+         {{100, 500}},
+         {{700, 500}}},
+        {"excluded",
+         [&](WmfWriter& w) { w.ExcludeClipRect(400, 400, 600, 600).Rectangle(0, 0, 1000, 1000); },
+         {{100, 500}, {700, 500}},
+         {{500, 500}}},
+        {"clip restored",
+         [&](WmfWriter& w) { w.SaveDC().IntersectClipRect(0, 0, 100, 100).RestoreDC(-1).Rectangle(0, 0, 1000, 1000); },
+         {{500, 500}},
+         {}},
+        {"brush restored",
+         [&](WmfWriter& w) {
              w.CreateBrush(wmf::BS_NULL, 0).SaveDC().Select(2).RestoreDC(-1).Rectangle(0, 0, 1000, 1000);
-         }, {{500, 500}}, {}},
-        {"deleted slot is reused", [&](WmfWriter& w) {
-             w.CreateBrush(wmf::BS_NULL, 0).Select(2).CreateBrush(wmf::BS_NULL, 0).Delete(2)
-                 .CreateBrush(wmf::BS_SOLID, kRed).Select(2).Select(9).Rectangle(0, 0, 500, 500);
-         }, {{200, 200}}, {{700, 700}}},
-        {"deleting the selected brush keeps it", [&](WmfWriter& w) {
-             w.CreateBrush(wmf::BS_NULL, 0).Select(2).CreateBrush(wmf::BS_SOLID, kRed).Select(3).Delete(3)
+         },
+         {{500, 500}},
+         {}},
+        {"deleted slot is reused",
+         [&](WmfWriter& w) {
+             w.CreateBrush(wmf::BS_NULL, 0)
+                 .Select(2)
+                 .CreateBrush(wmf::BS_NULL, 0)
+                 .Delete(2)
+                 .CreateBrush(wmf::BS_SOLID, kRed)
+                 .Select(2)
+                 .Select(9)
                  .Rectangle(0, 0, 500, 500);
-         }, {{200, 200}}, {}},
-        {"lines", [&](WmfWriter& w) {
-             w.CreatePen(PS_SOLID, 50, kRed).Select(2).MoveTo(100, 500).LineTo(900, 500);
-         }, {{500, 500}, {150, 500}}, {{500, 600}}},
+         },
+         {{200, 200}},
+         {{700, 700}}},
+        {"deleting the selected brush keeps it",
+         [&](WmfWriter& w) {
+             w.CreateBrush(wmf::BS_NULL, 0)
+                 .Select(2)
+                 .CreateBrush(wmf::BS_SOLID, kRed)
+                 .Select(3)
+                 .Delete(3)
+                 .Rectangle(0, 0, 500, 500);
+         },
+         {{200, 200}},
+         {}},
+        {"lines",
+         [&](WmfWriter& w) { w.CreatePen(PS_SOLID, 50, kRed).Select(2).MoveTo(100, 500).LineTo(900, 500); },
+         {{500, 500}, {150, 500}},
+         {{500, 600}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,20 +524,33 @@ TEST(Wmf, DamagedFiles)
         return w.Bytes();
     };
     QByteArray sizeZero = build([](WmfWriter& w) { w.Rec(0x0999, {}); });
-    sizeZero[sizeZero.indexOf(QByteArray::fromHex("03000000" "9909")) ] = 0; // record size 0
+    sizeZero[sizeZero.indexOf(QByteArray::fromHex("03000000"
+                                                  "9909"))] = 0; // record size 0
     QByteArray beyond = build([](WmfWriter& w) { w.Rec(0x0999, {}); });
-    beyond[beyond.indexOf(QByteArray::fromHex("03000000" "9909")) + 2] = 0x40; // runs past the end
+    beyond[beyond.indexOf(QByteArray::fromHex("03000000"
+                                              "9909")) +
+           2] = 0x40; // runs past the end
     QImage blank(8, 8, QImage::Format_RGB32);
     blank.fill(Qt::black);
     QByteArray badDib = fixtures::Dib(blank, 24, false);
     badDib[8] = char(200); // 200 rows claimed, 8 present
     const Case cases[] = {
-        {"unknown record", build([](WmfWriter& w) { w.Rec(0x0777, {1, 2, 3, 4}); }), false, true},
-        {"polygon longer than its record", build([](WmfWriter& w) { w.Rec(wmf::META_POLYGON, {1000, 1, 2}); }), true, false},
-        {"text longer than its record", build([](WmfWriter& w) { w.Rec(wmf::META_TEXTOUT, {50, 0x4141}); }), true, false},
+        {"unknown record", build([](WmfWriter& w) {
+             w.Rec(0x0777, {1, 2, 3, 4});
+         }),
+         false, true},
+        {"polygon longer than its record", build([](WmfWriter& w) {
+             w.Rec(wmf::META_POLYGON, {1000, 1, 2});
+         }),
+         true, false},
+        {"text longer than its record", build([](WmfWriter& w) {
+             w.Rec(wmf::META_TEXTOUT, {50, 0x4141});
+         }),
+         true, false},
         {"record size zero", sizeZero, true, false},
         {"record past the end", beyond, true, false},
-        {"bitmap with missing rows", build([&](WmfWriter& w) { w.StretchDib(0, 0, 10, 10, badDib, 8, 8); }), true, false},
+        {"bitmap with missing rows", build([&](WmfWriter& w) { w.StretchDib(0, 0, 10, 10, badDib, 8, 8); }), true,
+         false},
         {"select of an empty slot", build([](WmfWriter& w) { w.Select(40).Delete(41); }), false, true},
     };
     for (const Case& c : cases) {
@@ -497,9 +565,12 @@ TEST(Wmf, DamagedFiles)
 
     // A bitmap too large to decode is skipped, and play goes on.
     QByteArray huge = fixtures::Dib(blank, 8, false);
-    huge[4] = 0; huge[5] = 0x40; huge[6] = 0; // 16384 wide
-    huge[8] = 0; huge[9] = 0x40;              // 16384 high
-    huge[16] = 1;                             // run-length coded: no pixel data needed
+    huge[4] = 0;
+    huge[5] = 0x40;
+    huge[6] = 0; // 16384 wide
+    huge[8] = 0;
+    huge[9] = 0x40; // 16384 high
+    huge[16] = 1;   // run-length coded: no pixel data needed
     const QByteArray skipped = build([&](WmfWriter& w) { w.StretchDib(0, 0, 10, 10, huge, 16384, 16384); });
     pic = Load(skipped);
     ASSERT_NE(pic, nullptr);

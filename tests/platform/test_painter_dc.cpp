@@ -166,12 +166,12 @@ TEST(PainterDC, HatchedRectanglesFollowThePatternEverywhere)
                     auto mod = [cell](int v) { return ((v % cell) + cell) % cell; };
                     const int cx = mod(x - c.shift.x()), cy = mod(y - c.shift.y());
                     const bool h = cy < lw, v = cx < lw, f = mod(cx - cy) < lw, b = mod(cx + cy) < lw;
-                    const bool on = style == HS_HORIZONTAL ? h
-                                    : style == HS_VERTICAL ? v
+                    const bool on = style == HS_HORIZONTAL  ? h
+                                    : style == HS_VERTICAL  ? v
                                     : style == HS_FDIAGONAL ? f
                                     : style == HS_BDIAGONAL ? b
-                                    : style == HS_CROSS ? h || v
-                                                        : f || b;
+                                    : style == HS_CROSS     ? h || v
+                                                            : f || b;
                     wrong += img.pixel(x, y) != (on ? kRed : kGreen);
                 }
             }

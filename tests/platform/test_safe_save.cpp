@@ -70,7 +70,7 @@ struct NameCase {
     bool validUtf8;
 };
 
-class NativeNames : public ::testing::TestWithParam<NameCase> {};
+class NativeNames : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(NativeNames, EveryByteSequenceSurvivesTheRoundTrip)
 {
@@ -88,8 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Table, NativeNames,
                          ::testing::Values(NameCase{"ascii", "/tmp/label.slx", true},
                                            NameCase{"utf8", "/tmp/caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe.slx", true},
                                            NameCase{"latin1", "/tmp/caf\xe9.slx", false},
-                                           NameCase{"overlong", "a\xc0\xaf" "b", false},
-                                           NameCase{"surrogate", "a\xed\xa0\x80" "b", false},
+                                           NameCase{"overlong",
+                                                    "a\xc0\xaf"
+                                                    "b",
+                                                    false},
+                                           NameCase{"surrogate",
+                                                    "a\xed\xa0\x80"
+                                                    "b",
+                                                    false},
                                            NameCase{"truncated", "a\xe2\x82", false},
                                            NameCase{"above_unicode", "\xf4\x90\x80\x80", false},
                                            NameCase{"lone_bytes", "\x80\xff\xfe", false}),
@@ -106,7 +112,7 @@ TEST(SafeSave, WritesTheContentAndKeepsThePermissions)
     QString error;
     ASSERT_TRUE(SaveBytes(path, Content(50000, 'x'), &error)) << error.toStdString();
     EXPECT_EQ(ReadDirect(path), Content(50000, 'x'));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(Entries(dir), QStringList{"label.slx"}); // nothing left beside it
@@ -136,7 +142,7 @@ struct LimitCase {
     bool existing;
 };
 
-class SafeSaveLimit : public ::testing::TestWithParam<LimitCase> {};
+class SafeSaveLimit : public ::testing::TestWithParam<LimitCase> { };
 
 TEST_P(SafeSaveLimit, AFailedWriteFailsTheSaveAndKeepsTheOldFile)
 {
@@ -167,8 +173,7 @@ TEST_P(SafeSaveLimit, AFailedWriteFailsTheSaveAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(Table, SafeSaveLimit,
                          ::testing::Values(LimitCase{"small_over_existing", 200, true},
                                            LimitCase{"large_over_existing", 1 << 20, true},
-                                           LimitCase{"small_new", 200, false},
-                                           LimitCase{"large_new", 1 << 20, false}),
+                                           LimitCase{"small_new", 200, false}, LimitCase{"large_new", 1 << 20, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Only a regular file is ever replaced.
@@ -180,7 +185,7 @@ struct NodeCase {
     const char* kind;
 };
 
-class SafeSaveNode : public ::testing::TestWithParam<NodeCase> {};
+class SafeSaveNode : public ::testing::TestWithParam<NodeCase> { };
 
 TEST_P(SafeSaveNode, RefusesToReplaceWhatIsNotARegularFile)
 {
@@ -198,7 +203,7 @@ TEST_P(SafeSaveNode, RefusesToReplaceWhatIsNotARegularFile)
         break;
     case Node::Socket: {
         sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr {};
+        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         ASSERT_LT(size_t(native.size()), sizeof addr.sun_path);
         std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
@@ -206,13 +211,13 @@ TEST_P(SafeSaveNode, RefusesToReplaceWhatIsNotARegularFile)
         break;
     }
     }
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(::lstat(native.constData(), &before), 0);
     QString error;
     EXPECT_FALSE(SaveBytes(path, "data", &error));
     EXPECT_TRUE(error.contains(QLatin1String(c.kind))) << error.toStdString();
     EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(::lstat(native.constData(), &after), 0);
     EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -234,7 +239,7 @@ TEST(SafeSave, RefusesADeviceWithoutWritingToIt)
     QString error;
     EXPECT_FALSE(file.Open(&error));
     EXPECT_TRUE(error.contains("device")) << error.toStdString();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
@@ -269,7 +274,7 @@ TEST(SafeSave, ANameThatIsNotUtf8IsWrittenUnderItsOwnBytes)
     const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.slx";
     QString error;
     ASSERT_TRUE(SaveBytes(PathFromNative(native), "bytes", &error)) << error.toStdString();
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::stat(native.constData(), &st), 0);
     EXPECT_EQ(st.st_size, 5);
     EXPECT_EQ(Entries(dir), QStringList{PathFromNative("caf\xe9.slx")});

@@ -42,8 +42,8 @@ QByteArray ReadAll(const QString& path)
 // the parser's complaint.
 struct XmlContent {
     QString error;
-    QStringList texts;                       // character data of <text> and <title> elements
-    QList<QXmlStreamAttributes> attributes;  // of every element
+    QStringList texts;                      // character data of <text> and <title> elements
+    QList<QXmlStreamAttributes> attributes; // of every element
     int images = 0;
 };
 XmlContent ParseXml(const QByteArray& xml)
@@ -58,12 +58,15 @@ XmlContent ParseXml(const QByteArray& xml)
             out.attributes << reader.attributes();
             out.images += reader.name() == QLatin1String("image");
             break;
-        case QXmlStreamReader::EndElement: open.removeLast(); break;
+        case QXmlStreamReader::EndElement:
+            open.removeLast();
+            break;
         case QXmlStreamReader::Characters:
             if (!open.isEmpty() && (open.last() == QLatin1String("text") || open.last() == QLatin1String("title")))
                 out.texts << reader.text().toString();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (reader.hasError())
@@ -242,8 +245,8 @@ TEST(Export, SvgCarriesOnlyWhatXmlCan)
     const Case cases[] = {
         {QStringLiteral("Ti\x0fmes"), QStringLiteral("a\x02") + nul + QStringLiteral("b"), QStringLiteral("plain.svg"),
          QStringLiteral("Times"), QStringLiteral("ab"), QStringLiteral("plain.svg")},
-        {QStringLiteral("Odd \"<&> Face"), QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFF) +
-             QStringLiteral("z\x1b<&>\""),
+        {QStringLiteral("Odd \"<&> Face"),
+         QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFF) + QStringLiteral("z\x1b<&>\""),
          QStringLiteral("a&b<c\x01.svg"), QStringLiteral("Odd \"<&> Face"), QStringLiteral("xyz<&>\""),
          QStringLiteral("a&b<c.svg")},
         {QStringLiteral("Arial"), QStringLiteral("caf\u00e9 \U0001F600 \u20AC"), QStringLiteral("fine.svg"),
@@ -342,9 +345,9 @@ TEST(Export, SvgHatchMatchesThePng)
                 }
             return c;
         };
-        for (const QRect block : {QRect(0, 0, 63, 63), QRect(537, 0, 63, 63), QRect(0, 337, 63, 63),
-                                  QRect(537, 337, 63, 63), QRect(250, 150, 100, 100), QRect(0, 150, 63, 100),
-                                  QRect(250, 0, 100, 63)}) {
+        for (const QRect block :
+             {QRect(0, 0, 63, 63), QRect(537, 0, 63, 63), QRect(0, 337, 63, 63), QRect(537, 337, 63, 63),
+              QRect(250, 150, 100, 100), QRect(0, 150, 63, 100), QRect(250, 0, 100, 63)}) {
             const Counts s = count(svg, block);
             const Counts p = count(png, block.translated(dx, dy));
             const double area = double(block.width()) * block.height();
@@ -421,7 +424,14 @@ TEST(Export, BandedPngMatchesTheWholeRender)
     QTemporaryDir dir;
     const QString picture = WriteGradientBmp(dir);
     ASSERT_FALSE(picture.isEmpty());
-    struct Doc { const char* name; int imageMode; int hatch; bool round; int lines; const char* text; };
+    struct Doc {
+        const char* name;
+        int imageMode;
+        int hatch;
+        bool round;
+        int lines;
+        const char* text;
+    };
     const Doc docs[] = {
         {"stretched picture, cross hatch, round frame", 1, HS_CROSS, true, 4, "Band\nedges"},
         {"tiled picture, diagonal hatch", 2, HS_DIAGCROSS, false, 2, "WWWWWWWWWWWWWWWWWWWWWWWW"},
@@ -467,8 +477,8 @@ TEST(Export, BandedPngMatchesTheWholeRender)
             EXPECT_EQ(banded.dotsPerMeterX(), expected.dotsPerMeterX());
             int differing = 0;
             for (int y = 0; y < canvas.height(); ++y)
-                differing += std::memcmp(banded.constScanLine(y), expected.constScanLine(y),
-                                         size_t(canvas.width()) * 4) != 0;
+                differing +=
+                    std::memcmp(banded.constScanLine(y), expected.constScanLine(y), size_t(canvas.width()) * 4) != 0;
             EXPECT_EQ(differing, 0) << "rows differ";
         }
     }

@@ -3,8 +3,8 @@
 #include "platform/RecordingDC.h"
 #include "render/LabelRenderer.h"
 
-#include <gtest/gtest.h>
 #include "test_names.h"
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
@@ -17,7 +17,7 @@ namespace {
 
 class SolidSource final : public PictureSource {
 public:
-    explicit SolidSource(QSize size) : m_size(size) {}
+    explicit SolidSource(QSize size) : m_size(size) { }
     void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, Qt::blue); }
     QSize PixelSize() const override { return m_size; }
 
@@ -78,7 +78,7 @@ struct ZoomCase {
     int fontHeight;
 };
 
-class RendererZoom : public ::testing::TestWithParam<ZoomCase> {};
+class RendererZoom : public ::testing::TestWithParam<ZoomCase> { };
 
 TEST_P(RendererZoom, NewDocumentGeometry)
 {
@@ -140,21 +140,43 @@ TEST_P(RendererZoom, NewDocumentGeometry)
     EXPECT_LT(IndexOf(dc, "LineTo"), IndexOf(dc, "DrawText"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zooms, RendererZoom,
-    ::testing::Values(
-        ZoomCase{1.0, {-350, 250, 350, -250, 30, 30}, {-320, 220, 380, -280, 30, 30}, {-200, -130, -60}, -330, 330,
-                 {-330, 230, 330, -230}, 50},
-        ZoomCase{0.25, {-87, 62, 87, -62, 7, 7}, {-57, 32, 117, -92, 7, 7}, {-49, -31, -13}, -82, 82,
-                 {-82, 57, 82, -57}, 12},
-        ZoomCase{2.0, {-700, 500, 700, -500, 60, 60}, {-670, 470, 730, -530, 60, 60}, {-400, -260, -120}, -660, 660,
-                 {-660, 460, 660, -460}, 100},
-        ZoomCase{1.5, {-525, 375, 525, -375, 45, 45}, {-495, 345, 555, -405, 45, 45}, {-300, -195, -90}, -495, 495,
-                 {-495, 345, 495, -345}, 75}),
-    [](const auto& info) { return "Zoom" + NumberName(info.param.zoom); });
+INSTANTIATE_TEST_SUITE_P(Zooms, RendererZoom,
+                         ::testing::Values(ZoomCase{1.0,
+                                                    {-350, 250, 350, -250, 30, 30},
+                                                    {-320, 220, 380, -280, 30, 30},
+                                                    {-200, -130, -60},
+                                                    -330,
+                                                    330,
+                                                    {-330, 230, 330, -230},
+                                                    50},
+                                           ZoomCase{0.25,
+                                                    {-87, 62, 87, -62, 7, 7},
+                                                    {-57, 32, 117, -92, 7, 7},
+                                                    {-49, -31, -13},
+                                                    -82,
+                                                    82,
+                                                    {-82, 57, 82, -57},
+                                                    12},
+                                           ZoomCase{2.0,
+                                                    {-700, 500, 700, -500, 60, 60},
+                                                    {-670, 470, 730, -530, 60, 60},
+                                                    {-400, -260, -120},
+                                                    -660,
+                                                    660,
+                                                    {-660, 460, 660, -460},
+                                                    100},
+                                           ZoomCase{1.5,
+                                                    {-525, 375, 525, -375, 45, 45},
+                                                    {-495, 345, 555, -405, 45, 45},
+                                                    {-300, -195, -90},
+                                                    -495,
+                                                    495,
+                                                    {-495, 345, 495, -345},
+                                                    75}),
+                         [](const auto& info) { return "Zoom" + NumberName(info.param.zoom); });
 
 // Zoom values no one can draw at fall back to 1.0.
-class RendererBadZoom : public ::testing::TestWithParam<double> {};
+class RendererBadZoom : public ::testing::TestWithParam<double> { };
 
 TEST_P(RendererBadZoom, DrawsAsZoomOne)
 {
@@ -277,9 +299,9 @@ struct CentredCase {
 
 TEST(RendererPicture, CentredPlacement)
 {
-    for (const CentredCase& c : {CentredCase{200, 100, 1.5, {-150, 75, 300, -150}},
-                                 CentredCase{201, 99, 1.0, {-100, 49, 201, -99}},
-                                 CentredCase{640, 480, 0.5, {-160, 120, 320, -240}}}) {
+    for (const CentredCase& c :
+         {CentredCase{200, 100, 1.5, {-150, 75, 300, -150}}, CentredCase{201, 99, 1.0, {-100, 49, 201, -99}},
+          CentredCase{640, 480, 0.5, {-160, 120, 320, -240}}}) {
         CSleevixDoc doc;
         doc.m_dZoom = c.zoom;
         doc.m_nImageMode = 0;

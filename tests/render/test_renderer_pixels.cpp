@@ -63,7 +63,10 @@ void MakePlain(CSleevixDoc& doc)
     doc.m_bRoundFrame = 0;
 }
 
-int Dev(int origin, double logical, int dpi = 96) { return int(std::lround(origin + logical * dpi / 254.0)); }
+int Dev(int origin, double logical, int dpi = 96)
+{
+    return int(std::lround(origin + logical * dpi / 254.0));
+}
 
 TEST(RendererPixels, HatchGapsTakeInnerColour)
 {
@@ -91,8 +94,8 @@ TEST(RendererPixels, HatchPeriodFollowsZoomAndKeepsSizeInPrint)
         int dpi;
         int period;
     };
-    for (const Case& c : {Case{1.0, false, 96, 8}, Case{2.0, false, 96, 16}, Case{0.5, false, 96, 4},
-                          Case{3.0, true, 300, 25}}) {
+    for (const Case& c :
+         {Case{1.0, false, 96, 8}, Case{2.0, false, 96, 16}, Case{0.5, false, 96, 4}, Case{3.0, true, 300, 25}}) {
         CSleevixDoc doc;
         MakePlain(doc);
         doc.m_dZoom = c.zoom;
@@ -176,9 +179,9 @@ TEST(RendererPixels, PicturesDrawUpright)
     // Centred: 40 px at zoom 2 = 80 units = 30 px around the label centre.
     // Stretched: the whole label. Tiled: the first 40 px tile at the top-left corner.
     const int left = Dev(400, -350), top = Dev(300, -250);
-    for (const Case& c : {Case{"centred", 0, 2.0, {400, 300}, 7}, Case{"stretched", 1, 1.0, {400, 300}, 60},
-                          Case{"tiled", 2, 1.0, {left + 20, top + 20}, 10},
-                          Case{"second tile", 2, 1.0, {left + 60, top + 60}, 10}}) {
+    for (const Case& c :
+         {Case{"centred", 0, 2.0, {400, 300}, 7}, Case{"stretched", 1, 1.0, {400, 300}, 60},
+          Case{"tiled", 2, 1.0, {left + 20, top + 20}, 10}, Case{"second tile", 2, 1.0, {left + 60, top + 60}, 10}}) {
         CSleevixDoc doc;
         doc.m_nLineCount = 0;
         doc.m_nImageMode = c.mode;
@@ -270,8 +273,8 @@ TEST(RendererPixels, CentredLinesAndCutAtTheEdges)
         const QImage img = Render(TextDoc(doc, text, 80, DT_LEFT));
         const QRect textRect(QPoint(Dev(400, -330), Dev(300, -230)), QPoint(Dev(400, 330) - 1, Dev(300, 230) - 1));
         const Ink ink = FindInk(img, QRect(200, 150, 400, 300));
-        EXPECT_TRUE(textRect.contains(ink.box)) << ink.box.left() << "," << ink.box.top() << " " << ink.box.right()
-                                                << "," << ink.box.bottom();
+        EXPECT_TRUE(textRect.contains(ink.box))
+            << ink.box.left() << "," << ink.box.top() << " " << ink.box.right() << "," << ink.box.bottom();
         EXPECT_GE(ink.box.right(), textRect.right() - 3) << "the long line reaches the edge";
         EXPECT_GE(ink.box.bottom(), textRect.bottom() - 20) << "lines run down to the bottom";
     }
@@ -298,8 +301,8 @@ TEST(RendererPixels, APenWiderThanTheViewCoversIt)
         int style;
         double zoom;
     };
-    const Case cases[] = {{true, PS_DASH, 1}, {true, PS_DOT, 4}, {true, PS_DASHDOTDOT, 10}, {true, PS_SOLID, 1},
-                          {false, PS_SOLID, 4}};
+    const Case cases[] = {
+        {true, PS_DASH, 1}, {true, PS_DOT, 4}, {true, PS_DASHDOTDOT, 10}, {true, PS_SOLID, 1}, {false, PS_SOLID, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "round " << c.round << " style " << c.style << " zoom " << c.zoom);
         CSleevixDoc doc;

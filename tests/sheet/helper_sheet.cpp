@@ -28,7 +28,7 @@ void MakeBusyLabel(CSleevixDoc& doc, const QString& picturePath)
     doc.m_crFrame = RGB(0, 0, 160);
     doc.m_bRoundFrame = 1;
     doc.m_nLineCount = 3;
-    doc.m_dZoom = 2.5;      // ignored in print
+    doc.m_dZoom = 2.5;        // ignored in print
     doc.m_nShadowOffset = 60; // no shadow in print
     doc.m_strText = QStringLiteral("Backup 2024\r\nDisk 1 of 3");
     doc.m_nTextAlign = DT_CENTER;

@@ -45,7 +45,7 @@ struct CsvCase {
     Records expected;
 };
 
-class CsvGood : public ::testing::TestWithParam<CsvCase> {};
+class CsvGood : public ::testing::TestWithParam<CsvCase> { };
 
 TEST_P(CsvGood, Reads)
 {
@@ -65,10 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"ByteOrderMark", "\xEF\xBB\xBFtext\nx\n", {{"text"}, {"x"}}},
         CsvCase{"EmptyFields", ",,\n\"\",a,\n", {{"", "", ""}, {"", "a", ""}}},
         CsvCase{"BlankLinesSkipped", "a\n\n\r\nb\n\n", {{"a"}, {"b"}}},
-        CsvCase{"Utf8Text", "t\n\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBF\n",
+        CsvCase{"Utf8Text",
+                "t\n\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBF\n",
                 {{"t"}, {QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBF")}}},
         CsvCase{"OnlyABom", "\xEF\xBB\xBF", {}},
-        CsvCase{"ZeroWidthNoBreakSpaceInFieldsIsKept", "\xEF\xBB\xBF\xEF\xBB\xBF" "a,\xEF\xBB\xBF" "b\n",
+        CsvCase{"ZeroWidthNoBreakSpaceInFieldsIsKept",
+                "\xEF\xBB\xBF\xEF\xBB\xBF"
+                "a,\xEF\xBB\xBF"
+                "b\n",
                 {{QString(QChar(0xFEFF)) + QLatin1Char('a'), QString(QChar(0xFEFF)) + QLatin1Char('b')}}},
         CsvCase{"Empty", "", {}}),
     [](const ::testing::TestParamInfo<CsvCase>& info) { return info.param.name; });
@@ -80,7 +84,7 @@ struct BadCase {
     int line;
 };
 
-class CsvBad : public ::testing::TestWithParam<BadCase> {};
+class CsvBad : public ::testing::TestWithParam<BadCase> { };
 
 TEST_P(CsvBad, StopsWithAMessageNamingTheLine)
 {
@@ -95,19 +99,20 @@ TEST_P(CsvBad, StopsWithAMessageNamingTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvBad,
-    ::testing::Values(
-        BadCase{"UnterminatedQuote", "a\n\"open\nstill open", "closing quote", 3},
-        BadCase{"UnterminatedQuoteBeyondTheRecordLimit", "a\n\"" + QByteArray(100, 'x'), "closing quote", 2},
-        BadCase{"InvalidUtf8", "a\nok\n\xFF\xFE\n", "not valid UTF-8", 3},
-        BadCase{"Utf16Surrogate", "a\n\xED\xA0\x80\n", "not valid UTF-8", 2},
-        BadCase{"TextAfterClosingQuote", "a,b\n\"x\"y,z\n", "after the closing quote", 2},
-        BadCase{"QuoteInsideUnquotedField", "a\nab\"c\n", "quote inside unquoted field", 2},
-        BadCase{"TooManyFields", "a,b,c,d,e,f,g,h,i\n", "more than 8 fields", 1},
-        BadCase{"FieldTooLong", "a\n" + QByteArray(17, 'x') + "\n", "longer than 16 bytes", 2},
-        BadCase{"ManyEmptyFields", "a\n" + QByteArray(60, ',') + "\n", "more than 8 fields", 2},
-        BadCase{"RecordTooLong", "a\n" + QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "," +
-                                     QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "\n",
-                "a record longer than 64 bytes", 2}),
+    ::testing::Values(BadCase{"UnterminatedQuote", "a\n\"open\nstill open", "closing quote", 3},
+                      BadCase{"UnterminatedQuoteBeyondTheRecordLimit", "a\n\"" + QByteArray(100, 'x'), "closing quote",
+                              2},
+                      BadCase{"InvalidUtf8", "a\nok\n\xFF\xFE\n", "not valid UTF-8", 3},
+                      BadCase{"Utf16Surrogate", "a\n\xED\xA0\x80\n", "not valid UTF-8", 2},
+                      BadCase{"TextAfterClosingQuote", "a,b\n\"x\"y,z\n", "after the closing quote", 2},
+                      BadCase{"QuoteInsideUnquotedField", "a\nab\"c\n", "quote inside unquoted field", 2},
+                      BadCase{"TooManyFields", "a,b,c,d,e,f,g,h,i\n", "more than 8 fields", 1},
+                      BadCase{"FieldTooLong", "a\n" + QByteArray(17, 'x') + "\n", "longer than 16 bytes", 2},
+                      BadCase{"ManyEmptyFields", "a\n" + QByteArray(60, ',') + "\n", "more than 8 fields", 2},
+                      BadCase{"RecordTooLong",
+                              "a\n" + QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "," + QByteArray(15, 'x') +
+                                  "," + QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "\n",
+                              "a record longer than 64 bytes", 2}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST(CsvReader, FieldsSpanningReadBlocksAreWhole)
@@ -141,10 +146,11 @@ TEST(Utf8, Validation)
         QByteArray bytes;
         bool valid;
     };
-    for (const Case& c : {Case{"", true}, Case{"plain", true}, Case{"\xE2\x82\xAC", true}, Case{"\xF0\x9F\x98\x80", true},
-                          Case{"\xF4\x8F\xBF\xBF", true}, Case{"\xC0\x80", false}, Case{"\xE0\x80\xAF", false},
-                          Case{"\xF0\x80\x80\xAF", false}, Case{"\xED\xBF\xBF", false}, Case{"\xF4\x90\x80\x80", false},
-                          Case{"\xE2\x82", false}, Case{"\x80", false}, Case{"a\xC3", false}, Case{"\xF8\x88\x80\x80\x80", false}})
+    for (const Case& c :
+         {Case{"", true}, Case{"plain", true}, Case{"\xE2\x82\xAC", true}, Case{"\xF0\x9F\x98\x80", true},
+          Case{"\xF4\x8F\xBF\xBF", true}, Case{"\xC0\x80", false}, Case{"\xE0\x80\xAF", false},
+          Case{"\xF0\x80\x80\xAF", false}, Case{"\xED\xBF\xBF", false}, Case{"\xF4\x90\x80\x80", false},
+          Case{"\xE2\x82", false}, Case{"\x80", false}, Case{"a\xC3", false}, Case{"\xF8\x88\x80\x80\x80", false}})
         EXPECT_EQ(IsValidUtf8(c.bytes.constData(), c.bytes.size()), c.valid) << c.bytes.toHex().toStdString();
 }
 

@@ -40,7 +40,10 @@ protected:
     {
         return MergeSaveEach(table, m_templ, QStringLiteral("disk"), Path(QStringLiteral("out")), result, error);
     }
-    QStringList Written() const { return QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::System | QDir::Hidden); }
+    QStringList Written() const
+    {
+        return QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
 
     QTemporaryDir m_dir;
     CSleevixDoc m_templ;
@@ -48,7 +51,8 @@ protected:
 
 TEST_F(Merge, EachRowIsTheTemplateWithItsCellsApplied)
 {
-    const QString table = Table("\xEF\xBB\xBF" "file,text,fillColor,roundFrame\r\n"
+    const QString table = Table("\xEF\xBB\xBF"
+                                "file,text,fillColor,roundFrame\r\n"
                                 "first,Hello,#FF0000,false\r\n"
                                 ",\"Two, lines\nhere\",,\r\n");
     QString error;
@@ -71,7 +75,8 @@ TEST_F(Merge, EachRowIsTheTemplateWithItsCellsApplied)
 TEST_F(Merge, LabelTypeComesFirstAndCustomSizesNeedTheCustomType)
 {
     QString error;
-    ASSERT_TRUE(SaveEach(Table("labelWidth,labelHeight,labelType,file\n900,400,4,wide\n"), &error)) << error.toStdString();
+    ASSERT_TRUE(SaveEach(Table("labelWidth,labelHeight,labelType,file\n900,400,4,wide\n"), &error))
+        << error.toStdString();
     CSleevixDoc doc;
     ASSERT_TRUE(doc.ReadFileFields(Path("out/wide.slx"), &error));
     std::int32_t w = 0, h = 0;
@@ -89,7 +94,7 @@ struct BadTable {
     const char* message; // part of the error
 };
 
-class MergeBadTable : public Merge, public ::testing::WithParamInterface<BadTable> {};
+class MergeBadTable : public Merge, public ::testing::WithParamInterface<BadTable> { };
 
 TEST_P(MergeBadTable, IsRefusedWithAMessageAndNothingWritten)
 {
@@ -111,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadTable{"UnknownHeader", "text,colour\nx,y\n", "unknown column \"colour\""},
                       BadTable{"DuplicateHeader", "text,text\nx,y\n", "appears twice"},
                       BadTable{"EmptyHeaderName", "text,\nx,y\n", "column 2 of the header has no name"},
-                      BadTable{"BadValueNamesTheLineAndField", "text,fillColor\na,#FF0000\nb,red\n", "line 3: bad value \"red\" for fillColor"},
+                      BadTable{"BadValueNamesTheLineAndField", "text,fillColor\na,#FF0000\nb,red\n",
+                               "line 3: bad value \"red\" for fillColor"},
                       BadTable{"MissingCell", "text,fillColor\na\n", "line 2: 1 cells where the header has 2 columns"},
                       BadTable{"UnterminatedQuote", "text\n\"never closed\n", "no closing quote"},
                       BadTable{"InvalidUtf8", "text\nok\n\xC3\x28\n", "line 3: field 1 is not valid UTF-8"},
-                      BadTable{"OnlyAHeader", "text\n", "no rows"},
-                      BadTable{"Empty", "", "the table is empty"}),
+                      BadTable{"OnlyAHeader", "text\n", "no rows"}, BadTable{"Empty", "", "the table is empty"}),
     [](const ::testing::TestParamInfo<BadTable>& info) { return info.param.name; });
 
 TEST_F(Merge, HostileTablesEndWithABoundedError)

@@ -29,7 +29,7 @@ struct LayoutCase {
     std::vector<int> oversizeItems;
 };
 
-class SheetLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+class SheetLayoutTable : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(SheetLayoutTable, PagesHoldTheExpectedLabelsAtTrueSizeInOrder)
 {
@@ -90,15 +90,18 @@ TEST_P(SheetLayoutTable, PagesHoldTheExpectedLabelsAtTrueSizeInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SheetLayoutTable,
-    ::testing::Values(
-        LayoutCase{"JewelCaseSetOnOneA4", {{120, 120, 1}, {150, 120, 1}}, Paper::A4, false, {2}, {}},
-        LayoutCase{"TenFloppyLabelsPerA4", {{70, 50, 10}}, Paper::A4, false, {10}, {}},
-        LayoutCase{"EleventhFloppyLabelStartsPageTwo", {{70, 50, 11}}, Paper::A4, false, {10, 1}, {}},
-        LayoutCase{"CustomLabelLargerThanThePageIsAlone", {{70, 50, 1}, {250, 250, 1}, {70, 50, 1}}, Paper::A4, false,
-                   {1, 1, 1}, {1}},
-        LayoutCase{"ZeroCopies", {{70, 50, 0}}, Paper::A4, false, {}, {}},
-        LayoutCase{"EmptyList", {}, Paper::A4, false, {}, {}},
-        LayoutCase{"FloppyLabelsOnLetterLandscape", {{70, 50, 12}}, Paper::Letter, true, {9, 3}, {}}),
+    ::testing::Values(LayoutCase{"JewelCaseSetOnOneA4", {{120, 120, 1}, {150, 120, 1}}, Paper::A4, false, {2}, {}},
+                      LayoutCase{"TenFloppyLabelsPerA4", {{70, 50, 10}}, Paper::A4, false, {10}, {}},
+                      LayoutCase{"EleventhFloppyLabelStartsPageTwo", {{70, 50, 11}}, Paper::A4, false, {10, 1}, {}},
+                      LayoutCase{"CustomLabelLargerThanThePageIsAlone",
+                                 {{70, 50, 1}, {250, 250, 1}, {70, 50, 1}},
+                                 Paper::A4,
+                                 false,
+                                 {1, 1, 1},
+                                 {1}},
+                      LayoutCase{"ZeroCopies", {{70, 50, 0}}, Paper::A4, false, {}, {}},
+                      LayoutCase{"EmptyList", {}, Paper::A4, false, {}, {}},
+                      LayoutCase{"FloppyLabelsOnLetterLandscape", {{70, 50, 12}}, Paper::Letter, true, {9, 3}, {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST(SheetLayout, FloppyRowsAreLeftToRightThenDown)
@@ -173,8 +176,11 @@ TEST(SheetLayout, OptionsThatLeaveNoRoomAreRefused)
 TEST(SheetLayout, SizesWithinRoundingOfTheAreaStillFit)
 {
     // 190 x 277 mm is exactly the printable area of A4 with 10 mm margins.
-    const SheetLayout layout = LayoutSheet({{190, 277, 2}, {95, 138.5, 4}}, PaperSize(Paper::A4, false),
-                                           [] { LayoutOptions o; o.gapMm = 0; return o; }());
+    const SheetLayout layout = LayoutSheet({{190, 277, 2}, {95, 138.5, 4}}, PaperSize(Paper::A4, false), [] {
+        LayoutOptions o;
+        o.gapMm = 0;
+        return o;
+    }());
     EXPECT_TRUE(layout.oversizeItems.empty());
     ASSERT_EQ(layout.pages.size(), 3u);
     EXPECT_EQ(layout.pages[2].labels.size(), 4u);
@@ -182,7 +188,10 @@ TEST(SheetLayout, SizesWithinRoundingOfTheAreaStillFit)
 
 // --- crop marks -----------------------------------------------------------------
 
-double Length(const LineMm& m) { return std::hypot(m.x2 - m.x1, m.y2 - m.y1); }
+double Length(const LineMm& m)
+{
+    return std::hypot(m.x2 - m.x1, m.y2 - m.y1);
+}
 
 TEST(CropMarks, ALoneLabelHasEightFullMarksTwoMillimetresOut)
 {

@@ -43,7 +43,7 @@ int CountDifferent(const QImage& a, const QImage& b)
     return n;
 }
 
-class SheetPixels : public ::testing::TestWithParam<int> {};
+class SheetPixels : public ::testing::TestWithParam<int> { };
 
 TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
 {
@@ -73,7 +73,8 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
     page.fill(Qt::white);
     {
         QPainter p(&page);
-        DrawSheetPage(p, dpi, dpi, layout.pages[0], [&](int item) -> const CSleevixDoc& { return *docs[std::size_t(item)]; });
+        DrawSheetPage(p, dpi, dpi, layout.pages[0],
+                      [&](int item) -> const CSleevixDoc& { return *docs[std::size_t(item)]; });
     }
 
     const QImage alone[2] = {RenderAlone(busy, dpi), RenderAlone(plain, dpi)};
@@ -136,8 +137,9 @@ TEST(SheetPdf, APictureSharedByManyLabelsIsStoredOnce)
             const SheetLayout layout = LayoutSheet({{70, 50, copies}}, PaperSize(Paper::A4, false), LayoutOptions());
             const QString out = dir.filePath(QStringLiteral("sheet%1-%2.pdf").arg(copies).arg(withPicture));
             QString error;
-            EXPECT_TRUE(WriteSheetPdf(layout, {Paper::A4, false},
-                                      [&](int) -> const CSleevixDoc& { return withPicture ? doc : bare; }, out, &error))
+            EXPECT_TRUE(WriteSheetPdf(
+                layout, {Paper::A4, false}, [&](int) -> const CSleevixDoc& { return withPicture ? doc : bare; }, out,
+                &error))
                 << error.toStdString();
             const QByteArray pdf = ReadAll(out);
             EXPECT_EQ(PdfPageCount(pdf), (copies + 9) / 10);
@@ -167,12 +169,14 @@ TEST(SheetPdf, AFailedWriteLeavesTheOldFile)
     // A folder in the way: refused with a reason, nothing replaced.
     const QString folder = dir.filePath(QStringLiteral("taken.pdf"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_FALSE(WriteSheetPdf(layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, folder, &error));
+    EXPECT_FALSE(WriteSheetPdf(
+        layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, folder, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     // No pages: no file.
     const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
-    EXPECT_FALSE(WriteSheetPdf(SheetLayout(), {}, [&](int) -> const CSleevixDoc& { return doc; }, empty, &error));
+    EXPECT_FALSE(WriteSheetPdf(
+        SheetLayout(), {}, [&](int) -> const CSleevixDoc& { return doc; }, empty, &error));
     EXPECT_FALSE(QFileInfo::exists(empty));
 }
 
@@ -193,12 +197,14 @@ TEST(SheetPrint, EveryPageReachesThePrinterAtThePaperSize)
     const QString out = dir.filePath(QStringLiteral("printed.pdf"));
     printer.setOutputFileName(out);
     QString error;
-    ASSERT_TRUE(PrintSheet(layout, {Paper::Letter, true}, [&](int) -> const CSleevixDoc& { return doc; }, printer, &error))
+    ASSERT_TRUE(PrintSheet(
+        layout, {Paper::Letter, true}, [&](int) -> const CSleevixDoc& { return doc; }, printer, &error))
         << error.toStdString();
     const QByteArray pdf = ReadAll(out);
     EXPECT_EQ(PdfPageCount(pdf), 3);
     // Letter landscape: 792 x 612 points.
-    EXPECT_TRUE(QString::fromLatin1(pdf).contains(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 792(\\.0+)? 612(\\.0+)?\\]"))));
+    EXPECT_TRUE(QString::fromLatin1(pdf).contains(
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 792(\\.0+)? 612(\\.0+)?\\]"))));
 }
 
 } // namespace

@@ -20,8 +20,8 @@ public:
     }
     QComboBox* GetZoomCombo() override { return &combo; }
     void ShowPageBar(bool show) override { pageBarShown = show; }
-    void BeginPreview(QWidget*) override {}
-    void EndPreview(QWidget*) override {}
+    void BeginPreview(QWidget*) override { }
+    void EndPreview(QWidget*) override { }
     bool PickColor(COLORREF& colour, QWidget* parent) override
     {
         ++colourPicks;

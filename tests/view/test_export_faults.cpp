@@ -34,7 +34,7 @@ struct FormatCase {
     bool existing;
 };
 
-class ExportFaults : public ::testing::TestWithParam<FormatCase> {};
+class ExportFaults : public ::testing::TestWithParam<FormatCase> { };
 
 // Every format: an export that cannot be written completely fails, says why,
 // and leaves the previous file as it was (or no file at all).
@@ -83,7 +83,7 @@ TEST_P(ExportFaults, AnExportNeverReplacesAPipe)
     QString error;
     EXPECT_FALSE(ExportLabel(Label(), path, 100, &error));
     EXPECT_TRUE(error.contains("named pipe")) << error.toStdString();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
@@ -135,7 +135,7 @@ TEST(PrintToFileFaults, APrintNeverReplacesAPipe)
     QString error;
     EXPECT_FALSE(PrintLabel(Label(), printer, &error));
     EXPECT_TRUE(error.contains("named pipe")) << error.toStdString();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -35,8 +35,7 @@ void MakeRedBackCover(CSleevixDoc& doc)
 }
 
 // Bounding box of the pixels for which pick is true.
-template <class Pick>
-QRect BoundingBox(const QImage& img, Pick pick)
+template <class Pick> QRect BoundingBox(const QImage& img, Pick pick)
 {
     int l = img.width(), t = img.height(), r = -1, b = -1;
     for (int y = 0; y < img.height(); ++y) {
@@ -108,7 +107,8 @@ TEST(PrintedLabel, PdfHasOnePageWithTheLabelAtTrueSize)
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.startsWith("%PDF"));
     // Page objects, not the page tree (/Pages).
-    const auto pages = QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")).globalMatch(QString::fromLatin1(bytes));
+    const auto pages =
+        QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")).globalMatch(QString::fromLatin1(bytes));
     int count = 0;
     for (auto it = pages; it.hasNext(); it.next())
         ++count;

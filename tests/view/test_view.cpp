@@ -41,7 +41,7 @@ void PrintTo(const ZoomCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ZoomCommands : public ViewFixture, public ::testing::WithParamInterface<ZoomCase> {};
+class ZoomCommands : public ViewFixture, public ::testing::WithParamInterface<ZoomCase> { };
 
 TEST_P(ZoomCommands, ZoomComboAndScrollSize)
 {
@@ -52,10 +52,18 @@ TEST_P(ZoomCommands, ZoomComboAndScrollSize)
     host.combo.setCurrentIndex(20); // so that a selection made by the command shows
     for (auto [op, arg] : c.ops) {
         switch (op) {
-        case Op::In: view.OnZoomIn(); break;
-        case Op::Out: view.OnZoomOut(); break;
-        case Op::Actual: view.OnActualSize(); break;
-        case Op::Combo: view.OnSelchangeZoomCombo(arg); break;
+        case Op::In:
+            view.OnZoomIn();
+            break;
+        case Op::Out:
+            view.OnZoomOut();
+            break;
+        case Op::Actual:
+            view.OnActualSize();
+            break;
+        case Op::Combo:
+            view.OnSelchangeZoomCombo(arg);
+            break;
         }
     }
     if (std::isnan(c.zoom))
@@ -71,7 +79,13 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     View, ZoomCommands,
     ::testing::Values(
-        ZoomCase{"FourStepsUpFromOne", 1.0, 700, 500, {{Op::In, 0}, {Op::In, 0}, {Op::In, 0}, {Op::In, 0}}, 2.0, 7,
+        ZoomCase{"FourStepsUpFromOne",
+                 1.0,
+                 700,
+                 500,
+                 {{Op::In, 0}, {Op::In, 0}, {Op::In, 0}, {Op::In, 0}},
+                 2.0,
+                 7,
                  {1400, 1000}},
         ZoomCase{"InAtTheTopStaysAndSelectsLast", 10.0, 700, 500, {{Op::In, 0}}, 10.0, 39, {7000, 5000}},
         ZoomCase{"OutAtTheBottomStays", 0.25, 700, 500, {{Op::Out, 0}}, 0.25, 0, {175, 125}},
@@ -222,7 +236,7 @@ void PrintTo(const ColourCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ColourCommands : public ViewFixture, public ::testing::WithParamInterface<ColourCase> {};
+class ColourCommands : public ViewFixture, public ::testing::WithParamInterface<ColourCase> { };
 
 TEST_P(ColourCommands, OkStoresTheColourAndMarksTheDocument)
 {

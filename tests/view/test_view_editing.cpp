@@ -25,7 +25,7 @@ struct FitCase {
     double zoom;
 };
 
-class FitZoom : public ::testing::TestWithParam<FitCase> {};
+class FitZoom : public ::testing::TestWithParam<FitCase> { };
 
 TEST_P(FitZoom, LargestListZoomWhereLabelAndShadowFit)
 {
@@ -35,16 +35,16 @@ TEST_P(FitZoom, LargestListZoomWhereLabelAndShadowFit)
 
 // At 96 dpi one 0.1 mm unit is 0.378 pixels; the label needs 24 pixels of room
 // on each side, and its shadow reaches the offset past one edge.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitZoom,
-    ::testing::Values(FitCase{"FloppyInAMediumWindow", {800, 600}, 700, 500, 30, 2.75},
-                      FitCase{"CdCoverInASmallWindow", {500, 500}, 1200, 1200, 30, 0.75},
-                      FitCase{"ShadowDecides", {800, 600}, 700, 500, 400, 1.0},
-                      FitCase{"NegativeSizesCountByLength", {800, 600}, -700, -500, -30, 2.75},
-                      FitCase{"HugeWindowStopsAtTheLastEntry", {100000, 100000}, 700, 500, 30, 10.0},
-                      FitCase{"TinyWindowGetsTheFirstEntry", {10, 10}, 700, 500, 30, 0.25},
-                      FitCase{"EmptyLabel", {400, 300}, 0, 0, 0, 10.0}),
-    NameMember());
+INSTANTIATE_TEST_SUITE_P(Cases, FitZoom,
+                         ::testing::Values(FitCase{"FloppyInAMediumWindow", {800, 600}, 700, 500, 30, 2.75},
+                                           FitCase{"CdCoverInASmallWindow", {500, 500}, 1200, 1200, 30, 0.75},
+                                           FitCase{"ShadowDecides", {800, 600}, 700, 500, 400, 1.0},
+                                           FitCase{"NegativeSizesCountByLength", {800, 600}, -700, -500, -30, 2.75},
+                                           FitCase{
+                                               "HugeWindowStopsAtTheLastEntry", {100000, 100000}, 700, 500, 30, 10.0},
+                                           FitCase{"TinyWindowGetsTheFirstEntry", {10, 10}, 700, 500, 30, 0.25},
+                                           FitCase{"EmptyLabel", {400, 300}, 0, 0, 0, 10.0}),
+                         NameMember());
 
 struct ViewFixture : ::testing::Test {
     ViewFixture()
