@@ -61,19 +61,16 @@ void CSleevixDoc::ClearHistory()
 
 bool CSleevixDoc::Undo()
 {
-    if (!m_history.Undo(Data()))
-        return false;
-    m_bModified = !m_history.IsAtSavedState();
-    emit restored();
-    emit edited();
-    emit historyChanged();
-    return true;
+    return m_history.Undo(Data()) && Restored();
 }
 
 bool CSleevixDoc::Redo()
 {
-    if (!m_history.Redo(Data()))
-        return false;
+    return m_history.Redo(Data()) && Restored();
+}
+
+bool CSleevixDoc::Restored()
+{
     m_bModified = !m_history.IsAtSavedState();
     emit restored();
     emit edited();

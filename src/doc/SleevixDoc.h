@@ -116,6 +116,10 @@ public:
     static constexpr char kSizeTrailerMagic[4] = {'S', 'L', 'X', 'S'};
     static constexpr int kSizeTrailerSize = 12;
 
+private:
+    // After undo or redo replaced the fields: the flag and the announcements.
+    bool Restored();
+
 signals:
     void edited();
     // Undo or redo replaced the fields: views show them all again.

@@ -931,12 +931,8 @@ void CThumbnailWnd::OnLButtonDown(const QPoint& point)
 
 void CThumbnailWnd::SelectItem(int i)
 {
-    if (i < 0 || i >= int(m_items.size()))
+    if (!SetSelection(i))
         return;
-    const int old = m_nSelected;
-    m_nSelected = i;
-    viewport()->update(GetCellRect(old));
-    viewport()->update(GetCellRect(i));
     // The name without its folder; a Linux file name may itself hold a backslash.
     emit thumbnailSelected(m_items[size_t(i)].strName);
 }
@@ -959,13 +955,19 @@ void CThumbnailWnd::SelectName(const QString& name)
 
 void CThumbnailWnd::MoveSelection(int i)
 {
+    if (SetSelection(i))
+        EnsureVisible(i);
+}
+
+bool CThumbnailWnd::SetSelection(int i)
+{
     if (i < 0 || i >= int(m_items.size()))
-        return;
+        return false;
     const int old = m_nSelected;
     m_nSelected = i;
     viewport()->update(GetCellRect(old));
     viewport()->update(GetCellRect(i));
-    EnsureVisible(i);
+    return true;
 }
 
 void CThumbnailWnd::EnsureVisible(int i)

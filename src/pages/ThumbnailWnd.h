@@ -216,6 +216,8 @@ private:
     void OnVScroll(thumbgrid::ScrollRequest request);
     // Selects item i without reporting it, scrolled into view.
     void MoveSelection(int i);
+    // Moves the selection mark to item i; false when there is no such item.
+    bool SetSelection(int i);
     void EnsureVisible(int i);
     void ClearItems();
     // Tells the loader where the view is, so that it loads around it.
