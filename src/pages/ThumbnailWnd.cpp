@@ -336,13 +336,14 @@ private:
     // name, and small enough that the window takes each without a stall.
     static constexpr int kBatchNames = 2048;
 
-    // The queued call may be destroyed on either thread, whichever lets go of
-    // it last; so its captures are plain values, shared pointers (whose count
-    // orders the two threads) or Qt's own shared types, and the window only
-    // reads them.
+    // Hands a call to the window's inbox. The inbox's mutex orders the two
+    // threads for everything the call carries (Qt's own event queue does too,
+    // but through futexes a thread checker cannot see); the event that makes
+    // the window empty its inbox carries nothing. Calls are made, and
+    // destroyed, on the user-interface thread.
     template <typename F> void Post(F&& call)
     {
-        QMetaObject::invokeMethod(m_pWnd, std::forward<F>(call), Qt::QueuedConnection);
+        m_pWnd->m_inbox.Push(std::function<void()>(std::forward<F>(call)), m_pWnd);
     }
 
     void Run()
@@ -680,6 +681,33 @@ void CThumbnailWnd::ClearItems()
     std::vector<THUMBITEM>().swap(m_items);
     m_nCached = 0;
     m_nCachedBytes = 0;
+}
+
+void CThumbnailWnd::Inbox::Push(std::function<void()> call, CThumbnailWnd* wnd)
+{
+    bool wasEmpty = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        wasEmpty = m_calls.empty();
+        m_calls.push_back(std::move(call));
+    }
+    // One wake-up for any number of calls made before the window gets to them.
+    if (wasEmpty)
+        QMetaObject::invokeMethod(wnd, "DrainInbox", Qt::QueuedConnection);
+}
+
+std::vector<std::function<void()>> CThumbnailWnd::Inbox::Take()
+{
+    std::vector<std::function<void()>> calls;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    calls.swap(m_calls);
+    return calls;
+}
+
+void CThumbnailWnd::DrainInbox()
+{
+    for (std::function<void()>& call : m_inbox.Take())
+        call();
 }
 
 void CThumbnailWnd::PublishView()

@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The grid's arithmetic, in device pixels of the client area.
@@ -198,6 +199,8 @@ protected:
 
 private slots:
     void OnScrollAction(int action);
+    // Runs what the loader handed over, in the order it was handed over.
+    void DrainInbox();
 
 private:
     class Loader;
@@ -262,6 +265,21 @@ private:
     bool m_bNamesComplete = false;
     QTimer m_takeNamesTimer;
     qint64 m_nCacheBudget = 32ll * 1024 * 1024;
+
+    // The loader's calls waiting for the user-interface thread. It outlives any
+    // loader (each is joined before the window goes); a call from an older
+    // loader sees its generation is past and does nothing.
+    class Inbox {
+    public:
+        // Any thread; the first call after the window emptied it wakes the window.
+        void Push(std::function<void()> call, CThumbnailWnd* wnd);
+        std::vector<std::function<void()>> Take();
+
+    private:
+        std::mutex m_mutex;
+        std::vector<std::function<void()>> m_calls;
+    };
+    Inbox m_inbox;
 
     // Each SetFolder starts a new generation; what an older loader queued is dropped.
     int m_nGeneration = 0;
