@@ -3,6 +3,7 @@
 #include "platform/FontResolver.h"
 #include "platform/PainterDC.h"
 
+#include "quadrant_source.h"
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -18,22 +19,6 @@ namespace {
 
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 constexpr QRgb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
-
-class QuadrantSource final : public PictureSource {
-public:
-    explicit QuadrantSource(int size) : m_image(size, size, QImage::Format_ARGB32)
-    {
-        const int h = size / 2;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                m_image.setPixel(x, y, y < h ? (x < h ? kRed : kGreen) : (x < h ? kBlue : kYellow));
-    }
-    void Draw(QPainter& painter, const QRectF& target) const override { painter.drawImage(target, m_image); }
-    QSize PixelSize() const override { return m_image.size(); }
-
-private:
-    QImage m_image;
-};
 
 QImage Paint(QSize size, int dpi, const std::function<void(PainterDC&)>& draw, QRgb background = kWhite)
 {
