@@ -4,8 +4,11 @@
 // display; the runs of all programs are interleaved so that a busy machine
 // slows them alike. Prints the median wall time and the median CPU time
 // (user + system, from the kernel's accounting of the child) of each.
+// --compare adds the same commands run by another build of the program (say,
+// the one before a change), interleaved with the rest, so that both are
+// measured under the same load.
 //
-//   bench_startup [--runs N] [--program PATH-TO-SLEEVIX]
+//   bench_startup [--runs N] [--program PATH-TO-SLEEVIX] [--compare PATH-TO-OTHER-SLEEVIX]
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -77,7 +80,7 @@ double Median(std::vector<double> v)
 }
 
 struct Command {
-    const char* name;
+    std::string name;
     std::vector<std::string> args;
     std::vector<double> wall, cpu;
     int failures = 0;
@@ -89,13 +92,16 @@ int main(int argc, char** argv)
 {
     int runs = 40;
     std::string program = SLEEVIX_PROGRAM;
+    std::string compare;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--program") && i + 1 < argc)
             program = argv[++i];
+        else if (!std::strcmp(argv[i], "--compare") && i + 1 < argc)
+            compare = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_startup [--runs N] [--program PATH]\n");
+            std::fprintf(stderr, "usage: bench_startup [--runs N] [--program PATH] [--compare PATH]\n");
             return 2;
         }
     }
@@ -108,13 +114,30 @@ int main(int argc, char** argv)
     const std::string tmp = dir.path().toStdString();
     const std::string example = std::string(SLEEVIX_EXAMPLES) + "/cd_front.slx";
 
-    std::vector<Command> commands = {
-        {"bare QCoreApplication", {BARE_CORE_PROGRAM}, {}, {}, 0},
-        {"sleevix --info", {program, "--info", example}, {}, {}, 0},
-        {"sleevix --set", {program, "--set", "lineCount=2", "--from", example, "--save", tmp + "/set.slx"}, {}, {}, 0},
-        {"bare QGuiApplication", {BARE_GUI_PROGRAM}, {}, {}, 0},
-        {"sleevix --export (PNG, 30 dpi)", {program, "--export", tmp + "/out.png", example, "--dpi", "30"}, {}, {}, 0},
+    struct Program {
+        std::string label;
+        std::string path;
     };
+    std::vector<Program> programs = {{"sleevix", program}};
+    if (!compare.empty())
+        programs.push_back({"compared", compare});
+    // Each bare program first, then the commands measured against it.
+    std::vector<Command> commands = {{"bare QCoreApplication", {BARE_CORE_PROGRAM}, {}, {}, 0}};
+    for (const Program& p : programs) {
+        commands.push_back({p.label + " --info", {p.path, "--info", example}, {}, {}, 0});
+        commands.push_back({p.label + " --set",
+                            {p.path, "--set", "lineCount=2", "--from", example, "--save", tmp + "/set.slx"},
+                            {},
+                            {},
+                            0});
+    }
+    commands.push_back({"bare QGuiApplication", {BARE_GUI_PROGRAM}, {}, {}, 0});
+    for (const Program& p : programs)
+        commands.push_back({p.label + " --export (PNG, 30 dpi)",
+                            {p.path, "--export", tmp + "/out.png", example, "--dpi", "30"},
+                            {},
+                            {},
+                            0});
     // Warm the page cache first.
     for (Command& c : commands)
         RunOnce(c.args);
@@ -129,17 +152,20 @@ int main(int argc, char** argv)
     }
 
     std::printf("headless start-up, %d runs each, medians (ratio to the bare program of the same kind)\n", runs);
-    std::printf("program: %s\n\n", program.c_str());
-    std::printf("%-32s %10s %7s %10s %7s\n", "command", "wall ms", "ratio", "CPU ms", "ratio");
+    std::printf("program: %s\n", program.c_str());
+    if (!compare.empty())
+        std::printf("compared: %s\n", compare.c_str());
+    std::printf("\n");
+    std::printf("%-34s %10s %7s %10s %7s\n", "command", "wall ms", "ratio", "CPU ms", "ratio");
     double baseWall = 0, baseCpu = 0;
     int failures = 0;
     for (const Command& c : commands) {
         const double w = Median(c.wall), cpu = Median(c.cpu);
-        if (!std::strncmp(c.name, "bare", 4)) {
+        if (c.name.starts_with("bare")) {
             baseWall = w;
             baseCpu = cpu;
         }
-        std::printf("%-32s %10.2f %6.2fx %10.2f %6.2fx%s\n", c.name, w, baseWall > 0 ? w / baseWall : 0, cpu,
+        std::printf("%-34s %10.2f %6.2fx %10.2f %6.2fx%s\n", c.name.c_str(), w, baseWall > 0 ? w / baseWall : 0, cpu,
                     baseCpu > 0 ? cpu / baseCpu : 0, c.failures ? "  (FAILED runs)" : "");
         failures += c.failures;
     }

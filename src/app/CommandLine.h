@@ -1,14 +1,11 @@
 #pragma once
 // The commands that need no window: --export, --info, --set and --help.
+#include "app/ProgramChoice.h"
+
 #include <QStringList>
 
 class QTextStream;
 
-bool IsHeadlessCommand(int argc, char** argv);
-// Whether the command draws (--export, --sheet, --print-sheet, --merge): it then runs on a QGuiApplication, on the
-// offscreen platform when no display is available; the others on a QCoreApplication.
-// No headless command creates a QApplication or a widget.
-bool HeadlessCommandPaints(int argc, char** argv);
 // Runs one of them; returns the process exit code.
 int RunHeadlessCommand(int argc, char** argv);
 

@@ -249,9 +249,10 @@ bool SetStoredField(CSleevixDoc& doc, const LabelField& f, const QString& value,
             auto& v = doc.*member;
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, CPicture>) {
-                // A load attempt is what records a picture's path; a missing file is
-                // kept by path like any other.
-                v.Load(value);
+                // The file stores the path only, so the picture is not read here (a
+                // missing file is kept by path like any other); whoever draws the
+                // label loads it.
+                v = CPicture(value);
             } else if constexpr (std::is_same_v<T, QString>) {
                 v = TextFromCommandLine(value);
             } else if constexpr (std::is_same_v<T, double>) {

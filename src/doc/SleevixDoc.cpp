@@ -195,7 +195,7 @@ QString ResolvePicturePath(const QString& stored, const QString& baseDir)
 
 } // namespace
 
-bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, bool loadPicture, QString* error)
+bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, QString* error)
 {
     // An empty file holds no fields at all: opening it changes nothing.
     if (bytes.isEmpty())
@@ -208,22 +208,14 @@ bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, bool
 
     // Opening a file always replaces the picture, even with an empty path, so the
     // picture of the previous document is not carried over.
-    const QString path = ResolvePicturePath(f.m_picture.GetPath(), baseDir);
-    f.m_picture = CPicture(path);
-    if (loadPicture)
-        f.m_picture.Load(path);
+    f.m_picture = CPicture(ResolvePicturePath(f.m_picture.GetPath(), baseDir));
     Data() = std::move(f);
     return true;
 }
 
-bool CSleevixDoc::Load(const QByteArray& bytes, QString* error)
-{
-    return LoadImpl(bytes, QString(), true, error);
-}
-
 bool CSleevixDoc::LoadFields(const QByteArray& bytes, QString* error, const QString& baseDir)
 {
-    return LoadImpl(bytes, baseDir, false, error);
+    return LoadImpl(bytes, baseDir, error);
 }
 
 QByteArray CSleevixDoc::Save() const
@@ -254,27 +246,25 @@ bool CSleevixDoc::ReadFileBytes(const QString& path, QByteArray& bytes, QString*
     return true;
 }
 
-bool CSleevixDoc::ReadFileImpl(const QString& path, bool loadPicture, QString* error)
+bool CSleevixDoc::ReadFileFieldsImpl(const QString& path, QByteArray& bytes, QString* error)
 {
-    QByteArray bytes;
-    if (!ReadFileBytes(path, bytes, error))
-        return false;
-    if (!LoadImpl(bytes, QFileInfo(path).absolutePath(), loadPicture, error))
-        return false;
+    return ReadFileBytes(path, bytes, error) && LoadImpl(bytes, QFileInfo(path).absolutePath(), error);
+}
+
+void CSleevixDoc::OpenedFile(const QString& path)
+{
     m_strPathName = path;
     m_bModified = false;
     ClearHistory();
-    return true;
-}
-
-bool CSleevixDoc::ReadFile(const QString& path, QString* error)
-{
-    return ReadFileImpl(path, true, error);
 }
 
 bool CSleevixDoc::ReadFileFields(const QString& path, QString* error)
 {
-    return ReadFileImpl(path, false, error);
+    QByteArray bytes;
+    if (!ReadFileFieldsImpl(path, bytes, error))
+        return false;
+    OpenedFile(path);
+    return true;
 }
 
 bool CSleevixDoc::WriteFile(const QString& path, QString* error) const

@@ -129,8 +129,17 @@ signals:
 
 private:
     void SetDefaults();
-    bool LoadImpl(const QByteArray& bytes, const QString& baseDir, bool loadPicture, QString* error);
-    bool ReadFileImpl(const QString& path, bool loadPicture, QString* error);
+    // The fields of bytes, with the picture's path resolved against baseDir but
+    // the picture not read; see Load.
+    bool LoadImpl(const QByteArray& bytes, const QString& baseDir, QString* error);
+    // ReadFile and ReadFileFields: the bytes and fields of path; the caller
+    // loads the picture (or not) and then calls OpenedFile.
+    bool ReadFileFieldsImpl(const QString& path, QByteArray& bytes, QString* error);
+    void OpenedFile(const QString& path);
+    // Reads the picture whose path the fields hold. Defined apart from the
+    // fields' code (SleevixDocPicture.cpp): only it needs the picture decoders,
+    // which the QtCore-only document tools leave out.
+    void LoadPicture();
 
     QString m_strPathName;
     bool m_bModified = false;

@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-CPicture::CPicture(QString path) : m_strPath(std::move(path))
-{
-}
-
 CPicture CPicture::FromSource(std::shared_ptr<const PictureSource> source, QString path, QSize himetric)
 {
     CPicture picture(std::move(path));

@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class QPainter;
 class QRectF;
@@ -23,7 +24,9 @@ public:
     // Empty: no path, no picture.
     CPicture() = default;
     // Only a remembered path with no picture held, as after a failed load.
-    explicit CPicture(QString path);
+    // Inline, like the rest of what the document's fields use of a picture, so
+    // that reading and writing documents needs none of the decoders.
+    explicit CPicture(QString path) : m_strPath(std::move(path)) { }
     // A loaded picture drawn by source, for pictures made in memory. The size in
     // HIMETRIC defaults to the source's pixel size at the screen resolution.
     static CPicture FromSource(std::shared_ptr<const PictureSource> source, QString path = QString(),

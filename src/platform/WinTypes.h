@@ -2,7 +2,6 @@
 // Plain value types shared by the whole program: colours as 0x00BBGGRR words,
 // the 60-byte font record kept in .slx files, and the drawing constants the
 // document stores as numbers.
-#include <QColor>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -28,6 +27,10 @@ constexpr int GetBValue(COLORREF c)
 {
     return int((c >> 16) & 0xFF);
 }
+// QColor belongs to QtGui. The document tools link QtCore alone (so that they
+// start fast) and find no QtGui headers: they get the plain values only.
+#if __has_include(<QColor>)
+#include <QColor>
 inline QColor ToQColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -36,6 +39,7 @@ inline COLORREF FromQColor(const QColor& c)
 {
     return RGB(c.red(), c.green(), c.blue());
 }
+#endif
 
 // Pen styles (m_nLineStyle).
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5 };

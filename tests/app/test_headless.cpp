@@ -18,9 +18,11 @@ struct ProgramRun {
     QByteArray err;
 };
 
-// Starts the program with no display; `platform` (if not empty) names the Qt
-// platform plugin it would get if it created a GUI application.
-ProgramRun RunProgram(const QStringList& args, const QString& platform)
+// Starts program with no display; `platform` (if not empty) names the Qt
+// platform plugin it would get if it created a GUI application; extra is added
+// to the environment.
+ProgramRun RunProgramAt(const QString& program, const QStringList& args, const QString& platform,
+                        const QList<QPair<QString, QString>>& extra = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -28,9 +30,11 @@ ProgramRun RunProgram(const QStringList& args, const QString& platform)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    for (const auto& [name, value] : extra)
+        env.insert(name, value);
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SLEEVIX_PROGRAM), args);
+    p.start(program, args);
     ProgramRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -41,6 +45,11 @@ ProgramRun RunProgram(const QStringList& args, const QString& platform)
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+ProgramRun RunProgram(const QStringList& args, const QString& platform)
+{
+    return RunProgramAt(QStringLiteral(SLEEVIX_PROGRAM), args, platform);
 }
 
 QString Example(const char* name)
@@ -54,6 +63,39 @@ char* Arg(const char* s)
 }
 
 } // namespace
+
+// The launcher sends --info and --set to the QtCore-only program and every
+// other command line to the full one.
+TEST(HeadlessApplication, LauncherChoosesTheProgram)
+{
+    struct Case {
+        std::vector<char*> argv;
+        const char* program;
+    };
+    const Case cases[] = {
+        {{Arg("sleevix"), Arg("--info"), Arg("a.slx")}, kDocProgram},
+        {{Arg("sleevix"), Arg("--set"), Arg("lineCount=1"), Arg("--save"), Arg("b.slx")}, kDocProgram},
+        {{Arg("sleevix"), Arg("a.slx"), Arg("--info")}, kDocProgram},
+        // Mistakes are reported by the same code either way; with a drawing
+        // command among them they go to the full program.
+        {{Arg("sleevix"), Arg("--info"), Arg("a.slx"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--set"), Arg("k=v"), Arg("--sheet"), Arg("o.pdf")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--info"), Arg("--help")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("-h")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--merge"), Arg("t.csv")}, kGuiProgram},
+        {{Arg("sleevix")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("a.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--print"), Arg("a.slx")}, kGuiProgram},
+        // Only whole arguments count: a file may be called "--info.slx".
+        {{Arg("sleevix"), Arg("--info.slx")}, kGuiProgram},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = c.argv;
+        EXPECT_STREQ(ProgramFor(int(argv.size()), argv.data()), c.program)
+            << (argv.size() > 1 ? argv[1] : "(no arguments)");
+    }
+}
 
 TEST(HeadlessApplication, OnlyExportPaints)
 {
@@ -109,4 +151,83 @@ TEST(HeadlessProgram, ExportNeedsAGuiPlatformOnly)
                                       QStringLiteral("no-such-platform"));
     EXPECT_NE(bad.code, 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
+}
+
+// --info and --set never load the GUI libraries: the dynamic loader's own log
+// of the libraries it maps names QtCore but no QtGui (nor anything above it).
+TEST(HeadlessProgram, InfoAndSetLoadNoGuiLibrary)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("set.slx"));
+    const QList<QPair<QString, QString>> loaderLog = {{QStringLiteral("LD_DEBUG"), QStringLiteral("libs")}};
+    const QStringList commands[] = {
+        {"--set", "lineCount=2", "--from", Example("cd_front.slx"), "--save", saved},
+        {"--info", Example("cd_front.slx")},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.first().toStdString());
+        const ProgramRun run = RunProgramAt(QStringLiteral(SLEEVIX_PROGRAM), args, QString(), loaderLog);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        // The log is there (so the check below means something) ...
+        EXPECT_TRUE(run.err.contains("libQt6Core.so")) << run.err.left(2000).toStdString();
+        // ... and holds no GUI library.
+        for (const char* lib : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Svg.so"})
+            EXPECT_FALSE(run.err.contains(lib)) << lib;
+    }
+    EXPECT_TRUE(QFile::exists(saved));
+}
+
+// The program as installed: the launcher finds its two programs in the
+// installation's private folder. Without the full program, --info and --set
+// still work and every other command says what is missing; without the
+// document program, --info says so too.
+TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
+{
+    QTemporaryDir dir;
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A staging install: the desktop caches are left alone.
+    env.insert(QStringLiteral("DESTDIR"), dir.path());
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral(SLEEVIX_CMAKE),
+                  {"--install", QStringLiteral(SLEEVIX_BINARY_DIR), "--prefix", "/opt/sleevix-test"});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QString root = dir.filePath(QStringLiteral("opt/sleevix-test"));
+    const QString program = root + QStringLiteral("/bin/sleevix");
+    const QString helpers = root + QStringLiteral("/" SLEEVIX_HELPER_INSTALL_DIR);
+    ASSERT_TRUE(QFile::exists(program));
+    ASSERT_TRUE(QFile::exists(helpers + "/" + kGuiProgram));
+    ASSERT_TRUE(QFile::exists(helpers + "/" + kDocProgram));
+
+    const QString saved = dir.filePath(QStringLiteral("set.slx"));
+    const QString png = dir.filePath(QStringLiteral("out.png"));
+    const QStringList set = {"--set", "lineCount=2", "--from", Example("cd_front.slx"), "--save", saved};
+    const QStringList info = {"--info", saved};
+    const QStringList exportPng = {"--export", png, Example("cd_front.slx"), "--dpi", "20"};
+
+    ProgramRun run = RunProgramAt(program, exportPng, QString());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+    ASSERT_TRUE(QFile::remove(png));
+
+    ASSERT_TRUE(QFile::remove(helpers + "/" + kGuiProgram));
+    run = RunProgramAt(program, set, QString());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    run = RunProgramAt(program, info, QString());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\"lineCount\": 2")) << run.out.toStdString();
+    for (const QStringList& args : {exportPng, QStringList{"--help"}, QStringList{"--print", saved}}) {
+        run = RunProgramAt(program, args, QString());
+        EXPECT_EQ(run.code, 1) << args.first().toStdString();
+        EXPECT_TRUE(run.err.startsWith("sleevix: cannot start sleevix-gui")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("installation is incomplete")) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(png));
+
+    ASSERT_TRUE(QFile::remove(helpers + "/" + kDocProgram));
+    run = RunProgramAt(program, info, QString());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.startsWith("sleevix: cannot start sleevix-doc")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
 }

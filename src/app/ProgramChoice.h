@@ -1,0 +1,19 @@
+#pragma once
+// Which program of the installation runs a command line. Plain C++ without Qt:
+// the sleevix launcher (main.cpp) decides this before any Qt library is loaded.
+
+// Whether argv asks for a command that needs no window (--export, --info, --set,
+// --help, and the sheet commands).
+bool IsHeadlessCommand(int argc, char** argv);
+// Whether the command draws (--export, --sheet, --print-sheet, --merge): it then runs on a QGuiApplication, on the
+// offscreen platform when no display is available; the others on a QCoreApplication.
+// No headless command creates a QApplication or a widget.
+bool HeadlessCommandPaints(int argc, char** argv);
+
+// The programs the launcher chooses from, installed side by side.
+inline constexpr const char* kDocProgram = "sleevix-doc"; // links QtCore only
+inline constexpr const char* kGuiProgram = "sleevix-gui"; // everything
+// kDocProgram for --info and --set, which only read and write documents and so
+// start as fast as a bare QtCore program; kGuiProgram for everything else: the
+// window, printing, everything that draws, and --help.
+const char* ProgramFor(int argc, char** argv);
