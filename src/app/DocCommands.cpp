@@ -87,7 +87,7 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
     }
     if (sizeGiven && doc.m_nLabelType != kLabelTypeCustom)
         return CommandFailure(err, QStringLiteral("labelWidth and labelHeight can only be set for labelType 4 "
-                                        "(\"Create Your Own\"); the other types have a fixed size"));
+                                                  "(\"Create Your Own\"); the other types have a fixed size"));
 
     if (!doc.WriteFile(cmd.save, &error))
         return CommandFailure(err, error);

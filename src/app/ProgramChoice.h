@@ -11,9 +11,11 @@ bool IsHeadlessCommand(int argc, char** argv);
 bool HeadlessCommandPaints(int argc, char** argv);
 
 // The programs the launcher chooses from, installed side by side.
-inline constexpr const char* kDocProgram = "sleevix-doc"; // links QtCore only
-inline constexpr const char* kGuiProgram = "sleevix-gui"; // everything
+inline constexpr const char* kDocProgram = "sleevix-doc";       // links QtCore only
+inline constexpr const char* kExportProgram = "sleevix-export"; // the widget-free core
+inline constexpr const char* kGuiProgram = "sleevix-gui";       // everything
 // kDocProgram for --info and --set, which only read and write documents and so
-// start as fast as a bare QtCore program; kGuiProgram for everything else: the
-// window, printing, everything that draws, and --help.
+// start as fast as a bare QtCore program; kExportProgram for --export, which
+// needs QtGui but no widgets and no printing; kGuiProgram for everything else:
+// the window, printing, sheets and --help.
 const char* ProgramFor(int argc, char** argv);

@@ -64,8 +64,8 @@ char* Arg(const char* s)
 
 } // namespace
 
-// The launcher sends --info and --set to the QtCore-only program and every
-// other command line to the full one.
+// The launcher sends --info and --set to the QtCore-only program, --export to
+// the one without widgets, and every other command line to the full one.
 TEST(HeadlessApplication, LauncherChoosesTheProgram)
 {
     struct Case {
@@ -76,14 +76,17 @@ TEST(HeadlessApplication, LauncherChoosesTheProgram)
         {{Arg("sleevix"), Arg("--info"), Arg("a.slx")}, kDocProgram},
         {{Arg("sleevix"), Arg("--set"), Arg("lineCount=1"), Arg("--save"), Arg("b.slx")}, kDocProgram},
         {{Arg("sleevix"), Arg("a.slx"), Arg("--info")}, kDocProgram},
-        // Mistakes are reported by the same code either way; with a drawing
-        // command among them they go to the full program.
-        {{Arg("sleevix"), Arg("--info"), Arg("a.slx"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kGuiProgram},
+        // Mistakes are reported by the same code in every program; with a
+        // drawing command among them they go to one that can draw.
+        {{Arg("sleevix"), Arg("--info"), Arg("a.slx"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
         {{Arg("sleevix"), Arg("--set"), Arg("k=v"), Arg("--sheet"), Arg("o.pdf")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--info"), Arg("--help")}, kGuiProgram},
         {{Arg("sleevix"), Arg("-h")}, kGuiProgram},
-        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--dpi"), Arg("9"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("--help")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--merge"), Arg("t.csv")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--sheet"), Arg("o.pdf"), Arg("--export")}, kGuiProgram},
         {{Arg("sleevix")}, kGuiProgram},
         {{Arg("sleevix"), Arg("a.slx")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--print"), Arg("a.slx")}, kGuiProgram},
@@ -153,34 +156,49 @@ TEST(HeadlessProgram, ExportNeedsAGuiPlatformOnly)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
 }
 
-// --info and --set never load the GUI libraries: the dynamic loader's own log
-// of the libraries it maps names QtCore but no QtGui (nor anything above it).
-TEST(HeadlessProgram, InfoAndSetLoadNoGuiLibrary)
+// Each command loads only what it uses: --info and --set no GUI library at
+// all, --export no widgets and no printing. The dynamic loader's own log of the
+// libraries it maps is the witness.
+TEST(HeadlessProgram, CommandsLoadOnlyTheirLibraries)
 {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("set.slx"));
+    const QString png = dir.filePath(QStringLiteral("out.png"));
     const QList<QPair<QString, QString>> loaderLog = {{QStringLiteral("LD_DEBUG"), QStringLiteral("libs")}};
-    const QStringList commands[] = {
-        {"--set", "lineCount=2", "--from", Example("cd_front.slx"), "--save", saved},
-        {"--info", Example("cd_front.slx")},
+    const struct {
+        QStringList args;
+        std::vector<const char*> loaded;
+        std::vector<const char*> notLoaded;
+    } cases[] = {
+        {{"--set", "lineCount=2", "--from", Example("cd_front.slx"), "--save", saved},
+         {"libQt6Core.so"},
+         {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Svg.so", "libQt6Network.so"}},
+        {{"--info", Example("cd_front.slx")},
+         {"libQt6Core.so"},
+         {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Svg.so", "libQt6Network.so"}},
+        {{"--export", png, Example("cd_front.slx"), "--dpi", "20"},
+         {"libQt6Core.so", "libQt6Gui.so"},
+         {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so"}},
     };
-    for (const QStringList& args : commands) {
-        SCOPED_TRACE(args.first().toStdString());
-        const ProgramRun run = RunProgramAt(QStringLiteral(SLEEVIX_PROGRAM), args, QString(), loaderLog);
-        EXPECT_EQ(run.code, 0) << run.err.toStdString();
-        // The log is there (so the check below means something) ...
-        EXPECT_TRUE(run.err.contains("libQt6Core.so")) << run.err.left(2000).toStdString();
-        // ... and holds no GUI library.
-        for (const char* lib : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Svg.so"})
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.first().toStdString());
+        const ProgramRun run = RunProgramAt(QStringLiteral(SLEEVIX_PROGRAM), c.args, QString(), loaderLog);
+        EXPECT_EQ(run.code, 0) << run.err.right(2000).toStdString();
+        // The log is there (so that what it lacks means something) ...
+        for (const char* lib : c.loaded)
+            EXPECT_TRUE(run.err.contains(lib)) << lib << "\n" << run.err.left(2000).toStdString();
+        // ... and holds none of these.
+        for (const char* lib : c.notLoaded)
             EXPECT_FALSE(run.err.contains(lib)) << lib;
     }
     EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(QImage(png).isNull());
 }
 
-// The program as installed: the launcher finds its two programs in the
-// installation's private folder. Without the full program, --info and --set
-// still work and every other command says what is missing; without the
-// document program, --info says so too.
+// The program as installed: the launcher finds its programs in the
+// installation's private folder. Without the full program, --info, --set and
+// --export still work and every other command says what is missing; without
+// the document program, --info says so too.
 TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
 {
     QTemporaryDir dir;
@@ -195,10 +213,10 @@ TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     const QString root = dir.filePath(QStringLiteral("opt/sleevix-test"));
     const QString program = root + QStringLiteral("/bin/sleevix");
-    const QString helpers = root + QStringLiteral("/" SLEEVIX_HELPER_INSTALL_DIR);
+    const QString helpers = root + QStringLiteral("/" SLEEVIX_HELPER_INSTALL_DIR "/");
     ASSERT_TRUE(QFile::exists(program));
-    ASSERT_TRUE(QFile::exists(helpers + "/" + kGuiProgram));
-    ASSERT_TRUE(QFile::exists(helpers + "/" + kDocProgram));
+    for (const char* helper : {kGuiProgram, kDocProgram, kExportProgram})
+        ASSERT_TRUE(QFile::exists(helpers + helper)) << helper;
 
     const QString saved = dir.filePath(QStringLiteral("set.slx"));
     const QString png = dir.filePath(QStringLiteral("out.png"));
@@ -206,28 +224,33 @@ TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
     const QStringList info = {"--info", saved};
     const QStringList exportPng = {"--export", png, Example("cd_front.slx"), "--dpi", "20"};
 
-    ProgramRun run = RunProgramAt(program, exportPng, QString());
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_FALSE(QImage(png).isNull());
-    ASSERT_TRUE(QFile::remove(png));
-
-    ASSERT_TRUE(QFile::remove(helpers + "/" + kGuiProgram));
-    run = RunProgramAt(program, set, QString());
+    ASSERT_TRUE(QFile::remove(helpers + kGuiProgram));
+    ProgramRun run = RunProgramAt(program, set, QString());
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     run = RunProgramAt(program, info, QString());
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("\"lineCount\": 2")) << run.out.toStdString();
-    for (const QStringList& args : {exportPng, QStringList{"--help"}, QStringList{"--print", saved}}) {
+    run = RunProgramAt(program, exportPng, QString());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"--print", saved}}) {
         run = RunProgramAt(program, args, QString());
         EXPECT_EQ(run.code, 1) << args.first().toStdString();
         EXPECT_TRUE(run.err.startsWith("sleevix: cannot start sleevix-gui")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("installation is incomplete")) << run.err.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(png));
 
-    ASSERT_TRUE(QFile::remove(helpers + "/" + kDocProgram));
-    run = RunProgramAt(program, info, QString());
-    EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.err.startsWith("sleevix: cannot start sleevix-doc")) << run.err.toStdString();
-    EXPECT_TRUE(run.out.isEmpty());
+    const struct {
+        const char* helper;
+        QStringList args;
+    } missing[] = {{kExportProgram, exportPng}, {kDocProgram, info}};
+    ASSERT_TRUE(QFile::remove(png));
+    for (const auto& m : missing) {
+        ASSERT_TRUE(QFile::remove(helpers + m.helper));
+        run = RunProgramAt(program, m.args, QString());
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.startsWith(QByteArray("sleevix: cannot start ") + m.helper)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(png));
 }

@@ -1,0 +1,24 @@
+#pragma once
+// --export, and the one dispatch of the label commands (--info, --set,
+// --export). This part links the widget-free core only (QtGui, QtSvg), no
+// widgets and no printing: the sleevix-export program runs it (main_export.cpp),
+// and the full program's command line (CommandLine.h) does too.
+#include <QStringList>
+
+class QTextStream;
+
+// --export OUT FILE.slx [--dpi N] from args (without the program name); 0 on
+// success, 1 with a message on err (no output file then). Needs a QGuiApplication.
+int RunExportCommandLine(const QStringList& args, QTextStream& err);
+
+// --info, --set or --export, whichever args asks for (exactly one must be given).
+int RunLabelCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// Before a command that draws creates its QGuiApplication: without a display it
+// draws on the offscreen platform, whose complaint about a missing runtime
+// folder is kept off stderr (it means nothing to a command that opens no window).
+void PrepareHeadlessPainting();
+
+// The whole sleevix-export program: a QGuiApplication, the arguments from
+// argv, RunLabelCommandLine. Returns the process exit code.
+int RunExportProgram(int argc, char** argv);
