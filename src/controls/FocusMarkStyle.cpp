@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
-CFocusMarkStyle::CFocusMarkStyle(QStyle* base) : QProxyStyle(base) {}
+CFocusMarkStyle::CFocusMarkStyle(QStyle* base) : QProxyStyle(base)
+{
+}
 
 void CFocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const

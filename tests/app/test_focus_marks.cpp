@@ -119,8 +119,9 @@ void ExpectMarks(const std::vector<Stop>& stops, QWidget* window, const char* su
 }
 
 // Shows a window, waits until it is active, and checks every control Tab reaches.
-void CheckWindow(QWidget* window, QWidget* first, const char* surface,
-                 const std::function<bool(QWidget*)>& mine = [](QWidget*) { return true; })
+void CheckWindow(
+    QWidget* window, QWidget* first, const char* surface,
+    const std::function<bool(QWidget*)>& mine = [](QWidget*) { return true; })
 {
     window->show();
     window->activateWindow();
