@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +46,22 @@
 #endif
 
 namespace {
+
+// CPU time of the whole process (every thread), in ms.
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// CPU time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 double PeakRssMb()
 {
@@ -100,19 +117,21 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
 
 // Decodes the first `limit` JPEGs of the folder at 1/8 scale; the time in ms,
 // the listing left out (the loader's figure starts after its listing too).
-double DecodeFolderEighth(const QString& folder, int limit, int& decoded)
+double DecodeFolderEighth(const QString& folder, int limit, int& decoded, double& cpuMs)
 {
     std::vector<unsigned char> buffer;
     decoded = 0;
     const QStringList paths = CThumbnailWnd::ScanFolder(folder);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ThreadCpuMs();
     for (const QString& path : paths) {
         if (decoded >= limit)
             break;
         if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
             ++decoded;
     }
+    cpuMs = ThreadCpuMs() - cpuStart;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 #endif
@@ -232,6 +251,7 @@ int RunOne(QApplication& app, const QString& folder, bool before)
 
     QElapsedTimer clock;
     qint64 firstScreenNs = -1, doneNs = -1, lastTickNs = 0, maxGapNs = 0;
+    double doneCpuMs = -1, listedCpuMs = -1;
     std::atomic<int> decoded{0};
     if (!before)
         wnd.SetLoadObserver([&](int, const QString&) { ++decoded; });
@@ -248,8 +268,10 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     bool finished = false;
     auto onFinished = [&] {
         finished = true;
-        if (doneNs < 0)
+        if (doneNs < 0) {
             doneNs = clock.nsecsElapsed();
+            doneCpuMs = ProcessCpuMs();
+        }
         if (firstScreenNs < 0 && shown())
             firstScreenNs = doneNs;
     };
@@ -260,6 +282,7 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     int decodedAtListed = 0;
     QObject::connect(&wnd, &CThumbnailWnd::folderScanned, [&] {
         listedNs = clock.nsecsElapsed();
+        listedCpuMs = ProcessCpuMs();
         decodedAtListed = decoded.load();
     });
     auto waitFor = [&](auto predicate, int limitMs) {
@@ -290,13 +313,16 @@ int RunOne(QApplication& app, const QString& folder, bool before)
         wnd.UpdateScrollRange();
     }
     const qint64 setFolderNs = clock.nsecsElapsed() - setStartNs;
-    if (before)
+    if (before) {
         listedNs = clock.nsecsElapsed();
+        listedCpuMs = ProcessCpuMs();
+    }
     waitFor([&] { return finished; }, 600000);
     const qint64 loadGapNs = maxGapNs;
     const int decodedLoad = before ? legacy.Count() : decoded.load();
     const int decodedAfterListing = decodedLoad - decodedAtListed;
     const double perFileMs = decodedAfterListing > 0 ? double(doneNs - listedNs) / 1e6 / decodedAfterListing : 0.0;
+    const double cpuPerFileMs = decodedAfterListing > 0 ? (doneCpuMs - listedCpuMs) / decodedAfterListing : 0.0;
     const double peakAfterLoad = PeakRssMb();
 
     // Jumps to eight places, each waiting until its six cells show.
@@ -334,6 +360,7 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("load_ms=%.1f\n", double(doneNs) / 1e6);
     std::printf("decoded=%d\n", decodedLoad);
     std::printf("per_file_ms=%.4f\n", perFileMs);
+    std::printf("cpu_per_file_ms=%.4f\n", cpuPerFileMs);
     std::printf("gap_load_ms=%.1f\n", double(loadGapNs) / 1e6);
     std::printf("gap_all_ms=%.1f\n", double(maxGapNs) / 1e6);
     std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
@@ -398,6 +425,7 @@ int main(int argc, char** argv)
         {"loading done (ms)", "load_ms"},
         {"files decoded", "decoded"},
         {"per decoded file, listing done (ms)", "per_file_ms"},
+        {"CPU per decoded file, all threads (ms)", "cpu_per_file_ms"},
         {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
         {"longest UI event-loop gap, all (ms)", "gap_all_ms"},
         {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
@@ -417,12 +445,18 @@ int main(int argc, char** argv)
     // compares like with like.
     const int limit = std::max(1, after.value(QStringLiteral("decoded")).toInt());
     int decoded = 0;
-    const double baseMs = DecodeFolderEighth(folder, limit, decoded);
+    double baseCpuMs = 0;
+    const double baseMs = DecodeFolderEighth(folder, limit, decoded, baseCpuMs);
     const double basePer = decoded > 0 ? baseMs / decoded : 0.0;
-    std::printf("libjpeg 1/8 floor: %.4f ms per file over %d JPEGs\n", basePer, decoded);
+    const double baseCpuPer = decoded > 0 ? baseCpuMs / decoded : 0.0;
+    std::printf("libjpeg 1/8 floor: %.4f ms per file (CPU %.4f ms) over %d JPEGs\n", basePer, baseCpuPer, decoded);
     if (basePer > 0)
         std::printf("%-42s %14.2f %14.2f\n", "per decoded file / floor",
                     before.value("per_file_ms").toDouble() / basePer, after.value("per_file_ms").toDouble() / basePer);
+    if (baseCpuPer > 0)
+        std::printf("%-42s %14.2f %14.2f\n", "CPU per decoded file / floor CPU",
+                    before.value("cpu_per_file_ms").toDouble() / baseCpuPer,
+                    after.value("cpu_per_file_ms").toDouble() / baseCpuPer);
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif

@@ -3,7 +3,7 @@
 #include "pictures/PictureLoader.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +12,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <qdrawutil.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -248,11 +251,162 @@ void SortNatural(std::vector<QString>& names)
         names[i] = std::move(keyed[i].second);
 }
 
+namespace {
+
+bool IsAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// NaturalSortKey of a plain ASCII name, made from its bytes: case folding is
+// then just A-Z to a-z.
+void AppendAsciiKey(std::string_view bytes, std::vector<char16_t>& out)
+{
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const char c = bytes[i];
+        if (c < '0' || c > '9') {
+            out.push_back(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+        size_t first = i;
+        while (first < end && bytes[first] == '0')
+            ++first;
+        out.push_back(u'0');
+        out.push_back(char16_t(std::min<size_t>(end - first, 0xFFFF)));
+        for (size_t k = first; k < end; ++k)
+            out.push_back(char16_t(bytes[k]));
+        i = end;
+    }
+}
+
+} // namespace
+
+void NameList::Add(std::string_view bytes)
+{
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    m_byteStart.push_back(m_bytes.size());
+    const bool ascii = IsAscii(bytes);
+    if (ascii) {
+        AppendAsciiKey(bytes, m_keys);
+    } else {
+        const QString key = NaturalSortKey(QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+        m_keys.insert(m_keys.end(), key.utf16(), key.utf16() + key.size());
+    }
+    m_keyStart.push_back(m_keys.size());
+    m_ascii.push_back(ascii ? 1 : 0);
+    m_order.push_back(std::uint32_t(m_order.size()));
+}
+
+std::u16string_view NameList::Key(std::uint32_t i) const
+{
+    return std::u16string_view(m_keys.data() + m_keyStart[i], m_keyStart[i + 1] - m_keyStart[i]);
+}
+
+std::string_view NameList::Bytes(std::uint32_t i) const
+{
+    return std::string_view(m_bytes.data() + m_byteStart[i], m_byteStart[i + 1] - m_byteStart[i]);
+}
+
+bool NameList::Less(std::uint32_t a, std::uint32_t b) const
+{
+    const int byKey = Key(a).compare(Key(b));
+    if (byKey != 0)
+        return byKey < 0;
+    // Names equal but for case or leading zeros: by their characters, as
+    // NaturalLess does (for ASCII the bytes compare the same way).
+    if (m_ascii[a] && m_ascii[b])
+        return Bytes(a) < Bytes(b);
+    const QString na = QFile::decodeName(QByteArray(Bytes(a).data(), qsizetype(Bytes(a).size())));
+    const QString nb = QFile::decodeName(QByteArray(Bytes(b).data(), qsizetype(Bytes(b).size())));
+    if (na != nb)
+        return na < nb;
+    return Bytes(a) < Bytes(b); // bytes that decode alike still get one order
+}
+
+void NameList::OrderFirst(size_t k)
+{
+    k = std::min(k, m_order.size());
+    if (k == 0)
+        return;
+    const auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
+    const auto mid = m_order.begin() + std::ptrdiff_t(k);
+    if (k < m_order.size())
+        std::nth_element(m_order.begin(), mid - 1, m_order.end(), less);
+    std::sort(m_order.begin(), mid, less);
+}
+
+void NameList::OrderRest(size_t first)
+{
+    first = std::min(first, m_order.size());
+    std::sort(m_order.begin() + std::ptrdiff_t(first), m_order.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); });
+}
+
+QString NameList::Name(size_t pos) const
+{
+    const std::string_view bytes = Bytes(m_order[pos]);
+    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+bool IsAcceptedName(std::string_view bytes)
+{
+    const size_t dot = bytes.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view ext = bytes.substr(dot + 1);
+    if (!IsAscii(ext)) // let Qt's case folding decide
+        return CThumbnailWnd::IsAcceptedPath(QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+    for (const char* accepted : {"BMP", "JPG", "JPEG", "JPE", "PNG", "WMF", "GIF"}) {
+        const std::string_view a(accepted);
+        if (a.size() == ext.size() && std::equal(a.begin(), a.end(), ext.begin(), [](char x, char y) {
+                return x == (y >= 'a' && y <= 'z' ? char(y - ('a' - 'A')) : y);
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<bool>* stop)
+{
+    // readdir's entry types spare a stat per file, which on a large folder costs
+    // far more than reading the directory itself.
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return true; // missing or unreadable: no names
+    size_t seen = 0;
+    bool stopped = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if ((++seen & 1023) == 0 && stop && stop->load(std::memory_order_acquire)) {
+            stopped = true;
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || entry->d_type == DT_DIR || !IsAcceptedName(name))
+            continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // A link to a folder is a folder; a dangling link is listed (and fails to load).
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+                continue;
+        }
+        names.Add(name);
+    }
+    ::closedir(dir);
+    return !stopped;
+}
+
 } // namespace thumbgrid
 
 namespace {
-
-constexpr QDir::Filters kScanFilters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 // The absolute form of a folder with one trailing separator.
 QString FolderBase(const QString& folder)
@@ -348,10 +502,12 @@ private:
 
     void Run()
     {
-        // The whole folder is listed and put in name order before any name is
-        // handed over: a directory's own order means nothing to a person.
+        // The whole folder is listed before any name is handed over: a
+        // directory's own order means nothing to a person. The first screenful
+        // is picked out of it at once, the rest is sorted after it shows.
         if (!ListFolder())
             return;
+        bool ordered = false;
         bool handedOver = false;
         bool worked = false;
         bool firstBatch = true;
@@ -391,10 +547,17 @@ private:
                 }
             }
             if (!handedOver) {
-                const size_t count = firstBatch ? size_t(std::max(view.visible, 1)) : size_t(kBatchNames);
+                size_t count = kBatchNames;
+                if (firstBatch) {
+                    count = size_t(std::max(view.visible, 1));
+                    m_list.OrderFirst(count);
+                } else if (!ordered) {
+                    m_list.OrderRest(nextName);
+                    ordered = true;
+                }
                 firstBatch = false;
                 nextName = HandOver(nextName, count);
-                handedOver = nextName >= m_names.size();
+                handedOver = nextName >= m_list.Size();
                 worked = true;
                 continue;
             }
@@ -413,22 +576,13 @@ private:
         }
     }
 
-    // Lists the folder's accepted names in natural order; false when asked to stop.
+    // Lists the folder's accepted names, not yet in order; false when asked to stop.
     bool ListFolder()
     {
-        QDirIterator it(m_strFolder, kScanFilters);
-        std::vector<QString> names;
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (IsAcceptedPath(name) && !it.fileInfo().isDir())
-                names.push_back(name);
-            if ((names.size() & 1023) == 0 && m_bStop.load(std::memory_order_acquire))
-                return false;
-        }
-        thumbgrid::SortNatural(names);
-        m_names = std::move(names);
-        m_state.assign(m_names.size(), kNone);
+        if (!thumbgrid::ListPictureNames(m_strFolder, m_list, &m_bStop))
+            return false;
+        m_state.assign(m_list.Size(), kNone);
+        m_names.reserve(m_list.Size());
         return !m_bStop.load(std::memory_order_acquire);
     }
 
@@ -436,10 +590,12 @@ private:
     // after the last one handed over.
     size_t HandOver(size_t first, size_t count)
     {
-        const size_t last = std::min(m_names.size(), first + count);
+        const size_t last = std::min(m_list.Size(), first + count);
+        for (size_t k = first; k < last; ++k)
+            m_names.push_back(m_list.Name(k));
         auto batch = std::make_shared<const std::vector<QString>>(m_names.begin() + qsizetype(first),
                                                                   m_names.begin() + qsizetype(last));
-        const bool done = last >= m_names.size();
+        const bool done = last >= m_list.Size();
         CThumbnailWnd* wnd = m_pWnd;
         const int generation = m_nGeneration;
         Post([wnd, generation, batch, done] { wnd->OnNamesListed(generation, batch, done); });
@@ -519,7 +675,8 @@ private:
     std::thread m_thread;
 
     // The loader thread's own state.
-    std::vector<QString> m_names;
+    thumbgrid::NameList m_list;
+    std::vector<QString> m_names; // those handed over, in order
     std::vector<std::uint8_t> m_state;
     thumbgrid::Range m_cache;
 };
@@ -615,18 +772,12 @@ QStringList CThumbnailWnd::ScanFolder(const QString& folder)
         return paths;
     const QString base = FolderBase(folder);
     // Hidden files count like any other.
-    std::vector<QString> names;
-    QDirIterator it(folder, kScanFilters);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (IsAcceptedPath(name) && !it.fileInfo().isDir())
-            names.push_back(name);
-    }
-    thumbgrid::SortNatural(names);
-    paths.reserve(qsizetype(names.size()));
-    for (const QString& name : names)
-        paths.append(base + name);
+    thumbgrid::NameList names;
+    thumbgrid::ListPictureNames(folder, names);
+    names.OrderRest(0);
+    paths.reserve(qsizetype(names.Size()));
+    for (size_t k = 0; k < names.Size(); ++k)
+        paths.append(base + names.Name(k));
     return paths;
 }
 

@@ -18,11 +18,14 @@
 #include <QStringView>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The grid's arithmetic, in device pixels of the client area.
@@ -81,6 +84,42 @@ bool NaturalLess(QStringView a, QStringView b);
 // A key whose plain ordering is the natural order (without the tie-break).
 QString NaturalSortKey(QStringView name);
 void SortNatural(std::vector<QString>& names);
+
+// A folder's names as the file system spells them (bytes), put in natural order
+// in two steps: the first few cheaply, so that a screenful shows at once, and
+// the rest afterwards. The order is NaturalLess's. Keys are made straight from
+// the bytes for plain ASCII names and live in one buffer, so a large folder
+// costs no allocation per name until its names are handed out.
+class NameList {
+public:
+    void Add(std::string_view bytes);
+    size_t Size() const { return m_order.size(); }
+    // Brings the k first names into place, in order; the rest follow unordered.
+    void OrderFirst(size_t k);
+    // Orders the names from position first on (those before it are in place).
+    void OrderRest(size_t first);
+    // The name at position pos of the order.
+    QString Name(size_t pos) const;
+
+private:
+    bool Less(std::uint32_t a, std::uint32_t b) const;
+    std::u16string_view Key(std::uint32_t i) const;
+    std::string_view Bytes(std::uint32_t i) const;
+
+    std::vector<char> m_bytes;
+    std::vector<size_t> m_byteStart{0};
+    std::vector<char16_t> m_keys;
+    std::vector<size_t> m_keyStart{0};
+    std::vector<std::uint8_t> m_ascii;
+    std::vector<std::uint32_t> m_order;
+};
+// True for the file names the browser lists (IsAcceptedPath), from their bytes.
+bool IsAcceptedName(std::string_view bytes);
+// Lists a folder's entries that are not folders and have a picture's extension,
+// without asking the file system more than the directory holds (links and
+// entries of unknown type are looked at). Stops early, returning false, once
+// *stop is set.
+bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<bool>* stop = nullptr);
 
 // The selection after a navigation key: the arrows move by one cell or one row,
 // Home and End go to the first and last item, Page Up and Page Down move by one
