@@ -253,8 +253,18 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     qint64 firstScreenNs = -1, doneNs = -1, lastTickNs = 0, maxGapNs = 0;
     double doneCpuMs = -1, listedCpuMs = -1;
     std::atomic<int> decoded{0};
+    // Decoding time alone: from the first decode past the first screenful (the
+    // loader has handed every name over by then) to the end of loading.
+    std::atomic<qint64> restStartNs{-1};
+    std::atomic<double> restStartCpuMs{0};
     if (!before)
-        wnd.SetLoadObserver([&](int, const QString&) { ++decoded; });
+        wnd.SetLoadObserver([&](int, const QString&) {
+            if (decoded.load() == kVisible) {
+                restStartNs = clock.nsecsElapsed();
+                restStartCpuMs = ProcessCpuMs();
+            }
+            ++decoded;
+        });
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
@@ -277,14 +287,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     };
     legacy.onFinished = onFinished;
     QObject::connect(&wnd, &CThumbnailWnd::loaderFinished, onFinished);
-    // Decoding time alone: from the end of the listing to the end of loading.
     qint64 listedNs = -1;
     int decodedAtListed = 0;
-    QObject::connect(&wnd, &CThumbnailWnd::folderScanned, [&] {
-        listedNs = clock.nsecsElapsed();
-        listedCpuMs = ProcessCpuMs();
-        decodedAtListed = decoded.load();
-    });
     auto waitFor = [&](auto predicate, int limitMs) {
         QElapsedTimer t;
         t.start();
@@ -320,6 +324,11 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     waitFor([&] { return finished; }, 600000);
     const qint64 loadGapNs = maxGapNs;
     const int decodedLoad = before ? legacy.Count() : decoded.load();
+    if (!before && restStartNs.load() >= 0) {
+        listedNs = restStartNs.load();
+        listedCpuMs = restStartCpuMs.load();
+        decodedAtListed = kVisible;
+    }
     const int decodedAfterListing = decodedLoad - decodedAtListed;
     const double perFileMs = decodedAfterListing > 0 ? double(doneNs - listedNs) / 1e6 / decodedAfterListing : 0.0;
     const double cpuPerFileMs = decodedAfterListing > 0 ? (doneCpuMs - listedCpuMs) / decodedAfterListing : 0.0;
@@ -424,7 +433,7 @@ int main(int argc, char** argv)
         {"first screenful, 6 cells (ms)", "first_screen_ms"},
         {"loading done (ms)", "load_ms"},
         {"files decoded", "decoded"},
-        {"per decoded file, listing done (ms)", "per_file_ms"},
+        {"per decoded file past the first screen (ms)", "per_file_ms"},
         {"CPU per decoded file, all threads (ms)", "cpu_per_file_ms"},
         {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
         {"longest UI event-loop gap, all (ms)", "gap_all_ms"},

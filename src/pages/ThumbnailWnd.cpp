@@ -3,6 +3,7 @@
 #include "pictures/PictureLoader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -394,7 +395,7 @@ bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<
             continue;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             // A link to a folder is a folder; a dangling link is listed (and fails to load).
-            struct stat st {};
+            struct stat st { };
             if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
                 continue;
         }
@@ -598,7 +599,8 @@ private:
         const bool done = last >= m_list.Size();
         CThumbnailWnd* wnd = m_pWnd;
         const int generation = m_nGeneration;
-        Post([wnd, generation, batch, done] { wnd->OnNamesListed(generation, batch, done); });
+        const size_t total = m_list.Size();
+        Post([wnd, generation, batch, total, done] { wnd->OnNamesListed(generation, batch, total, done); });
         return last;
     }
 
@@ -785,6 +787,7 @@ void CThumbnailWnd::SetFolder(QString folder)
 {
     StopLoader();
     ClearItems();
+    m_ready.clear(); // an older folder's calls would do nothing
     m_nTopIndex = 0;
     ++m_nGeneration;
     m_bScanComplete = false;
@@ -857,8 +860,21 @@ std::vector<std::function<void()>> CThumbnailWnd::Inbox::Take()
 
 void CThumbnailWnd::DrainInbox()
 {
+    // A slice at a time: a loader that ran ahead of a busy window may have left
+    // hundreds of calls, and running them all at once would stall painting
+    // and input. What is left runs on the next turn, in order, before anything
+    // newer.
     for (std::function<void()>& call : m_inbox.Take())
+        m_ready.push_back(std::move(call));
+    QElapsedTimer slice;
+    slice.start();
+    for (int n = 0; !m_ready.empty() && n < kCallsPerTurn && (n == 0 || slice.nsecsElapsed() < kSliceNs); ++n) {
+        const std::function<void()> call = std::move(m_ready.front());
+        m_ready.pop_front();
         call();
+    }
+    if (!m_ready.empty())
+        QMetaObject::invokeMethod(this, "DrainInbox", Qt::QueuedConnection);
 }
 
 void CThumbnailWnd::PublishView()
@@ -867,10 +883,15 @@ void CThumbnailWnd::PublishView()
         m_loader->SetView(Loader::View{m_nTopIndex, m_nVisibleCount});
 }
 
-void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, bool complete)
+void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, size_t total,
+                                  bool complete)
 {
     if (generation != m_nGeneration)
         return; // from a loader of an earlier folder
+    // Room for every item at once: growing the array as the names arrive would
+    // now and then move all of it in one go.
+    if (m_items.capacity() < total)
+        m_items.reserve(total);
     // The batches may arrive faster than one turn of the event loop; they are
     // queued here and taken a slice at a time, so that a folder of any size
     // never holds up painting and input for long.
@@ -883,13 +904,17 @@ void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vec
         m_takeNamesTimer.start(0);
 }
 
-void CThumbnailWnd::TakeNames(int maxNames)
+void CThumbnailWnd::TakeNames(int maxNames, bool bounded)
 {
     const int before = int(m_items.size());
     int wanted = -1;
-    while (maxNames > 0 && !m_pendingNames.empty()) {
+    QElapsedTimer slice;
+    slice.start();
+    // A few hundred names at a time, so that the slice's time is checked often.
+    constexpr int kStep = 256;
+    while (maxNames > 0 && !m_pendingNames.empty() && (!bounded || slice.nsecsElapsed() < kSliceNs)) {
         const std::vector<QString>& batch = *m_pendingNames.front();
-        const size_t end = std::min(batch.size(), m_nPendingOffset + size_t(maxNames));
+        const size_t end = std::min(batch.size(), m_nPendingOffset + size_t(std::min(maxNames, kStep)));
         for (size_t k = m_nPendingOffset; k < end; ++k) {
             if (wanted < 0 && !m_strWantedName.isNull() && batch[k] == m_strWantedName)
                 wanted = int(m_items.size());
@@ -925,7 +950,7 @@ void CThumbnailWnd::TakeNamesUpTo(int index)
     // What the loader reports about an item comes after its name; take the
     // names up to it first if they are still waiting.
     while (index >= int(m_items.size()) && !m_pendingNames.empty())
-        TakeNames(index + 1 - int(m_items.size()));
+        TakeNames(index + 1 - int(m_items.size()), false);
 }
 
 void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image, QSize size)

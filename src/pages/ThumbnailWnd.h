@@ -265,10 +265,12 @@ private:
     // Tells the loader where the view is, so that it loads around it.
     void PublishView();
     // What the loader hands over, run on the user-interface thread.
-    void OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, bool complete);
-    // Makes items of up to maxNames of the names waiting; the last of them
+    // total: how many names the folder has, so that the items are allocated once.
+    void OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, size_t total, bool complete);
+    // Makes items of up to maxNames of the names waiting (fewer when bounded and
+    // that takes longer than one slice of the event loop); the last of them
     // completes the listing (folderScanned).
-    void TakeNames(int maxNames);
+    void TakeNames(int maxNames, bool bounded = true);
     void TakeNamesUpTo(int index);
     void OnItemLoaded(int generation, int index, const QImage& image, QSize size);
     void OnItemFailed(int generation, int index);
@@ -299,6 +301,10 @@ private:
     // Names handed over by the loader and not yet made items, oldest first;
     // m_nPendingOffset names of the first batch are taken already.
     static constexpr int kNamesPerTurn = 4096;
+    // What one turn of the event loop may spend on the loader's names and
+    // calls before it lets painting and input in; the rest waits for the next turn.
+    static constexpr qint64 kSliceNs = 4'000'000;
+    static constexpr int kCallsPerTurn = 256;
     std::deque<std::shared_ptr<const std::vector<QString>>> m_pendingNames;
     size_t m_nPendingOffset = 0;
     bool m_bNamesComplete = false;
@@ -319,6 +325,8 @@ private:
         std::vector<std::function<void()>> m_calls;
     };
     Inbox m_inbox;
+    // Calls taken from the inbox and not yet run (DrainInbox runs a slice of them a turn).
+    std::deque<std::function<void()>> m_ready;
 
     // Each SetFolder starts a new generation; what an older loader queued is dropped.
     int m_nGeneration = 0;

@@ -265,7 +265,9 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void Quiet(j_common_ptr) { }
+void Quiet(j_common_ptr)
+{
+}
 
 // Runs one step of the decoder; false when it failed. Only libjpeg's own
 // frames lie between here and its error handler's jump, and the steps keep
@@ -578,8 +580,8 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
         image = reader.read();
         if (image.isNull())
             return Fail(out, Damaged());
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
+        image =
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }
     const std::int64_t decoded = std::int64_t(image.width()) * image.height();
     if (decoded > kMaxHeldPixels) {

@@ -240,11 +240,37 @@ TEST(ThumbGrid, NaturalOrderOfNames)
 TEST(ThumbGrid, NameListOrdersFirstFewThenTheRestAsAFullSort)
 {
     const std::vector<std::string> bytes = {
-        "img10.jpg",  "IMG2.jpg",        "img1.jpg",   "img02.jpg",  "img2.jpg",          "b.jpg",
-        "A.jpg",      "\xc3\x89t\xc3\xa9" "10.jpg", "\xc3\xa9t\xc3\xa9" "2.jpg", "x2y10.png", "x2y3.png",
-        "x10y2.png",  "photo007.jpg",    "photo8.jpg", "a 9.bmp",    "a 10.bmp",          "a_.gif",
-        "a1.gif",     "0.jpg",           "00.jpg",     "\xce\xa3\xcf\x83" "10.jpg", "\xcf\x83" "3.jpg",
-        "Zed.JPG",    "zed.jpg",         ".hidden.jpg", "99999999999999999999.jpg", "100000000000000000000.jpg",
+        "img10.jpg",
+        "IMG2.jpg",
+        "img1.jpg",
+        "img02.jpg",
+        "img2.jpg",
+        "b.jpg",
+        "A.jpg",
+        "\xc3\x89t\xc3\xa9"
+        "10.jpg",
+        "\xc3\xa9t\xc3\xa9"
+        "2.jpg",
+        "x2y10.png",
+        "x2y3.png",
+        "x10y2.png",
+        "photo007.jpg",
+        "photo8.jpg",
+        "a 9.bmp",
+        "a 10.bmp",
+        "a_.gif",
+        "a1.gif",
+        "0.jpg",
+        "00.jpg",
+        "\xce\xa3\xcf\x83"
+        "10.jpg",
+        "\xcf\x83"
+        "3.jpg",
+        "Zed.JPG",
+        "zed.jpg",
+        ".hidden.jpg",
+        "99999999999999999999.jpg",
+        "100000000000000000000.jpg",
     };
     std::vector<QString> expected;
     for (const std::string& b : bytes)
@@ -274,9 +300,9 @@ TEST(ThumbGrid, NameListOrdersFirstFewThenTheRestAsAFullSort)
 TEST(ThumbGrid, AcceptedNamesFromTheirBytes)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"a.bmp", true},   {"b.JPG", true},     {"c.Gif", true},        {"d.wmf", true},   {"e.jpeg", true},
-        {"f.png", true},   {"g.JpE", true},     {"h", false},           {"i.tif", false},  {".jpg", true},
-        {"j.jpg.txt", false}, {"k.", false},    {"\xc3\xa9.jpg", true}, {"l.j\xc3\xa9g", false},
+        {"a.bmp", true},      {"b.JPG", true}, {"c.Gif", true},        {"d.wmf", true},         {"e.jpeg", true},
+        {"f.png", true},      {"g.JpE", true}, {"h", false},           {"i.tif", false},        {".jpg", true},
+        {"j.jpg.txt", false}, {"k.", false},   {"\xc3\xa9.jpg", true}, {"l.j\xc3\xa9g", false},
     };
     for (const auto& [name, accepted] : cases) {
         EXPECT_EQ(IsAcceptedName(name), accepted) << name;
