@@ -268,13 +268,23 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
+    // The user-interface thread's own CPU time between two ticks: its longest
+    // step, whatever the scheduler adds on a busy machine.
+    double lastTickCpuMs = ThreadCpuMs(), maxStepCpuMs = 0, firstScreenCpuMs = -1, setStartCpuMs = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         maxGapNs = std::max(maxGapNs, now - lastTickNs);
         lastTickNs = now;
-        if (firstScreenNs < 0 && shown())
+        const double cpu = ThreadCpuMs();
+        maxStepCpuMs = std::max(maxStepCpuMs, cpu - lastTickCpuMs);
+        lastTickCpuMs = cpu;
+        if (firstScreenNs < 0 && shown()) {
             firstScreenNs = now;
+            firstScreenCpuMs = ProcessCpuMs() - setStartCpuMs;
+        }
     });
+    qint64 scannedNs = -1;
+    QObject::connect(&wnd, &CThumbnailWnd::folderScanned, [&] { scannedNs = clock.nsecsElapsed(); });
     bool finished = false;
     auto onFinished = [&] {
         finished = true;
@@ -303,13 +313,17 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     ticker.start();
     waitFor([&] { return clock.elapsed() >= 1000; }, 2000);
     const qint64 idleGapNs = maxGapNs;
+    const double idleStepCpuMs = maxStepCpuMs;
     maxGapNs = 0;
+    maxStepCpuMs = 0;
 
     // Load: the ticker runs across SetFolder, so a listing on this thread shows as a gap.
     clock.start();
     lastTickNs = 0;
     QCoreApplication::processEvents();
     const qint64 setStartNs = clock.nsecsElapsed();
+    setStartCpuMs = ProcessCpuMs();
+    lastTickCpuMs = ThreadCpuMs();
     if (before) {
         legacy.SetFolder(folder);
     } else {
@@ -322,7 +336,12 @@ int RunOne(QApplication& app, const QString& folder, bool before)
         listedCpuMs = ProcessCpuMs();
     }
     waitFor([&] { return finished; }, 600000);
+    if (!before) // the jumps go through the whole folder
+        waitFor([&] { return wnd.IsScanComplete(); }, 600000);
     const qint64 loadGapNs = maxGapNs;
+    const double loadStepCpuMs = maxStepCpuMs;
+    if (before)
+        scannedNs = setStartNs + setFolderNs;
     const int decodedLoad = before ? legacy.Count() : decoded.load();
     if (!before && restStartNs.load() >= 0) {
         listedNs = restStartNs.load();
@@ -366,6 +385,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("items=%d\n", count());
     std::printf("setfolder_ms=%.1f\n", double(setFolderNs) / 1e6);
     std::printf("first_screen_ms=%.1f\n", double(firstScreenNs) / 1e6);
+    std::printf("first_screen_cpu_ms=%.1f\n", firstScreenCpuMs);
+    std::printf("scanned_ms=%.1f\n", double(scannedNs) / 1e6);
     std::printf("load_ms=%.1f\n", double(doneNs) / 1e6);
     std::printf("decoded=%d\n", decodedLoad);
     std::printf("per_file_ms=%.4f\n", perFileMs);
@@ -373,6 +394,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("gap_load_ms=%.1f\n", double(loadGapNs) / 1e6);
     std::printf("gap_all_ms=%.1f\n", double(maxGapNs) / 1e6);
     std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
+    std::printf("step_cpu_load_ms=%.1f\n", loadStepCpuMs);
+    std::printf("step_cpu_idle_ms=%.1f\n", idleStepCpuMs);
     std::printf("jump_median_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs[jumpMs.size() / 2]);
     std::printf("jump_worst_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs.back());
     std::printf("held_at_end=%d\n", before ? legacy.Count() : loaded);
@@ -431,6 +454,8 @@ int main(int argc, char** argv)
         {"items", "items"},
         {"SetFolder call (ms)", "setfolder_ms"},
         {"first screenful, 6 cells (ms)", "first_screen_ms"},
+        {"first screenful, CPU all threads (ms)", "first_screen_cpu_ms"},
+        {"every name listed in the window (ms)", "scanned_ms"},
         {"loading done (ms)", "load_ms"},
         {"files decoded", "decoded"},
         {"per decoded file past the first screen (ms)", "per_file_ms"},
@@ -438,6 +463,8 @@ int main(int argc, char** argv)
         {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
         {"longest UI event-loop gap, all (ms)", "gap_all_ms"},
         {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
+        {"longest UI-thread step, CPU, loading (ms)", "step_cpu_load_ms"},
+        {"longest UI-thread step, CPU, idle (ms)", "step_cpu_idle_ms"},
         {"cells shown after a jump, median (ms)", "jump_median_ms"},
         {"cells shown after a jump, worst (ms)", "jump_worst_ms"},
         {"thumbnails held at the end", "held_at_end"},
