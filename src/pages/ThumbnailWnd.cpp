@@ -290,20 +290,51 @@ void AppendAsciiKey(std::string_view bytes, std::vector<char16_t>& out)
 
 } // namespace
 
+void NameList::Reserve(size_t bytes)
+{
+    // A folder's size in bytes is a fair bound for its names' bytes, and each
+    // entry takes a dozen bytes or more of it; reserving spares the copies and
+    // fresh pages of growing, and untouched room costs nothing.
+    bytes = std::min<size_t>(bytes, 64u << 20);
+    m_bytes.reserve(bytes);
+    m_byteStart.reserve(bytes / 12 + 1);
+    m_ascii.reserve(bytes / 12);
+    m_order.reserve(bytes / 12);
+}
+
 void NameList::Add(std::string_view bytes)
 {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     m_byteStart.push_back(m_bytes.size());
-    const bool ascii = IsAscii(bytes);
-    if (ascii) {
-        AppendAsciiKey(bytes, m_keys);
-    } else {
-        const QString key = NaturalSortKey(QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))));
-        m_keys.insert(m_keys.end(), key.utf16(), key.utf16() + key.size());
-    }
-    m_keyStart.push_back(m_keys.size());
-    m_ascii.push_back(ascii ? 1 : 0);
+    m_ascii.push_back(IsAscii(bytes) ? 1 : 0);
     m_order.push_back(std::uint32_t(m_order.size()));
+    m_keys.clear(); // made again when needed
+    m_keyStart.clear();
+}
+
+void NameList::AppendKey(std::uint32_t i, std::vector<char16_t>& out) const
+{
+    const std::string_view bytes = Bytes(i);
+    if (m_ascii[i]) {
+        AppendAsciiKey(bytes, out);
+        return;
+    }
+    const QString key = NaturalSortKey(QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+    out.insert(out.end(), key.utf16(), key.utf16() + key.size());
+}
+
+void NameList::MakeKeys()
+{
+    if (!m_keyStart.empty())
+        return;
+    // A key is about as long as its name: one more unit per run of digits.
+    m_keys.reserve(m_bytes.size() + m_bytes.size() / 4);
+    m_keyStart.reserve(m_order.size() + 1);
+    m_keyStart.push_back(0);
+    for (std::uint32_t i = 0; i < std::uint32_t(m_order.size()); ++i) {
+        AppendKey(i, m_keys);
+        m_keyStart.push_back(m_keys.size());
+    }
 }
 
 std::u16string_view NameList::Key(std::uint32_t i) const
@@ -316,9 +347,9 @@ std::string_view NameList::Bytes(std::uint32_t i) const
     return std::string_view(m_bytes.data() + m_byteStart[i], m_byteStart[i + 1] - m_byteStart[i]);
 }
 
-bool NameList::Less(std::uint32_t a, std::uint32_t b) const
+bool NameList::Less(std::u16string_view ka, std::uint32_t a, std::u16string_view kb, std::uint32_t b) const
 {
-    const int byKey = Key(a).compare(Key(b));
+    const int byKey = ka.compare(kb);
     if (byKey != 0)
         return byKey < 0;
     // Names equal but for case or leading zeros: by their characters, as
@@ -334,21 +365,55 @@ bool NameList::Less(std::uint32_t a, std::uint32_t b) const
 
 void NameList::OrderFirst(size_t k)
 {
-    k = std::min(k, m_order.size());
+    const size_t n = m_order.size();
+    k = std::min(k, n);
     if (k == 0)
         return;
-    const auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
-    const auto mid = m_order.begin() + std::ptrdiff_t(k);
-    if (k < m_order.size())
-        std::nth_element(m_order.begin(), mid - 1, m_order.end(), less);
-    std::sort(m_order.begin(), mid, less);
+    // One pass keeping the k smallest seen so far (a max-heap on top of them),
+    // each name's key made in a scratch buffer: no key is stored, and most
+    // names lose against the heap's top within a few characters.
+    struct Kept {
+        std::vector<char16_t> key;
+        std::uint32_t index;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(k);
+    const auto less = [this](const Kept& x, const Kept& y) {
+        return Less(std::u16string_view(x.key.data(), x.key.size()), x.index,
+                    std::u16string_view(y.key.data(), y.key.size()), y.index);
+    };
+    Kept scratch;
+    for (std::uint32_t i = 0; i < std::uint32_t(n); ++i) {
+        scratch.key.clear();
+        AppendKey(i, scratch.key);
+        scratch.index = i;
+        if (kept.size() < k) {
+            kept.push_back(scratch);
+            std::push_heap(kept.begin(), kept.end(), less);
+        } else if (less(scratch, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), less);
+            std::swap(kept.back(), scratch);
+            std::push_heap(kept.begin(), kept.end(), less);
+        }
+    }
+    std::sort_heap(kept.begin(), kept.end(), less);
+    std::vector<std::uint8_t> first(n, 0);
+    size_t pos = 0;
+    for (const Kept& x : kept) {
+        m_order[pos++] = x.index;
+        first[x.index] = 1;
+    }
+    for (std::uint32_t i = 0; i < std::uint32_t(n); ++i)
+        if (!first[i])
+            m_order[pos++] = i;
 }
 
 void NameList::OrderRest(size_t first)
 {
     first = std::min(first, m_order.size());
+    MakeKeys();
     std::sort(m_order.begin() + std::ptrdiff_t(first), m_order.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); });
+              [this](std::uint32_t a, std::uint32_t b) { return Less(Key(a), a, Key(b), b); });
 }
 
 QString NameList::Name(size_t pos) const
@@ -383,6 +448,9 @@ bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<
     DIR* dir = ::opendir(path.constData());
     if (!dir)
         return true; // missing or unreadable: no names
+    struct stat folderStat { };
+    if (::fstat(::dirfd(dir), &folderStat) == 0 && folderStat.st_size > 0)
+        names.Reserve(size_t(folderStat.st_size));
     size_t seen = 0;
     bool stopped = false;
     while (const dirent* entry = ::readdir(dir)) {

@@ -86,12 +86,15 @@ QString NaturalSortKey(QStringView name);
 void SortNatural(std::vector<QString>& names);
 
 // A folder's names as the file system spells them (bytes), put in natural order
-// in two steps: the first few cheaply, so that a screenful shows at once, and
-// the rest afterwards. The order is NaturalLess's. Keys are made straight from
-// the bytes for plain ASCII names and live in one buffer, so a large folder
-// costs no allocation per name until its names are handed out.
+// in two steps: the first few picked out in one pass, so that a screenful shows
+// at once, and the rest sorted afterwards. The order is NaturalLess's. The
+// sort keys are made straight from the bytes for plain ASCII names, only once
+// the rest is sorted, into one buffer: listing a large folder costs no
+// allocation per name.
 class NameList {
 public:
+    // Room for names of about this many bytes in all (a hint: the list grows as needed).
+    void Reserve(size_t bytes);
     void Add(std::string_view bytes);
     size_t Size() const { return m_order.size(); }
     // Brings the k first names into place, in order; the rest follow unordered.
@@ -102,14 +105,18 @@ public:
     QString Name(size_t pos) const;
 
 private:
-    bool Less(std::uint32_t a, std::uint32_t b) const;
+    // Name i's sort key, appended to out.
+    void AppendKey(std::uint32_t i, std::vector<char16_t>& out) const;
+    void MakeKeys();
+    // Names a and b with their keys: a before b?
+    bool Less(std::u16string_view ka, std::uint32_t a, std::u16string_view kb, std::uint32_t b) const;
     std::u16string_view Key(std::uint32_t i) const;
     std::string_view Bytes(std::uint32_t i) const;
 
     std::vector<char> m_bytes;
     std::vector<size_t> m_byteStart{0};
-    std::vector<char16_t> m_keys;
-    std::vector<size_t> m_keyStart{0};
+    std::vector<char16_t> m_keys;   // empty until MakeKeys
+    std::vector<size_t> m_keyStart; // likewise
     std::vector<std::uint8_t> m_ascii;
     std::vector<std::uint32_t> m_order;
 };
