@@ -257,11 +257,20 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     // loader has handed every name over by then) to the end of loading.
     std::atomic<qint64> restStartNs{-1};
     std::atomic<double> restStartCpuMs{0};
+    // The loader thread's own CPU time from that decode to the start of the
+    // last one: what decoding costs, without the event loop's share.
+    std::atomic<double> loaderStartCpuMs{0}, loaderLastCpuMs{0};
+    std::atomic<int> loaderFiles{0};
     if (!before)
         wnd.SetLoadObserver([&](int, const QString&) {
-            if (decoded.load() == kVisible) {
+            const int n = decoded.load();
+            if (n == kVisible) {
                 restStartNs = clock.nsecsElapsed();
                 restStartCpuMs = ProcessCpuMs();
+                loaderStartCpuMs = ThreadCpuMs();
+            } else if (n > kVisible) {
+                loaderLastCpuMs = ThreadCpuMs();
+                loaderFiles = n - kVisible;
             }
             ++decoded;
         });
@@ -351,6 +360,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     const int decodedAfterListing = decodedLoad - decodedAtListed;
     const double perFileMs = decodedAfterListing > 0 ? double(doneNs - listedNs) / 1e6 / decodedAfterListing : 0.0;
     const double cpuPerFileMs = decodedAfterListing > 0 ? (doneCpuMs - listedCpuMs) / decodedAfterListing : 0.0;
+    const double loaderCpuPerFileMs =
+        loaderFiles.load() > 0 ? (loaderLastCpuMs.load() - loaderStartCpuMs.load()) / loaderFiles.load() : 0.0;
     const double peakAfterLoad = PeakRssMb();
 
     // Jumps to eight places, each waiting until its six cells show.
@@ -391,6 +402,7 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("decoded=%d\n", decodedLoad);
     std::printf("per_file_ms=%.4f\n", perFileMs);
     std::printf("cpu_per_file_ms=%.4f\n", cpuPerFileMs);
+    std::printf("loader_cpu_per_file_ms=%.4f\n", loaderCpuPerFileMs);
     std::printf("gap_load_ms=%.1f\n", double(loadGapNs) / 1e6);
     std::printf("gap_all_ms=%.1f\n", double(maxGapNs) / 1e6);
     std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
@@ -460,6 +472,7 @@ int main(int argc, char** argv)
         {"files decoded", "decoded"},
         {"per decoded file past the first screen (ms)", "per_file_ms"},
         {"CPU per decoded file, all threads (ms)", "cpu_per_file_ms"},
+        {"CPU per decoded file, loader thread (ms)", "loader_cpu_per_file_ms"},
         {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
         {"longest UI event-loop gap, all (ms)", "gap_all_ms"},
         {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
@@ -493,6 +506,9 @@ int main(int argc, char** argv)
         std::printf("%-42s %14.2f %14.2f\n", "CPU per decoded file / floor CPU",
                     before.value("cpu_per_file_ms").toDouble() / baseCpuPer,
                     after.value("cpu_per_file_ms").toDouble() / baseCpuPer);
+    if (baseCpuPer > 0)
+        std::printf("%-42s %14s %14.2f\n", "loader CPU per file / floor CPU", "",
+                    after.value("loader_cpu_per_file_ms").toDouble() / baseCpuPer);
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif

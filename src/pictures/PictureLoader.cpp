@@ -11,11 +11,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -247,108 +243,6 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
     return false;
 }
 
-// Decodes a JPEG of one or three components with libjpeg straight into 32-bit
-// pixels, shrunk by the decoder's own power-of-two step (1/2, 1/4 or 1/8) that
-// still covers `want`, then scaled to `want` smoothly: a thumbnail of a photo
-// costs little more than reading its entropy-coded data. Null when the decoder
-// gives up; its warnings about damaged data are not fatal (the rows it could
-// not read come out grey), as with the toolkit's reader.
-namespace jpeg {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
-
-void Quiet(j_common_ptr)
-{
-}
-
-// Runs one step of the decoder; false when it failed. Only libjpeg's own
-// frames lie between here and its error handler's jump, and the steps keep
-// nothing with a destructor, so the jump skips nothing that needs cleaning up.
-template <typename Step> bool Guarded(ErrorManager& error, Step&& step)
-{
-    if (setjmp(error.jump))
-        return false;
-    step();
-    return true;
-}
-
-bool CanDecode(const RasterHeader& hdr)
-{
-    return hdr.components == 1 || hdr.components == 3; // CMYK and YCCK go through the toolkit
-}
-
-QImage Decode(const QByteArray& data, const RasterHeader& hdr, QSize want)
-{
-    jpeg_decompress_struct info{};
-    ErrorManager error{};
-    info.err = jpeg_std_error(&error.base);
-    error.base.error_exit = OnError;
-    error.base.output_message = Quiet;
-    bool created = false;
-    QImage image;
-    const bool ok = [&] {
-        if (!Guarded(error, [&] {
-                jpeg_create_decompress(&info);
-                created = true;
-                jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
-                             static_cast<unsigned long>(data.size()));
-                jpeg_read_header(&info, TRUE);
-            }))
-            return false;
-        // The decoder must agree with what we counted.
-        if (std::int64_t(info.image_width) != hdr.width || std::int64_t(info.image_height) != hdr.height ||
-            info.num_components != hdr.components || (info.num_components != 1 && info.num_components != 3))
-            return false;
-        int step = 1;
-        while (step < 8 && hdr.width / (step * 2) >= want.width() && hdr.height / (step * 2) >= want.height())
-            step *= 2;
-        info.scale_num = 1;
-        info.scale_denom = unsigned(step);
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        info.out_color_space = JCS_EXT_BGRA; // QImage::Format_RGB32 in memory, alpha 0xFF
-#else
-        info.out_color_space = JCS_EXT_ARGB;
-#endif
-        if (!Guarded(error, [&] { jpeg_start_decompress(&info); }))
-            return false;
-        if (info.output_components != 4 || info.output_width == 0 || info.output_height == 0)
-            return false;
-        image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
-        if (image.isNull())
-            return false;
-        uchar* const bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
-        bool stalled = false;
-        if (!Guarded(error, [&] {
-                while (info.output_scanline < info.output_height && !stalled) {
-                    JSAMPROW row = bits + stride * qsizetype(info.output_scanline);
-                    stalled = jpeg_read_scanlines(&info, &row, 1) != 1;
-                }
-                if (!stalled)
-                    jpeg_finish_decompress(&info);
-            }))
-            return false;
-        return !stalled;
-    }();
-    if (created)
-        jpeg_destroy_decompress(&info);
-    if (!ok)
-        return QImage();
-    if (image.size() != want)
-        image = image.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
-} // namespace jpeg
-
 // --- GIF -------------------------------------------------------------------
 
 // The first image (the one we show) must be complete: its data sub-blocks end
@@ -555,34 +449,24 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     if (plan.peakBytes > kMaxDecodeBytes)
         return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated));
 
-    QImage image;
-    QSize size;
-    if (format == PictureFormat::Jpeg && jpeg::CanDecode(hdr)) {
-        image = jpeg::Decode(data, hdr, plan.decode);
-        if (image.isNull())
-            return Fail(out, Damaged());
-        size = QSize(int(hdr.width), int(hdr.height));
-    } else {
-        QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return Fail(out, Damaged());
-        QImageReader reader(&buffer, qtFormat);
-        reader.setAutoDetectImageFormat(false);
-        reader.setAutoTransform(false);
-        reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
-        size = reader.size();
-        // The decoder must agree with what we counted.
-        if (!size.isValid() || size.isEmpty() || size.width() > hdr.width || size.height() > hdr.height)
-            return Fail(out, Damaged());
-        if (plan.decode != size)
-            reader.setScaledSize(plan.decode);
-        image = reader.read();
-        if (image.isNull())
-            return Fail(out, Damaged());
-        image =
-            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    }
+    QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return Fail(out, Damaged());
+    QImageReader reader(&buffer, qtFormat);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
+    const QSize size = reader.size();
+    // The decoder must agree with what we counted.
+    if (!size.isValid() || size.isEmpty() || size.width() > hdr.width || size.height() > hdr.height)
+        return Fail(out, Damaged());
+    if (plan.decode != size)
+        reader.setScaledSize(plan.decode);
+    QImage image = reader.read();
+    if (image.isNull())
+        return Fail(out, Damaged());
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const std::int64_t decoded = std::int64_t(image.width()) * image.height();
     if (decoded > kMaxHeldPixels) {
         const double f = std::sqrt(double(kMaxHeldPixels) / double(decoded));
