@@ -66,6 +66,21 @@ double MedianMs(int runs, const std::function<void()>& before, const std::functi
     return times[times.size() / 2];
 }
 
+// One paint of doc over the whole image, as the view paints it.
+void PaintLabel(QImage& image, const CSleevixDoc& doc)
+{
+    QPainter p(&image);
+    PainterDC dc(p, 96, 96, image.size(), false);
+    LabelRenderer::DrawLabel(doc, dc, image.size());
+}
+
+// The median time of painting doc, the image erased to window before each paint.
+double LabelPaintMs(int runs, QImage& image, QColor window, const CSleevixDoc& doc)
+{
+    return MedianMs(
+        runs, [&] { image.fill(window); }, [&] { PaintLabel(image, doc); });
+}
+
 void MakeBackCover(CSleevixDoc& doc)
 {
     doc.m_nLabelType = 3;
@@ -138,17 +153,11 @@ int main(int argc, char** argv)
                 doc.m_nFrameWidth = 12582912;
             }
             doc.m_dZoom = zoom;
-            auto erase = [&] { image.fill(window); };
-            auto paint = [&] {
-                QPainter p(&image);
-                PainterDC dc(p, 96, 96, size, false);
-                LabelRenderer::DrawLabel(doc, dc, size);
-            };
-            const double ms = MedianMs(runs, erase, paint);
+            const double ms = LabelPaintMs(runs, image, window, doc);
             std::printf("%-14s zoom %4.1f %9.3f ms  %6.2fx fill\n", c.name, zoom, ms, ms / fillMs);
             if (!dumpDir.isEmpty()) {
-                erase();
-                paint();
+                image.fill(window);
+                PaintLabel(image, doc);
                 QDir().mkpath(dumpDir);
                 image.save(QDir(dumpDir).filePath(QStringLiteral("%1-zoom%2.png")
                                                       .arg(c.backCover ? "backcover"
@@ -199,13 +208,7 @@ int main(int argc, char** argv)
                 MakeBackCover(doc);
                 part.strip(doc);
                 doc.m_dZoom = zoom;
-                const double ms = MedianMs(
-                    runs, [&] { image.fill(window); },
-                    [&] {
-                        QPainter p(&image);
-                        PainterDC dc(p, 96, 96, size, false);
-                        LabelRenderer::DrawLabel(doc, dc, size);
-                    });
+                const double ms = LabelPaintMs(runs, image, window, doc);
                 std::printf("  %-18s zoom %4.1f %9.3f ms  %6.2fx fill\n", part.name, zoom, ms, ms / fillMs);
             }
         }

@@ -481,6 +481,9 @@ void CMainFrame::SetPage(int index, CFormView* page)
     auto* scroller = new QScrollArea(m_pPageTabs);
     scroller->setObjectName(QStringLiteral("pageScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the page's controls (the area scrolls to show each one); the
+    // area itself would be a stop that shows nothing.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setBackgroundRole(QPalette::Window);
     scroller->setWidget(page);

@@ -5,6 +5,7 @@
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/ShellDialogs.h"
+#include "controls/FocusMarkStyle.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
 #include "render/LabelExport.h"
@@ -34,6 +35,7 @@
 
 CSleevixApp::CSleevixApp() : m_pDocument(std::make_unique<CSleevixDoc>()), m_recentFiles(kRecentFileCount)
 {
+    InstallFocusMarkStyle();
     m_recentFiles.ReadList();
 }
 

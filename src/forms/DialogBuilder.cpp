@@ -117,13 +117,26 @@ QWidget* CreateDefault(const DlgItem& item, QWidget* parent)
     return new QWidget(parent);
 }
 
+// The line edit of an edit item: the widget itself, or the one a container
+// (a flat edit) hands its focus to.
+QLineEdit* LineEditOf(QWidget* w)
+{
+    if (!w)
+        return nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e;
+    return qobject_cast<QLineEdit*>(w->focusProxy());
+}
+
 void ConfigureEdit(const DlgItem& item, QWidget* w)
 {
     const unsigned s = item.style;
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (auto* e = LineEditOf(w)) {
         e->setText(item.text);
         e->setReadOnly(s & DS_ReadOnly);
-        e->setFrame(s & DS_Border);
+        // A container draws the frame itself.
+        if (e == w)
+            e->setFrame(s & DS_Border);
         if (s & DS_Center)
             e->setAlignment(Qt::AlignCenter);
         if (s & DS_Number)
@@ -280,7 +293,7 @@ DlgWidgets BuildDialog(const DlgTemplate& tpl, QWidget* parent, const QFont& fon
             }
         } else if (auto* ud = qobject_cast<CUpDownCtrl*>(w)) {
             w->setGeometry(rc);
-            if (auto* buddy = qobject_cast<QLineEdit*>(previous))
+            if (auto* buddy = LineEditOf(previous))
                 ud->SetBuddy(buddy, true);
             rc = w->geometry();
         } else {

@@ -32,7 +32,10 @@ int CFolderDialog::DoModal()
     // Qt's own chooser rather than the desktop's, since it can start with a
     // folder selected; embedded as a widget so the status line has a place of
     // its own below it.
-    QDialog frame(m_pOwner);
+    // A modal chooser: a title and a close button, no minimise or maximise
+    // (minimised it would leave the program blocked behind nothing).
+    QDialog frame(m_pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint);
     frame.setWindowTitle(m_strTitle);
     auto* layout = new QVBoxLayout(&frame);
     auto* chooser = new QFileDialog(&frame, m_strTitle);

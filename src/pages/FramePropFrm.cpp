@@ -18,6 +18,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -116,15 +117,15 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     // empty field or a lone minus is a number still being typed, read (and
     // refused) only when the field is left.
     for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
-        edit->setValidator(new CIntegerValidator(kMinSizeMm, kMaxSizeMm, edit));
-        edit->installEventFilter(this);
+        edit->LineEdit()->setValidator(new CIntegerValidator(kMinSizeMm, kMaxSizeMm, edit->LineEdit()));
+        edit->LineEdit()->installEventFilter(this);
     }
-    connect(m_editHeight, &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange() && m_editHeight->hasAcceptableInput())
+    connect(m_editHeight->LineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!ddx::InExchange() && m_editHeight->LineEdit()->hasAcceptableInput())
             OnChangeHeight();
     });
-    connect(m_editWidth, &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange() && m_editWidth->hasAcceptableInput())
+    connect(m_editWidth->LineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!ddx::InExchange() && m_editWidth->LineEdit()->hasAcceptableInput())
             OnChangeWidth();
     });
     connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
@@ -133,14 +134,14 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
 bool CFramePropFrm::ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm)
 {
     const int before = mm;
-    dx.Int(edit, mm);
+    dx.Int(edit->LineEdit(), mm);
     if (!dx.Ok())
         return false;
     if (dx.IsSaving() && !TenthsFit(mm)) {
         mm = before;
         ddx::ShowWarning(edit, QString::fromLatin1(ddx::kEnterInteger));
         edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
+        edit->LineEdit()->selectAll();
         return false;
     }
     return true;
@@ -297,12 +298,13 @@ void CFramePropFrm::OnRoundFrame()
 
 bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !m_bCheckingSize && (watched == m_editWidth || watched == m_editHeight)) {
+    if (event->type() == QEvent::FocusOut && !m_bCheckingSize &&
+        (watched == m_editWidth->LineEdit() || watched == m_editHeight->LineEdit())) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        auto* edit = static_cast<CFlatEdit*>(watched);
+        CFlatEdit* edit = watched == m_editWidth->LineEdit() ? m_editWidth : m_editHeight;
         // Only when the user moves on, not when a menu or another window opens.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && edit->isEnabled() &&
-            !edit->hasAcceptableInput()) {
+            !edit->LineEdit()->hasAcceptableInput()) {
             m_bCheckingSize = true;
             if (edit == m_editWidth)
                 OnChangeWidth();

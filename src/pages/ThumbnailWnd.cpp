@@ -919,6 +919,12 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
             painter.drawLine(QPoint(x1 - 1, y0), QPoint(x0, y1 - 1));
         }
     }
+    if (hasFocus() && (m_nSelected < std::max(0, m_nTopIndex) || m_nSelected >= end)) {
+        // No selected cell in sight (an empty folder, or scrolled away): the
+        // window itself shows that it has the keyboard.
+        painter.setPen(QPen(pal.color(QPalette::WindowText), 0, Qt::DotLine));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void CThumbnailWnd::resizeEvent(QResizeEvent* event)

@@ -222,7 +222,16 @@ private:
         return true;
     }
     bool Dib(const std::uint8_t* data, std::size_t size, int colorUsage, int& imageIndex);
+    // The records of one family each; Record hands each record to its family.
+    bool WindowRecord(std::uint16_t fn, Params& p);
+    bool StateRecord(std::uint16_t fn, Params& p);
+    bool ShapeRecord(std::uint16_t fn, Params& p);
+    bool BlitRecord(std::uint16_t fn, Params& p);
     bool BitmapRecord(std::uint16_t fn, Params& p);
+    bool TextRecord(std::uint16_t fn, Params& p);
+    bool CreateObjectRecord(std::uint16_t fn, Params& p);
+    bool SelectObjectRecord(std::uint16_t fn, Params& p);
+    bool RegionRecord(std::uint16_t fn, Params& p);
 
     Document& m_doc;
     const Limits& m_limits;
@@ -349,7 +358,8 @@ bool Parser::BitmapRecord(std::uint16_t fn, Params& p)
     return true;
 }
 
-bool Parser::Record(std::uint16_t fn, Params& p)
+// Window and viewport records, and the records of one point or offset.
+bool Parser::WindowRecord(std::uint16_t fn, Params& p)
 {
     switch (fn) {
     case META_SETWINDOWORG:
@@ -424,6 +434,15 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         c.a[3] = yDenom;
         return true;
     }
+    default:
+        return true;
+    }
+}
+
+// Modes, colours and saved states.
+bool Parser::StateRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
     case META_SETMAPMODE:
     case META_SETBKMODE:
     case META_SETTEXTALIGN:
@@ -468,6 +487,15 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         Add(fn == META_SETBKCOLOR ? Op::SetBkColor : Op::SetTextColor).a[0] = std::int32_t(Colorref(c));
         return true;
     }
+    default:
+        return true;
+    }
+}
+
+// Pixels, polygons, rectangles (and clip rectangles), arcs.
+bool Parser::ShapeRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
     case META_SETPIXEL: {
         const std::uint32_t color = p.u32();
         const int y = p.i16(), x = p.i16();
@@ -555,6 +583,15 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         m_doc.commands.push_back(c);
         return true;
     }
+    default:
+        return true;
+    }
+}
+
+// Pattern blits and bitmaps.
+bool Parser::BlitRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
     case META_PATBLT: {
         const std::uint32_t rop = p.u32();
         const int h = p.i16(), w = p.i16(), y = p.i16(), x = p.i16();
@@ -568,6 +605,20 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         c.a[4] = std::int32_t(rop);
         return true;
     }
+    case META_DIBBITBLT:
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHDIB:
+    case META_SETDIBTODEV:
+        return BitmapRecord(fn, p);
+    default:
+        return true;
+    }
+}
+
+// Text, plain and with options and advances.
+bool Parser::TextRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
     case META_TEXTOUT: {
         const std::size_t len = p.u16();
         if (!p.ok() || !p.Has(len + (len & 1)))
@@ -612,11 +663,15 @@ bool Parser::Record(std::uint16_t fn, Params& p)
             return false;
         return true;
     }
-    case META_DIBBITBLT:
-    case META_DIBSTRETCHBLT:
-    case META_STRETCHDIB:
-    case META_SETDIBTODEV:
-        return BitmapRecord(fn, p);
+    default:
+        return true;
+    }
+}
+
+// Pens, brushes, fonts and palettes: each takes a slot of the object table.
+bool Parser::CreateObjectRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
     case META_CREATEPENINDIRECT: {
         PenDef pen;
         pen.style = p.u16();
@@ -706,42 +761,15 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         AddDefinition(m_palettes, std::move(pal), ObjKind::Palette);
         return true;
     }
-    case META_CREATEREGION: {
-        // Region object: a header, the bounding box, then scans of left/right pairs.
-        p.u16(); // next in chain
-        p.u16(); // object type
-        p.u32(); // object count
-        p.i16(); // region size
-        const int scans = p.i16();
-        p.i16(); // max scan
-        p.i16();
-        p.i16();
-        p.i16();
-        p.i16(); // bounding box
-        if (!p.ok() || scans < 0)
-            return false;
-        RegionDef reg;
-        for (int s = 0; s < scans; ++s) {
-            const int count = p.u16();
-            const int top = p.i16();
-            const int bottom = p.i16();
-            if (!p.ok() || !p.Has(std::size_t(count) * 2 + 2))
-                return false;
-            for (int k = 0; k + 1 < count; k += 2) {
-                const int l = p.i16();
-                const int r = p.i16();
-                if (r > l && bottom > top && std::int64_t(reg.rects.size()) < 100000)
-                    reg.rects.emplace_back(QPoint(l, top), QPoint(r - 1, bottom - 1));
-            }
-            if (count & 1)
-                p.u16();
-            p.u16(); // count again
-            if (!p.ok())
-                return false;
-        }
-        AddDefinition(m_doc.regions, std::move(reg), ObjKind::Region);
+    default:
         return true;
     }
+}
+
+// Selecting and deleting objects by slot.
+bool Parser::SelectObjectRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
     case META_SELECTOBJECT:
     case META_SELECTPALETTE:
     case META_SELECTCLIPREGION:
@@ -778,6 +806,51 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         default:
             break; // empty slot: GDI fails the call and goes on
         }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// Regions: their definition and the records that paint them.
+bool Parser::RegionRecord(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
+    case META_CREATEREGION: {
+        // Region object: a header, the bounding box, then scans of left/right pairs.
+        p.u16(); // next in chain
+        p.u16(); // object type
+        p.u32(); // object count
+        p.i16(); // region size
+        const int scans = p.i16();
+        p.i16(); // max scan
+        p.i16();
+        p.i16();
+        p.i16();
+        p.i16(); // bounding box
+        if (!p.ok() || scans < 0)
+            return false;
+        RegionDef reg;
+        for (int s = 0; s < scans; ++s) {
+            const int count = p.u16();
+            const int top = p.i16();
+            const int bottom = p.i16();
+            if (!p.ok() || !p.Has(std::size_t(count) * 2 + 2))
+                return false;
+            for (int k = 0; k + 1 < count; k += 2) {
+                const int l = p.i16();
+                const int r = p.i16();
+                if (r > l && bottom > top && std::int64_t(reg.rects.size()) < 100000)
+                    reg.rects.emplace_back(QPoint(l, top), QPoint(r - 1, bottom - 1));
+            }
+            if (count & 1)
+                p.u16();
+            p.u16(); // count again
+            if (!p.ok())
+                return false;
+        }
+        AddDefinition(m_doc.regions, std::move(reg), ObjKind::Region);
         return true;
     }
     case META_FILLREGION:
@@ -817,6 +890,76 @@ bool Parser::Record(std::uint16_t fn, Params& p)
         m_doc.commands.push_back(c);
         return true;
     }
+    default:
+        return true;
+    }
+}
+
+bool Parser::Record(std::uint16_t fn, Params& p)
+{
+    switch (fn) {
+    case META_SETWINDOWORG:
+    case META_SETWINDOWEXT:
+    case META_SETVIEWPORTORG:
+    case META_SETVIEWPORTEXT:
+    case META_OFFSETWINDOWORG:
+    case META_OFFSETVIEWPORTORG:
+    case META_MOVETO:
+    case META_LINETO:
+    case META_OFFSETCLIPRGN:
+    case META_SCALEWINDOWEXT:
+    case META_SCALEVIEWPORTEXT:
+        return WindowRecord(fn, p);
+    case META_SETMAPMODE:
+    case META_SETBKMODE:
+    case META_SETTEXTALIGN:
+    case META_SETPOLYFILLMODE:
+    case META_SETROP2:
+    case META_RESTOREDC:
+    case META_SAVEDC:
+    case META_SETBKCOLOR:
+    case META_SETTEXTCOLOR:
+        return StateRecord(fn, p);
+    case META_SETPIXEL:
+    case META_POLYGON:
+    case META_POLYLINE:
+    case META_POLYPOLYGON:
+    case META_RECTANGLE:
+    case META_ELLIPSE:
+    case META_INTERSECTCLIPRECT:
+    case META_EXCLUDECLIPRECT:
+    case META_ROUNDRECT:
+    case META_ARC:
+    case META_CHORD:
+    case META_PIE:
+        return ShapeRecord(fn, p);
+    case META_PATBLT:
+    case META_DIBBITBLT:
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHDIB:
+    case META_SETDIBTODEV:
+        return BlitRecord(fn, p);
+    case META_TEXTOUT:
+    case META_EXTTEXTOUT:
+        return TextRecord(fn, p);
+    case META_CREATEPENINDIRECT:
+    case META_CREATEBRUSHINDIRECT:
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEPATTERNBRUSH:
+    case META_CREATEFONTINDIRECT:
+    case META_CREATEPALETTE:
+        return CreateObjectRecord(fn, p);
+    case META_SELECTOBJECT:
+    case META_SELECTPALETTE:
+    case META_SELECTCLIPREGION:
+    case META_DELETEOBJECT:
+        return SelectObjectRecord(fn, p);
+    case META_CREATEREGION:
+    case META_FILLREGION:
+    case META_FRAMEREGION:
+    case META_PAINTREGION:
+    case META_INVERTREGION:
+        return RegionRecord(fn, p);
     default:
         // Records we don't draw (escapes, palette animation, flood fills, ...) are
         // skipped by their size.

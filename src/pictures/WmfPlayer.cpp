@@ -228,10 +228,11 @@ private:
         pen = QPen(ToQColor(d.color));
         pen.setWidthF(cosmetic ? 0.0 : w);
         pen.setCosmetic(cosmetic);
-        // Dashes only exist on one-pixel pens; wider styled pens draw solid.
-        if (cosmetic && style >= PS_DASH && style <= PS_DASHDOTDOT) {
-            static const Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-            pen.setStyle(kStyles[style - PS_DASH]);
+        // Dashes only exist on one-pixel pens; wider styled pens draw solid. The
+        // dash lengths are the label's own, in pixels of the picture at 96 dpi,
+        // so they grow with the picture as its hatches do.
+        if (cosmetic && PenRules::IsDashed(style)) {
+            pen.setDashPattern(PenRules::DashPattern(style, std::min(m_nk.x(), m_nk.y()) * m_devScale, 0, 0));
             dashed = true;
         }
         switch (d.style & PS_ENDCAP_MASK) {
@@ -838,7 +839,14 @@ private:
         }
     }
 
+    // One record, handed to the function of its family.
     void Execute(const Command& c);
+    void MappingRecord(const Command& c);
+    void StateRecord(const Command& c);
+    void ObjectRecord(const Command& c);
+    void ShapeRecord(const Command& c);
+    void ClipRecord(const Command& c);
+    void BitmapRecord(const Command& c);
 
     const Document& m_doc;
     QPainter& m_p;
@@ -857,7 +865,8 @@ private:
     bool m_stopped = false;
 };
 
-void Player::Execute(const Command& c)
+// Window, viewport and map mode: where logical units land.
+void Player::MappingRecord(const Command& c)
 {
     const auto& a = c.a;
     switch (c.op) {
@@ -893,6 +902,16 @@ void Player::Execute(const Command& c)
         if (a[0] >= WMF_MM_TEXT && a[0] <= WMF_MM_ANISOTROPIC)
             m_s.mapMode = a[0];
         break;
+    default:
+        break;
+    }
+}
+
+// The rest of the drawing state: saved states, colours, modes, the current position.
+void Player::StateRecord(const Command& c)
+{
+    const auto& a = c.a;
+    switch (c.op) {
     case Op::SaveDC:
         if (m_saved.size() < std::size_t(kMaxSaveDepth))
             m_saved.push_back(m_s);
@@ -910,18 +929,6 @@ void Player::Execute(const Command& c)
             ApplyClip();
         break;
     }
-    case Op::SelectPen:
-        m_s.pen = a[0];
-        break;
-    case Op::SelectBrush:
-        m_s.brush = a[0];
-        break;
-    case Op::SelectFont:
-        m_s.font = a[0];
-        break;
-    case Op::SelectClipRegion:
-        SelectClipRegion(a[0]);
-        break;
     case Op::SetBkColor:
         m_s.bk = COLORREF(a[0]);
         break;
@@ -946,6 +953,35 @@ void Player::Execute(const Command& c)
     case Op::MoveTo:
         m_s.cp = QPointF(a[0], a[1]);
         break;
+    default:
+        break;
+    }
+}
+
+// Pens, brushes and fonts: the state names the definition in use.
+void Player::ObjectRecord(const Command& c)
+{
+    const auto& a = c.a;
+    switch (c.op) {
+    case Op::SelectPen:
+        m_s.pen = a[0];
+        break;
+    case Op::SelectBrush:
+        m_s.brush = a[0];
+        break;
+    case Op::SelectFont:
+        m_s.font = a[0];
+        break;
+    default:
+        break;
+    }
+}
+
+// Lines and shapes, filled with the brush and outlined with the pen.
+void Player::ShapeRecord(const Command& c)
+{
+    const auto& a = c.a;
+    switch (c.op) {
     case Op::LineTo: {
         QPainterPath path;
         path.moveTo(Map(m_s.cp));
@@ -1014,6 +1050,19 @@ void Player::Execute(const Command& c)
     case Op::Pie:
         ArcLike(c);
         break;
+    default:
+        break;
+    }
+}
+
+// The clip: a region selected, rectangles intersected or cut out, an offset.
+void Player::ClipRecord(const Command& c)
+{
+    const auto& a = c.a;
+    switch (c.op) {
+    case Op::SelectClipRegion:
+        SelectClipRegion(a[0]);
+        break;
     case Op::IntersectClip:
         IntersectClip(MapRect(a[0], a[1], a[2], a[3]));
         break;
@@ -1031,9 +1080,16 @@ void Player::Execute(const Command& c)
         ApplyClip();
         break;
     }
-    case Op::Text:
-        DrawTextCommand(c);
+    default:
         break;
+    }
+}
+
+// Bitmaps and pattern blits.
+void Player::BitmapRecord(const Command& c)
+{
+    const auto& a = c.a;
+    switch (c.op) {
     case Op::Bitmap:
         DrawBitmap(c);
         break;
@@ -1043,6 +1099,67 @@ void Player::Execute(const Command& c)
             PatBlt(r, std::uint32_t(a[4]));
         break;
     }
+    default:
+        break;
+    }
+}
+
+void Player::Execute(const Command& c)
+{
+    switch (c.op) {
+    case Op::SetWindowOrg:
+    case Op::SetWindowExt:
+    case Op::SetViewportOrg:
+    case Op::SetViewportExt:
+    case Op::OffsetWindowOrg:
+    case Op::OffsetViewportOrg:
+    case Op::ScaleWindowExt:
+    case Op::ScaleViewportExt:
+    case Op::SetMapMode:
+        MappingRecord(c);
+        break;
+    case Op::SaveDC:
+    case Op::RestoreDC:
+    case Op::SetBkColor:
+    case Op::SetTextColor:
+    case Op::SetBkMode:
+    case Op::SetTextAlign:
+    case Op::SetPolyFillMode:
+    case Op::SetRop2:
+    case Op::MoveTo:
+        StateRecord(c);
+        break;
+    case Op::SelectPen:
+    case Op::SelectBrush:
+    case Op::SelectFont:
+        ObjectRecord(c);
+        break;
+    case Op::LineTo:
+    case Op::SetPixel:
+    case Op::Polygon:
+    case Op::Polyline:
+    case Op::PolyPolygon:
+    case Op::Rectangle:
+    case Op::Ellipse:
+    case Op::RoundRect:
+    case Op::Arc:
+    case Op::Chord:
+    case Op::Pie:
+        ShapeRecord(c);
+        break;
+    case Op::SelectClipRegion:
+    case Op::IntersectClip:
+    case Op::ExcludeClip:
+    case Op::OffsetClip:
+        ClipRecord(c);
+        break;
+    case Op::Text:
+        DrawTextCommand(c);
+        break;
+    case Op::Bitmap:
+    case Op::PatBlt:
+        BitmapRecord(c);
+        break;
     case Op::FillRegion:
     case Op::FrameRegion:
     case Op::PaintRegion:

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+class QBrush;
 class QPen;
 
 class PainterDC : public DrawContext {
@@ -81,16 +82,24 @@ private:
     double UnitY() const;
     QRectF DeviceRect(double l, double t, double r, double b) const;
 
+    // Shapes and pens (PainterDC.cpp).
     // rect, when given, is what shows of the shape (a rectangle on the device).
     void FillShape(QPainterPath path, std::optional<QRectF> rect = std::nullopt);
+    // Fills the path, or the rectangle when given, with brush.
+    void FillArea(const QPainterPath& path, const std::optional<QRectF>& rect, const QBrush& brush);
     void StrokeShape(QPainterPath path);
-    bool FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque);
     // widest bounds the width the pen is drawn at (its dashes keep their lengths).
     bool MakePen(QPen& pen, bool& dashed, double& width, double widest = std::numeric_limits<double>::infinity()) const;
-    QPainterPath HatchBands(const QRectF& area) const;
-    static QPainterPath CutBands(const QPainterPath& bands, const QPainterPath& shape);
     QPainterPath GuardFill(const QPainterPath& path) const;
     QPainterPath GuardStroke(const QPainterPath& path, double halfWidth) const;
+
+    // Hatches (PainterDCHatch.cpp).
+    void FillHatch(const QPainterPath& path, const std::optional<QRectF>& rect);
+    bool FillRectFromBlock(const QRectF& rect, const QImage& block, QImage& strip, bool opaque);
+    QPainterPath HatchBands(const QRectF& area) const;
+    static QPainterPath CutBands(const QPainterPath& bands, const QPainterPath& shape);
+
+    // Pictures and tiling (PainterDCPictures.cpp).
     // Draws source into target (device, y down); flips mirror it.
     static void DrawSource(QPainter& p, const PictureSource& src, const QRectF& target, bool flipX, bool flipY,
                            const QRectF& visible);
@@ -107,6 +116,8 @@ private:
     // False, having drawn nothing, when the tile images would take too much memory.
     bool TileRaster(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown);
     void TileBrush(QPainter& p, const PictureSource& src, const TileGrid& g, const QRectF& shown);
+
+    // Text (PainterDCText.cpp).
     // One line of text at a size the raster engine would draw as outlines:
     // glyphs are rendered once and kept, then copied.
     void DrawLineFromGlyphCache(const QFont& font, const QString& line, QPointF baseline, QColor color);

@@ -1,5 +1,6 @@
 #include "view/SleevixView.h"
 
+#include "controls/Draw3dRect.h"
 #include "doc/SleevixDoc.h"
 #include "res/Commands.h"
 #include "view/PrintLabel.h"
@@ -301,9 +302,28 @@ void CSleevixView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     const QSize content = ContentPixels();
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
-    dc.SetShadowColor(FromQColor(palette().color(QPalette::Dark)));
-    LabelRenderer::DrawLabel(*m_pDocument, dc, content);
+    {
+        PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
+        dc.SetShadowColor(FromQColor(palette().color(QPalette::Dark)));
+        LabelRenderer::DrawLabel(*m_pDocument, dc, content);
+    }
+    if (ShowsFocusMark(this)) {
+        // Where the keyboard is: a dotted line just inside the window's edge.
+        painter.resetTransform();
+        DrawFocusMark(painter, this, viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void CSleevixView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CSleevixView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 // ---- colours and frame properties ----------------------------------------------

@@ -320,14 +320,14 @@ TEST_F(EditingFixture, LabelTypeAndPlacementUndoWithTheirControlsAndDrawing)
     EXPECT_EQ(doc->m_nLabelWidth, 700);
     EXPECT_EQ(doc->m_nLineCount, 3);
     EXPECT_EQ(label->m_cboLabelType->currentIndex(), 0);
-    EXPECT_EQ(label->m_editWidth->text(), "70");
+    EXPECT_EQ(label->m_editWidth->LineEdit()->text(), "70");
     EXPECT_FALSE(doc->IsModified());
     QApplication::processEvents();
     EXPECT_EQ(CentrePixel(), before);
 
     frame->Action(ID_EDIT_REDO)->trigger();
     EXPECT_EQ(doc->m_nLabelType, 1);
-    EXPECT_EQ(label->m_editWidth->text(), "80");
+    EXPECT_EQ(label->m_editWidth->LineEdit()->text(), "80");
 }
 
 TEST_F(EditingFixture, SavedStateAndNewAndOpen)

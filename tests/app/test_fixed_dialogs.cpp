@@ -1,42 +1,73 @@
 // Fixed-size dialogs ask the window manager for a title and a close button
-// only: no minimise or maximise buttons.
+// only: no minimise or maximise buttons. The modal folder chooser, which may be
+// resized, has none either.
 #include "app/AboutDlg.h"
 #include "color/ColorPickerDlg.h"
+#include "pages/FolderDialog.h"
+#include "pages/FramePropertiesDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
+void ExpectNoMinMax(QWidget* dlg, bool closeBox)
+{
+    const Qt::WindowFlags f = dlg->windowFlags();
+    // Without the customise hint the window manager adds its own buttons.
+    EXPECT_TRUE(f.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
+    EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), closeBox);
+}
+
 TEST(FixedDialogs, NoMinimiseOrMaximiseButtonsAndAFixedSize)
 {
     struct Case {
         const char* name;
+        bool closeBox;
         std::function<QDialog*()> make;
     };
     const Case cases[] = {
-        {"about", [] { return static_cast<QDialog*>(new CAboutDlg(nullptr)); }},
-        {"colour picker", [] { return static_cast<QDialog*>(new CColorPickerDlg(RGB(10, 20, 30), nullptr)); }},
+        {"about", true, [] { return static_cast<QDialog*>(new CAboutDlg(nullptr)); }},
+        {"colour picker", true, [] { return static_cast<QDialog*>(new CColorPickerDlg(RGB(10, 20, 30), nullptr)); }},
+        // Its template has no system menu, so no close box either.
+        {"frame properties", false, [] { return static_cast<QDialog*>(new CFramePropertiesDlg(nullptr)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<QDialog> dlg(c.make());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
-        const Qt::WindowFlags f = dlg->windowFlags();
-        // Without the customise hint the window manager adds its own buttons.
-        EXPECT_TRUE(f.testFlag(Qt::CustomizeWindowHint));
-        EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
-        EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
-        EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
-        EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint));
+        ExpectNoMinMax(dlg.get(), c.closeBox);
         EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
         dlg->hide();
     }
+}
+
+TEST(FixedDialogs, TheFolderChooserHasNoMinimiseOrMaximiseButtons)
+{
+    CFolderDialog folder(QDir::tempPath(), QStringLiteral("Select folder with images"));
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* chooser = folder.GetDialog();
+        ASSERT_NE(chooser, nullptr);
+        QWidget* window = chooser->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ExpectNoMinMax(window, true);
+        checked = true;
+        window->close();
+    });
+    EXPECT_EQ(folder.DoModal(), IDCANCEL);
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

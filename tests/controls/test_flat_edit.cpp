@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace testpx;
@@ -113,4 +115,42 @@ TEST(FlatEdit, BarsFollowTheControlWhenItMovesAndHides)
     img = Render(&f.top);
     EXPECT_EQ(f.Px(img, -7, f.H / 2), F);
     EXPECT_EQ(f.Px(img, f.W + 3, f.H / 2), F);
+}
+
+TEST(FlatEdit, TheFrameOwnsItsEditAndShowsTheRingWhileItHasTheFocus)
+{
+    Form f(false, false);
+    // Nothing beside the control in its form: the rings are the frame's own.
+    EXPECT_EQ(f.top.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    ASSERT_EQ(f.edit->LineEdit()->parentWidget(), f.edit);
+    // The edit sits inside the innermost ring.
+    EXPECT_EQ(f.edit->LineEdit()->geometry(), f.edit->TextArea().adjusted(1, 1, -1, -1));
+
+    f.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.top));
+    f.edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(f.edit->LineEdit()->hasFocus());
+    EXPECT_FALSE(f.edit->IsHover());
+    ExpectRings(f, Render(&f.top), Rings{{F, Sh, F, F, F}, {F, Hl, F, F, F}}, "focused: sunken second ring");
+
+    f.edit->LineEdit()->clearFocus();
+    ExpectRings(f, Render(&f.top), Rings{{F, F, F, F, F}, {F, F, F, F, F}}, "after the focus left");
+}
+
+TEST(FlatEdit, TypedTextGoesToTheEditInside)
+{
+    Form f(false, false);
+    f.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.top));
+    f.edit->setFocus();
+    QTest::keyClicks(f.edit->LineEdit(), "120");
+    EXPECT_EQ(f.edit->LineEdit()->text(), "120");
+    // The typed text shows inside the text area.
+    const QImage img = Render(&f.top);
+    bool ink = false;
+    for (int y = 1; y < f.H - 1 && !ink; ++y) {
+        for (int x = 1; x < f.W - 1 && !ink; ++x)
+            ink = qGray(f.Px(img, x, y).rgb()) < 100;
+    }
+    EXPECT_TRUE(ink);
 }

@@ -10,6 +10,7 @@
 #include "view/SleevixView.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -53,8 +54,8 @@ protected:
 TEST_F(LabelPageTest, NewDocumentShowsFloppyWithFixedSize)
 {
     EXPECT_EQ(page->m_cboLabelType->currentText(), "Floppy Disk");
-    EXPECT_EQ(page->m_editWidth->text(), "70");
-    EXPECT_EQ(page->m_editHeight->text(), "50");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "70");
+    EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "50");
     EXPECT_FALSE(page->m_editWidth->isEnabled());
     EXPECT_FALSE(page->m_editHeight->isEnabled());
     EXPECT_EQ(doc.m_nLabelWidth, 700);
@@ -75,8 +76,8 @@ TEST_F(LabelPageTest, CreateYourOwnEnablesSizeFromFiftyByFifty)
     EXPECT_EQ(doc.m_nLabelType, 4);
     EXPECT_TRUE(page->m_editWidth->isEnabled());
     EXPECT_TRUE(page->m_editHeight->isEnabled());
-    EXPECT_EQ(page->m_editWidth->text(), "50");
-    EXPECT_EQ(page->m_editHeight->text(), "50");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "50");
+    EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "50");
     EXPECT_EQ(doc.m_nLabelWidth, 500);
     EXPECT_EQ(doc.m_nLabelHeight, 500);
     EXPECT_EQ(doc.m_nLineCount, 0);
@@ -85,7 +86,7 @@ TEST_F(LabelPageTest, CreateYourOwnEnablesSizeFromFiftyByFifty)
 
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Floppy Disk"));
     EXPECT_FALSE(page->m_editWidth->isEnabled());
-    EXPECT_EQ(page->m_editWidth->text(), "70");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "70");
     EXPECT_EQ(doc.m_nLineCount, 0);
     EXPECT_EQ(page->m_cboLineCount->currentText(), "None");
 }
@@ -106,8 +107,8 @@ TEST_F(LabelPageTest, PresetsOfEveryType)
         EXPECT_EQ(doc.m_nLabelWidth, c.width) << c.index;
         EXPECT_EQ(doc.m_nLabelHeight, c.height) << c.index;
         EXPECT_EQ(doc.m_nLineCount, c.lines) << c.index;
-        EXPECT_EQ(page->m_editWidth->text().toInt() * 10, c.width);
-        EXPECT_EQ(page->m_editHeight->text().toInt() * 10, c.height);
+        EXPECT_EQ(page->m_editWidth->LineEdit()->text().toInt() * 10, c.width);
+        EXPECT_EQ(page->m_editHeight->LineEdit()->text().toInt() * 10, c.height);
     }
 }
 
@@ -115,10 +116,10 @@ TEST_F(LabelPageTest, TypingWidthUpdatesOnEveryKeystroke)
 {
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
     page->m_editWidth->setFocus();
-    page->m_editWidth->selectAll();
+    page->m_editWidth->LineEdit()->selectAll();
     std::vector<int> widths;
     for (char c : {'1', '2', '3'}) {
-        QTest::keyClick(page->m_editWidth, c);
+        QTest::keyClick(page->m_editWidth->LineEdit(), c);
         widths.push_back(doc.m_nLabelWidth);
     }
     EXPECT_EQ(widths, (std::vector<int>{10, 120, 1230}));
@@ -130,29 +131,29 @@ TEST_F(LabelPageTest, LettersAndOversizedSizesAreRefusedAsTyped)
 {
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
     page->m_editWidth->setFocus();
-    page->m_editWidth->selectAll();
-    QTest::keyClicks(page->m_editWidth, "12");
+    page->m_editWidth->LineEdit()->selectAll();
+    QTest::keyClicks(page->m_editWidth->LineEdit(), "12");
     ASSERT_EQ(doc.m_nLabelWidth, 120);
 
     // A letter never reaches the field: no message, the number stays.
-    QTest::keyClick(page->m_editWidth, 'x');
+    QTest::keyClick(page->m_editWidth->LineEdit(), 'x');
     EXPECT_TRUE(capture.messages.isEmpty());
-    EXPECT_EQ(page->m_editWidth->text(), "12");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "12");
     EXPECT_EQ(doc.m_nLabelWidth, 120);
 
     // 214748364 mm is the largest whose tenths fit in 32 bits; a digit more is refused.
-    page->m_editWidth->selectAll();
-    QTest::keyClicks(page->m_editWidth, "214748364");
+    page->m_editWidth->LineEdit()->selectAll();
+    QTest::keyClicks(page->m_editWidth->LineEdit(), "214748364");
     EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
-    QTest::keyClick(page->m_editWidth, Qt::Key_End);
-    QTest::keyClick(page->m_editWidth, '0');
-    EXPECT_EQ(page->m_editWidth->text(), "214748364");
+    QTest::keyClick(page->m_editWidth->LineEdit(), Qt::Key_End);
+    QTest::keyClick(page->m_editWidth->LineEdit(), '0');
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "214748364");
     EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
     EXPECT_TRUE(capture.messages.isEmpty());
 
     // Negative sizes are stored as typed, the minus first.
-    page->m_editWidth->selectAll();
-    QTest::keyClicks(page->m_editWidth, "-3");
+    page->m_editWidth->LineEdit()->selectAll();
+    QTest::keyClicks(page->m_editWidth->LineEdit(), "-3");
     EXPECT_EQ(doc.m_nLabelWidth, -30);
     EXPECT_TRUE(capture.messages.isEmpty());
 }
@@ -166,9 +167,9 @@ TEST_F(LabelPageTest, EmptyOrLoneMinusIsTypingUntilTheFieldIsLeft)
         SCOPED_TRACE(partial);
         capture.messages.clear();
         page->m_editHeight->setFocus();
-        page->m_editHeight->selectAll();
-        QTest::keyClick(page->m_editHeight, Qt::Key_Backspace);
-        QTest::keyClicks(page->m_editHeight, partial);
+        page->m_editHeight->LineEdit()->selectAll();
+        QTest::keyClick(page->m_editHeight->LineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(page->m_editHeight->LineEdit(), partial);
         // Half-typed: no message, the height stays.
         EXPECT_TRUE(capture.messages.isEmpty());
         EXPECT_EQ(doc.m_nLabelHeight, 500);
@@ -177,11 +178,11 @@ TEST_F(LabelPageTest, EmptyOrLoneMinusIsTypingUntilTheFieldIsLeft)
         page->m_editWidth->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
         EXPECT_EQ(doc.m_nLabelHeight, 500);
-        EXPECT_EQ(page->focusWidget(), page->m_editHeight); // the offending field takes the focus
+        EXPECT_EQ(page->focusWidget(), page->m_editHeight->LineEdit()); // the offending field takes the focus
     }
     // A number typed there then counts as usual.
-    page->m_editHeight->selectAll();
-    QTest::keyClicks(page->m_editHeight, "8");
+    page->m_editHeight->LineEdit()->selectAll();
+    QTest::keyClicks(page->m_editHeight->LineEdit(), "8");
     EXPECT_EQ(doc.m_nLabelHeight, 80);
 }
 
@@ -190,17 +191,17 @@ TEST_F(LabelPageTest, TypedSizeIsOneUndoStepAndUndoShowsItsOwnSize)
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
     doc.ClearHistory();
     page->m_editWidth->setFocus();
-    page->m_editWidth->selectAll();
-    QTest::keyClicks(page->m_editWidth, "123");
+    page->m_editWidth->LineEdit()->selectAll();
+    QTest::keyClicks(page->m_editWidth->LineEdit(), "123");
     ASSERT_EQ(doc.m_nLabelWidth, 1230);
     EXPECT_EQ(doc.History().UndoCount(), 1);
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(doc.m_nLabelWidth, 500);
-    EXPECT_EQ(page->m_editWidth->text(), "50");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "50");
     // A size of one's own is shown as it was, not replaced by the preset.
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(doc.m_nLabelWidth, 1230);
-    EXPECT_EQ(page->m_editWidth->text(), "123");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "123");
     EXPECT_EQ(page->m_cboLabelType->currentIndex(), kLabelTypeCustom);
     EXPECT_TRUE(page->m_editWidth->isEnabled());
 }
@@ -242,8 +243,8 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
         SCOPED_TRACE(c.name);
         Reopen(c.set);
         EXPECT_EQ(page->m_cboLabelType->currentText(), c.type);
-        EXPECT_EQ(page->m_editWidth->text(), c.width);
-        EXPECT_EQ(page->m_editHeight->text(), c.height);
+        EXPECT_EQ(page->m_editWidth->LineEdit()->text(), c.width);
+        EXPECT_EQ(page->m_editHeight->LineEdit()->text(), c.height);
         EXPECT_EQ(page->m_editWidth->isEnabled(), c.editable);
         EXPECT_EQ(page->m_cboLineCount->currentText(), c.lines);
         EXPECT_EQ(doc.m_nLabelWidth, c.docWidth);
@@ -267,8 +268,8 @@ TEST_F(LabelPageTest, ValuesOutsideTheListsSelectNothing)
     EXPECT_EQ(page->m_cboLineCount->currentIndex(), -1);
     EXPECT_EQ(page->m_cboLineStyle->currentIndex(), -1);
     EXPECT_FALSE(page->m_editWidth->isEnabled());
-    EXPECT_EQ(page->m_editWidth->text(), "123");
-    EXPECT_EQ(page->m_editHeight->text(), "56");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "123");
+    EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "56");
     // Nothing is rewritten behind the user's back.
     EXPECT_EQ(doc.m_nLabelType, 9);
     EXPECT_EQ(doc.m_nLabelWidth, 1234);
@@ -310,8 +311,8 @@ TEST_F(LabelPageTest, ChoosingTheShownTypeAgainKeepsWhatTheUserSetUp)
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
     for (auto [edit, text] : {std::pair{page->m_editWidth, "90"}, std::pair{page->m_editHeight, "30"}}) {
         edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        edit->LineEdit()->selectAll();
+        QTest::keyClicks(edit->LineEdit(), text);
     }
     ASSERT_EQ(doc.m_nLabelWidth, 900);
     ASSERT_EQ(doc.m_nLabelHeight, 300);
@@ -319,7 +320,7 @@ TEST_F(LabelPageTest, ChoosingTheShownTypeAgainKeepsWhatTheUserSetUp)
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
     EXPECT_EQ(doc.m_nLabelWidth, 900);
     EXPECT_EQ(doc.m_nLabelHeight, 300);
-    EXPECT_EQ(page->m_editWidth->text(), "90");
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "90");
     EXPECT_FALSE(doc.IsModified());
 
     // Inner lines added to a type whose preset has none.

@@ -1,3 +1,4 @@
+#include "helper_temp_files.h"
 #include "helper_wmf_fixtures.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLoader.h"
@@ -97,18 +98,9 @@ QByteArray Png(QImage image, int dotsPerMetre = 0)
     return png;
 }
 
-class PictureFiles : public ::testing::Test {
+class PictureFiles : public TempFilesTest {
 protected:
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
     QString GoodJpeg() { return Write("good.jpg", fixtures::Jpeg(Marker(64, 48), 1, 96, 96)); }
-    QTemporaryDir m_dir;
 };
 
 QImage Render(const CPicture& pic, QSize size)

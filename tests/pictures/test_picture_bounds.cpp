@@ -2,6 +2,7 @@
 // each is refused or scaled down from what its header states, before the
 // decoder allocates, and the metafile player stops at its allowance. The
 // fixtures are made here, a few bytes each, rather than kept as files.
+#include "helper_temp_files.h"
 #include "helper_wmf_fixtures.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLoader.h"
@@ -126,18 +127,7 @@ QByteArray PngFile(std::int64_t w, std::int64_t h, int depth, int colour)
            chunk("IEND", QByteArray());
 }
 
-class Bounds : public ::testing::Test {
-protected:
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    QTemporaryDir m_dir;
-};
+using Bounds = TempFilesTest;
 
 // Each picture here would take from hundreds of megabytes to gigabytes, or
 // minutes, to decode as stated; each is refused from its header alone.
