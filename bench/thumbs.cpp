@@ -12,9 +12,12 @@
 // the first screenful, the time per decoded file, the longest time the
 // user-interface thread's event loop went without running a 1 ms timer (the
 // listing included), the time until the cells show after jumps to eight places
-// in the folder, and the peak resident memory. When built with libjpeg the
-// folder's JPEGs are also decoded at 1/8 scale with libjpeg alone: the floor
-// any thumbnail loader works against.
+// in the folder, and the peak resident memory; beside the wall-clock times,
+// CPU times that a busy machine does not blur: the first screenful's, the
+// loader thread's per file, and the user-interface thread's longest step
+// between two ticks. When built with libjpeg the folder's JPEGs are also
+// decoded at 1/8 scale with libjpeg alone: the floor any thumbnail loader works
+// against.
 #include "pages/ThumbnailWnd.h"
 #include "pictures/Picture.h"
 
