@@ -12,9 +12,12 @@
 // the first screenful, the time per decoded file, the longest time the
 // user-interface thread's event loop went without running a 1 ms timer (the
 // listing included), the time until the cells show after jumps to eight places
-// in the folder, and the peak resident memory. When built with libjpeg the
-// folder's JPEGs are also decoded at 1/8 scale with libjpeg alone: the floor
-// any thumbnail loader works against.
+// in the folder, and the peak resident memory; beside the wall-clock times,
+// CPU times that a busy machine does not blur: the first screenful's, the
+// loader thread's per file, and the user-interface thread's longest step
+// between two ticks. When built with libjpeg the folder's JPEGs are also
+// decoded at 1/8 scale with libjpeg alone: the floor any thumbnail loader works
+// against.
 #include "pages/ThumbnailWnd.h"
 #include "pictures/Picture.h"
 
@@ -30,6 +33,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +49,22 @@
 #endif
 
 namespace {
+
+// CPU time of the whole process (every thread), in ms.
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// CPU time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 double PeakRssMb()
 {
@@ -100,19 +120,21 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
 
 // Decodes the first `limit` JPEGs of the folder at 1/8 scale; the time in ms,
 // the listing left out (the loader's figure starts after its listing too).
-double DecodeFolderEighth(const QString& folder, int limit, int& decoded)
+double DecodeFolderEighth(const QString& folder, int limit, int& decoded, double& cpuMs)
 {
     std::vector<unsigned char> buffer;
     decoded = 0;
     const QStringList paths = CThumbnailWnd::ScanFolder(folder);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ThreadCpuMs();
     for (const QString& path : paths) {
         if (decoded >= limit)
             break;
         if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
             ++decoded;
     }
+    cpuMs = ThreadCpuMs() - cpuStart;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 #endif
@@ -232,41 +254,71 @@ int RunOne(QApplication& app, const QString& folder, bool before)
 
     QElapsedTimer clock;
     qint64 firstScreenNs = -1, doneNs = -1, lastTickNs = 0, maxGapNs = 0;
+    double doneCpuMs = -1, listedCpuMs = -1;
     std::atomic<int> decoded{0};
+    // Decoding time alone: from the first decode past the first screenful (the
+    // loader has handed every name over by then) to the end of loading.
+    std::atomic<qint64> restStartNs{-1};
+    std::atomic<double> restStartCpuMs{0};
+    // The loader thread's own CPU time from that decode to the start of the
+    // last one: what decoding costs, without the event loop's share.
+    std::atomic<double> loaderStartCpuMs{0}, loaderLastCpuMs{0};
+    std::atomic<int> loaderFiles{0};
     if (!before)
-        wnd.SetLoadObserver([&](int, const QString&) { ++decoded; });
+        wnd.SetLoadObserver([&](int, const QString&) {
+            const int n = decoded.load();
+            if (n == kVisible) {
+                restStartNs = clock.nsecsElapsed();
+                restStartCpuMs = ProcessCpuMs();
+                loaderStartCpuMs = ThreadCpuMs();
+            } else if (n > kVisible) {
+                loaderLastCpuMs = ThreadCpuMs();
+                loaderFiles = n - kVisible;
+            }
+            ++decoded;
+        });
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
+    // The user-interface thread's own CPU time between two ticks: its longest
+    // step, whatever the scheduler adds on a busy machine.
+    double lastTickCpuMs = ThreadCpuMs(), maxStepCpuMs = 0, firstScreenCpuMs = -1, setStartCpuMs = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         maxGapNs = std::max(maxGapNs, now - lastTickNs);
         lastTickNs = now;
-        if (firstScreenNs < 0 && shown())
+        const double cpu = ThreadCpuMs();
+        maxStepCpuMs = std::max(maxStepCpuMs, cpu - lastTickCpuMs);
+        lastTickCpuMs = cpu;
+        if (firstScreenNs < 0 && shown()) {
             firstScreenNs = now;
+            firstScreenCpuMs = ProcessCpuMs() - setStartCpuMs;
+        }
     });
+    qint64 scannedNs = -1;
+    QObject::connect(&wnd, &CThumbnailWnd::folderScanned, [&] { scannedNs = clock.nsecsElapsed(); });
     bool finished = false;
     auto onFinished = [&] {
         finished = true;
-        if (doneNs < 0)
+        if (doneNs < 0) {
             doneNs = clock.nsecsElapsed();
+            doneCpuMs = ProcessCpuMs();
+        }
         if (firstScreenNs < 0 && shown())
             firstScreenNs = doneNs;
     };
     legacy.onFinished = onFinished;
     QObject::connect(&wnd, &CThumbnailWnd::loaderFinished, onFinished);
-    // Decoding time alone: from the end of the listing to the end of loading.
     qint64 listedNs = -1;
     int decodedAtListed = 0;
-    QObject::connect(&wnd, &CThumbnailWnd::folderScanned, [&] {
-        listedNs = clock.nsecsElapsed();
-        decodedAtListed = decoded.load();
-    });
     auto waitFor = [&](auto predicate, int limitMs) {
         QElapsedTimer t;
         t.start();
+        // Waits for the next event (the 1 ms ticker at the latest). The overload
+        // with a time limit never waits: it would spin a core, which the loader
+        // and the other processes of a small machine then lack.
         while (!predicate() && t.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return predicate();
     };
 
@@ -274,15 +326,21 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     // costs the event loop, to read the gap figures against.
     clock.start();
     ticker.start();
+    const double idleCpuStartMs = ThreadCpuMs();
     waitFor([&] { return clock.elapsed() >= 1000; }, 2000);
+    const double idleUiCpuMs = (ThreadCpuMs() - idleCpuStartMs) * 1000.0 / double(std::max<qint64>(1, clock.elapsed()));
     const qint64 idleGapNs = maxGapNs;
+    const double idleStepCpuMs = maxStepCpuMs;
     maxGapNs = 0;
+    maxStepCpuMs = 0;
 
     // Load: the ticker runs across SetFolder, so a listing on this thread shows as a gap.
     clock.start();
     lastTickNs = 0;
     QCoreApplication::processEvents();
     const qint64 setStartNs = clock.nsecsElapsed();
+    setStartCpuMs = ProcessCpuMs();
+    lastTickCpuMs = ThreadCpuMs();
     if (before) {
         legacy.SetFolder(folder);
     } else {
@@ -290,13 +348,28 @@ int RunOne(QApplication& app, const QString& folder, bool before)
         wnd.UpdateScrollRange();
     }
     const qint64 setFolderNs = clock.nsecsElapsed() - setStartNs;
-    if (before)
+    if (before) {
         listedNs = clock.nsecsElapsed();
+        listedCpuMs = ProcessCpuMs();
+    }
     waitFor([&] { return finished; }, 600000);
+    if (!before) // the jumps go through the whole folder
+        waitFor([&] { return wnd.IsScanComplete(); }, 600000);
     const qint64 loadGapNs = maxGapNs;
+    const double loadStepCpuMs = maxStepCpuMs;
+    if (before)
+        scannedNs = setStartNs + setFolderNs;
     const int decodedLoad = before ? legacy.Count() : decoded.load();
+    if (!before && restStartNs.load() >= 0) {
+        listedNs = restStartNs.load();
+        listedCpuMs = restStartCpuMs.load();
+        decodedAtListed = kVisible;
+    }
     const int decodedAfterListing = decodedLoad - decodedAtListed;
     const double perFileMs = decodedAfterListing > 0 ? double(doneNs - listedNs) / 1e6 / decodedAfterListing : 0.0;
+    const double cpuPerFileMs = decodedAfterListing > 0 ? (doneCpuMs - listedCpuMs) / decodedAfterListing : 0.0;
+    const double loaderCpuPerFileMs =
+        loaderFiles.load() > 0 ? (loaderLastCpuMs.load() - loaderStartCpuMs.load()) / loaderFiles.load() : 0.0;
     const double peakAfterLoad = PeakRssMb();
 
     // Jumps to eight places, each waiting until its six cells show.
@@ -331,12 +404,19 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("items=%d\n", count());
     std::printf("setfolder_ms=%.1f\n", double(setFolderNs) / 1e6);
     std::printf("first_screen_ms=%.1f\n", double(firstScreenNs) / 1e6);
+    std::printf("first_screen_cpu_ms=%.1f\n", firstScreenCpuMs);
+    std::printf("scanned_ms=%.1f\n", double(scannedNs) / 1e6);
     std::printf("load_ms=%.1f\n", double(doneNs) / 1e6);
     std::printf("decoded=%d\n", decodedLoad);
     std::printf("per_file_ms=%.4f\n", perFileMs);
+    std::printf("cpu_per_file_ms=%.4f\n", cpuPerFileMs);
+    std::printf("loader_cpu_per_file_ms=%.4f\n", loaderCpuPerFileMs);
     std::printf("gap_load_ms=%.1f\n", double(loadGapNs) / 1e6);
     std::printf("gap_all_ms=%.1f\n", double(maxGapNs) / 1e6);
     std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
+    std::printf("step_cpu_load_ms=%.1f\n", loadStepCpuMs);
+    std::printf("step_cpu_idle_ms=%.1f\n", idleStepCpuMs);
+    std::printf("ui_cpu_idle_ms_per_s=%.1f\n", idleUiCpuMs);
     std::printf("jump_median_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs[jumpMs.size() / 2]);
     std::printf("jump_worst_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs.back());
     std::printf("held_at_end=%d\n", before ? legacy.Count() : loaded);
@@ -395,12 +475,19 @@ int main(int argc, char** argv)
         {"items", "items"},
         {"SetFolder call (ms)", "setfolder_ms"},
         {"first screenful, 6 cells (ms)", "first_screen_ms"},
+        {"first screenful, CPU all threads (ms)", "first_screen_cpu_ms"},
+        {"every name listed in the window (ms)", "scanned_ms"},
         {"loading done (ms)", "load_ms"},
         {"files decoded", "decoded"},
-        {"per decoded file, listing done (ms)", "per_file_ms"},
+        {"per decoded file past the first screen (ms)", "per_file_ms"},
+        {"CPU per decoded file, all threads (ms)", "cpu_per_file_ms"},
+        {"CPU per decoded file, loader thread (ms)", "loader_cpu_per_file_ms"},
         {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
         {"longest UI event-loop gap, all (ms)", "gap_all_ms"},
         {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
+        {"longest UI-thread step, CPU, loading (ms)", "step_cpu_load_ms"},
+        {"longest UI-thread step, CPU, idle (ms)", "step_cpu_idle_ms"},
+        {"UI-thread CPU with nothing loading (ms/s)", "ui_cpu_idle_ms_per_s"},
         {"cells shown after a jump, median (ms)", "jump_median_ms"},
         {"cells shown after a jump, worst (ms)", "jump_worst_ms"},
         {"thumbnails held at the end", "held_at_end"},
@@ -417,12 +504,21 @@ int main(int argc, char** argv)
     // compares like with like.
     const int limit = std::max(1, after.value(QStringLiteral("decoded")).toInt());
     int decoded = 0;
-    const double baseMs = DecodeFolderEighth(folder, limit, decoded);
+    double baseCpuMs = 0;
+    const double baseMs = DecodeFolderEighth(folder, limit, decoded, baseCpuMs);
     const double basePer = decoded > 0 ? baseMs / decoded : 0.0;
-    std::printf("libjpeg 1/8 floor: %.4f ms per file over %d JPEGs\n", basePer, decoded);
+    const double baseCpuPer = decoded > 0 ? baseCpuMs / decoded : 0.0;
+    std::printf("libjpeg 1/8 floor: %.4f ms per file (CPU %.4f ms) over %d JPEGs\n", basePer, baseCpuPer, decoded);
     if (basePer > 0)
         std::printf("%-42s %14.2f %14.2f\n", "per decoded file / floor",
                     before.value("per_file_ms").toDouble() / basePer, after.value("per_file_ms").toDouble() / basePer);
+    if (baseCpuPer > 0)
+        std::printf("%-42s %14.2f %14.2f\n", "CPU per decoded file / floor CPU",
+                    before.value("cpu_per_file_ms").toDouble() / baseCpuPer,
+                    after.value("cpu_per_file_ms").toDouble() / baseCpuPer);
+    if (baseCpuPer > 0)
+        std::printf("%-42s %14s %14.2f\n", "loader CPU per file / floor CPU", "",
+                    after.value("loader_cpu_per_file_ms").toDouble() / baseCpuPer);
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif

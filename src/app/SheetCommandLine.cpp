@@ -1,6 +1,7 @@
 #include "app/SheetCommandLine.h"
 
 #include "doc/SleevixDoc.h"
+#include "platform/ParseText.h"
 #include "sheet/Merge.h"
 #include "sheet/SheetDocuments.h"
 #include "sheet/SheetLayout.h"
@@ -26,12 +27,7 @@ int Fail(QTextStream& err, const QString& message)
 
 bool ParseMm(const QString& text, double* value)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < 0 || v > 10000)
-        return false;
-    *value = v;
-    return true;
+    return ParseReal(text, 0, 10000, *value);
 }
 
 struct SheetArgs {

@@ -256,9 +256,8 @@ bool SetStoredField(CSleevixDoc& doc, const LabelField& f, const QString& value,
             } else if constexpr (std::is_same_v<T, QString>) {
                 v = TextFromCommandLine(value);
             } else if constexpr (std::is_same_v<T, double>) {
-                bool ok = false;
-                const double d = value.trimmed().toDouble(&ok);
-                if (!ok || !std::isfinite(d))
+                double d = 0;
+                if (!ParseReal(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), d))
                     return bad(QStringLiteral("a number"));
                 v = d;
             } else if constexpr (std::is_same_v<T, LOGFONT>) {

@@ -3,7 +3,8 @@
 #include "pictures/PictureLoader.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <qdrawutil.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -248,11 +252,230 @@ void SortNatural(std::vector<QString>& names)
         names[i] = std::move(keyed[i].second);
 }
 
+namespace {
+
+bool IsAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// NaturalSortKey of a plain ASCII name, made from its bytes: case folding is
+// then just A-Z to a-z.
+void AppendAsciiKey(std::string_view bytes, std::vector<char16_t>& out)
+{
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const char c = bytes[i];
+        if (c < '0' || c > '9') {
+            out.push_back(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+        size_t first = i;
+        while (first < end && bytes[first] == '0')
+            ++first;
+        out.push_back(u'0');
+        out.push_back(char16_t(std::min<size_t>(end - first, 0xFFFF)));
+        for (size_t k = first; k < end; ++k)
+            out.push_back(char16_t(bytes[k]));
+        i = end;
+    }
+}
+
+} // namespace
+
+void NameList::Reserve(size_t bytes)
+{
+    // A folder's size in bytes is a fair bound for its names' bytes, and each
+    // entry takes a dozen bytes or more of it; reserving spares the copies and
+    // fresh pages of growing, and untouched room costs nothing.
+    bytes = std::min<size_t>(bytes, 64u << 20);
+    m_bytes.reserve(bytes);
+    m_byteStart.reserve(bytes / 12 + 1);
+    m_ascii.reserve(bytes / 12);
+    m_order.reserve(bytes / 12);
+}
+
+void NameList::Add(std::string_view bytes)
+{
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    m_byteStart.push_back(m_bytes.size());
+    m_ascii.push_back(IsAscii(bytes) ? 1 : 0);
+    m_order.push_back(std::uint32_t(m_order.size()));
+    m_keys.clear(); // made again when needed
+    m_keyStart.clear();
+}
+
+void NameList::AppendKey(std::uint32_t i, std::vector<char16_t>& out) const
+{
+    const std::string_view bytes = Bytes(i);
+    if (m_ascii[i]) {
+        AppendAsciiKey(bytes, out);
+        return;
+    }
+    const QString key = NaturalSortKey(QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+    out.insert(out.end(), key.utf16(), key.utf16() + key.size());
+}
+
+void NameList::MakeKeys()
+{
+    if (!m_keyStart.empty())
+        return;
+    // A key is about as long as its name: one more unit per run of digits.
+    m_keys.reserve(m_bytes.size() + m_bytes.size() / 4);
+    m_keyStart.reserve(m_order.size() + 1);
+    m_keyStart.push_back(0);
+    for (std::uint32_t i = 0; i < std::uint32_t(m_order.size()); ++i) {
+        AppendKey(i, m_keys);
+        m_keyStart.push_back(m_keys.size());
+    }
+}
+
+std::u16string_view NameList::Key(std::uint32_t i) const
+{
+    return std::u16string_view(m_keys.data() + m_keyStart[i], m_keyStart[i + 1] - m_keyStart[i]);
+}
+
+std::string_view NameList::Bytes(std::uint32_t i) const
+{
+    return std::string_view(m_bytes.data() + m_byteStart[i], m_byteStart[i + 1] - m_byteStart[i]);
+}
+
+bool NameList::Less(std::u16string_view ka, std::uint32_t a, std::u16string_view kb, std::uint32_t b) const
+{
+    const int byKey = ka.compare(kb);
+    if (byKey != 0)
+        return byKey < 0;
+    // Names equal but for case or leading zeros: by their characters, as
+    // NaturalLess does (for ASCII the bytes compare the same way).
+    if (m_ascii[a] && m_ascii[b])
+        return Bytes(a) < Bytes(b);
+    const QString na = QFile::decodeName(QByteArray(Bytes(a).data(), qsizetype(Bytes(a).size())));
+    const QString nb = QFile::decodeName(QByteArray(Bytes(b).data(), qsizetype(Bytes(b).size())));
+    if (na != nb)
+        return na < nb;
+    return Bytes(a) < Bytes(b); // bytes that decode alike still get one order
+}
+
+void NameList::OrderFirst(size_t k)
+{
+    const size_t n = m_order.size();
+    k = std::min(k, n);
+    if (k == 0)
+        return;
+    // One pass keeping the k smallest seen so far (a max-heap on top of them),
+    // each name's key made in a scratch buffer: no key is stored, and most
+    // names lose against the heap's top within a few characters.
+    struct Kept {
+        std::vector<char16_t> key;
+        std::uint32_t index;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(k);
+    const auto less = [this](const Kept& x, const Kept& y) {
+        return Less(std::u16string_view(x.key.data(), x.key.size()), x.index,
+                    std::u16string_view(y.key.data(), y.key.size()), y.index);
+    };
+    Kept scratch;
+    for (std::uint32_t i = 0; i < std::uint32_t(n); ++i) {
+        scratch.key.clear();
+        AppendKey(i, scratch.key);
+        scratch.index = i;
+        if (kept.size() < k) {
+            kept.push_back(scratch);
+            std::push_heap(kept.begin(), kept.end(), less);
+        } else if (less(scratch, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), less);
+            std::swap(kept.back(), scratch);
+            std::push_heap(kept.begin(), kept.end(), less);
+        }
+    }
+    std::sort_heap(kept.begin(), kept.end(), less);
+    std::vector<std::uint8_t> first(n, 0);
+    size_t pos = 0;
+    for (const Kept& x : kept) {
+        m_order[pos++] = x.index;
+        first[x.index] = 1;
+    }
+    for (std::uint32_t i = 0; i < std::uint32_t(n); ++i)
+        if (!first[i])
+            m_order[pos++] = i;
+}
+
+void NameList::OrderRest(size_t first)
+{
+    first = std::min(first, m_order.size());
+    MakeKeys();
+    std::sort(m_order.begin() + std::ptrdiff_t(first), m_order.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return Less(Key(a), a, Key(b), b); });
+}
+
+QString NameList::Name(size_t pos) const
+{
+    const std::string_view bytes = Bytes(m_order[pos]);
+    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+bool IsAcceptedName(std::string_view bytes)
+{
+    const size_t dot = bytes.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view ext = bytes.substr(dot + 1);
+    if (!IsAscii(ext)) // let Qt's case folding decide
+        return CThumbnailWnd::IsAcceptedPath(QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+    for (const char* accepted : {"BMP", "JPG", "JPEG", "JPE", "PNG", "WMF", "GIF"}) {
+        const std::string_view a(accepted);
+        if (a.size() == ext.size() && std::equal(a.begin(), a.end(), ext.begin(), [](char x, char y) {
+                return x == (y >= 'a' && y <= 'z' ? char(y - ('a' - 'A')) : y);
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<bool>* stop)
+{
+    // readdir's entry types spare a stat per file, which on a large folder costs
+    // far more than reading the directory itself.
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return true; // missing or unreadable: no names
+    struct stat folderStat { };
+    if (::fstat(::dirfd(dir), &folderStat) == 0 && folderStat.st_size > 0)
+        names.Reserve(size_t(folderStat.st_size));
+    size_t seen = 0;
+    bool stopped = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if ((++seen & 1023) == 0 && stop && stop->load(std::memory_order_acquire)) {
+            stopped = true;
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || entry->d_type == DT_DIR || !IsAcceptedName(name))
+            continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // A link to a folder is a folder; a dangling link is listed (and fails to load).
+            struct stat st { };
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+                continue;
+        }
+        names.Add(name);
+    }
+    ::closedir(dir);
+    return !stopped;
+}
+
 } // namespace thumbgrid
 
 namespace {
-
-constexpr QDir::Filters kScanFilters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 // The absolute form of a folder with one trailing separator.
 QString FolderBase(const QString& folder)
@@ -348,10 +571,12 @@ private:
 
     void Run()
     {
-        // The whole folder is listed and put in name order before any name is
-        // handed over: a directory's own order means nothing to a person.
+        // The whole folder is listed before any name is handed over: a
+        // directory's own order means nothing to a person. The first screenful
+        // is picked out of it at once, the rest is sorted after it shows.
         if (!ListFolder())
             return;
+        bool ordered = false;
         bool handedOver = false;
         bool worked = false;
         bool firstBatch = true;
@@ -391,10 +616,17 @@ private:
                 }
             }
             if (!handedOver) {
-                const size_t count = firstBatch ? size_t(std::max(view.visible, 1)) : size_t(kBatchNames);
+                size_t count = kBatchNames;
+                if (firstBatch) {
+                    count = size_t(std::max(view.visible, 1));
+                    m_list.OrderFirst(count);
+                } else if (!ordered) {
+                    m_list.OrderRest(nextName);
+                    ordered = true;
+                }
                 firstBatch = false;
                 nextName = HandOver(nextName, count);
-                handedOver = nextName >= m_names.size();
+                handedOver = nextName >= m_list.Size();
                 worked = true;
                 continue;
             }
@@ -413,22 +645,13 @@ private:
         }
     }
 
-    // Lists the folder's accepted names in natural order; false when asked to stop.
+    // Lists the folder's accepted names, not yet in order; false when asked to stop.
     bool ListFolder()
     {
-        QDirIterator it(m_strFolder, kScanFilters);
-        std::vector<QString> names;
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (IsAcceptedPath(name) && !it.fileInfo().isDir())
-                names.push_back(name);
-            if ((names.size() & 1023) == 0 && m_bStop.load(std::memory_order_acquire))
-                return false;
-        }
-        thumbgrid::SortNatural(names);
-        m_names = std::move(names);
-        m_state.assign(m_names.size(), kNone);
+        if (!thumbgrid::ListPictureNames(m_strFolder, m_list, &m_bStop))
+            return false;
+        m_state.assign(m_list.Size(), kNone);
+        m_names.reserve(m_list.Size());
         return !m_bStop.load(std::memory_order_acquire);
     }
 
@@ -436,13 +659,16 @@ private:
     // after the last one handed over.
     size_t HandOver(size_t first, size_t count)
     {
-        const size_t last = std::min(m_names.size(), first + count);
+        const size_t last = std::min(m_list.Size(), first + count);
+        for (size_t k = first; k < last; ++k)
+            m_names.push_back(m_list.Name(k));
         auto batch = std::make_shared<const std::vector<QString>>(m_names.begin() + qsizetype(first),
                                                                   m_names.begin() + qsizetype(last));
-        const bool done = last >= m_names.size();
+        const bool done = last >= m_list.Size();
         CThumbnailWnd* wnd = m_pWnd;
         const int generation = m_nGeneration;
-        Post([wnd, generation, batch, done] { wnd->OnNamesListed(generation, batch, done); });
+        const size_t total = m_list.Size();
+        Post([wnd, generation, batch, total, done] { wnd->OnNamesListed(generation, batch, total, done); });
         return last;
     }
 
@@ -519,7 +745,8 @@ private:
     std::thread m_thread;
 
     // The loader thread's own state.
-    std::vector<QString> m_names;
+    thumbgrid::NameList m_list;
+    std::vector<QString> m_names; // those handed over, in order
     std::vector<std::uint8_t> m_state;
     thumbgrid::Range m_cache;
 };
@@ -615,18 +842,12 @@ QStringList CThumbnailWnd::ScanFolder(const QString& folder)
         return paths;
     const QString base = FolderBase(folder);
     // Hidden files count like any other.
-    std::vector<QString> names;
-    QDirIterator it(folder, kScanFilters);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (IsAcceptedPath(name) && !it.fileInfo().isDir())
-            names.push_back(name);
-    }
-    thumbgrid::SortNatural(names);
-    paths.reserve(qsizetype(names.size()));
-    for (const QString& name : names)
-        paths.append(base + name);
+    thumbgrid::NameList names;
+    thumbgrid::ListPictureNames(folder, names);
+    names.OrderRest(0);
+    paths.reserve(qsizetype(names.Size()));
+    for (size_t k = 0; k < names.Size(); ++k)
+        paths.append(base + names.Name(k));
     return paths;
 }
 
@@ -634,6 +855,7 @@ void CThumbnailWnd::SetFolder(QString folder)
 {
     StopLoader();
     ClearItems();
+    m_ready.clear(); // an older folder's calls would do nothing
     m_nTopIndex = 0;
     ++m_nGeneration;
     m_bScanComplete = false;
@@ -706,8 +928,21 @@ std::vector<std::function<void()>> CThumbnailWnd::Inbox::Take()
 
 void CThumbnailWnd::DrainInbox()
 {
+    // A slice at a time: a loader that ran ahead of a busy window may have left
+    // hundreds of calls, and running them all at once would stall painting
+    // and input. What is left runs on the next turn, in order, before anything
+    // newer.
     for (std::function<void()>& call : m_inbox.Take())
+        m_ready.push_back(std::move(call));
+    QElapsedTimer slice;
+    slice.start();
+    for (int n = 0; !m_ready.empty() && n < kCallsPerTurn && (n == 0 || slice.nsecsElapsed() < kSliceNs); ++n) {
+        const std::function<void()> call = std::move(m_ready.front());
+        m_ready.pop_front();
         call();
+    }
+    if (!m_ready.empty())
+        QMetaObject::invokeMethod(this, "DrainInbox", Qt::QueuedConnection);
 }
 
 void CThumbnailWnd::PublishView()
@@ -716,10 +951,15 @@ void CThumbnailWnd::PublishView()
         m_loader->SetView(Loader::View{m_nTopIndex, m_nVisibleCount});
 }
 
-void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, bool complete)
+void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, size_t total,
+                                  bool complete)
 {
     if (generation != m_nGeneration)
         return; // from a loader of an earlier folder
+    // Room for every item at once: growing the array as the names arrive would
+    // now and then move all of it in one go.
+    if (m_items.capacity() < total)
+        m_items.reserve(total);
     // The batches may arrive faster than one turn of the event loop; they are
     // queued here and taken a slice at a time, so that a folder of any size
     // never holds up painting and input for long.
@@ -732,13 +972,17 @@ void CThumbnailWnd::OnNamesListed(int generation, std::shared_ptr<const std::vec
         m_takeNamesTimer.start(0);
 }
 
-void CThumbnailWnd::TakeNames(int maxNames)
+void CThumbnailWnd::TakeNames(int maxNames, bool bounded)
 {
     const int before = int(m_items.size());
     int wanted = -1;
-    while (maxNames > 0 && !m_pendingNames.empty()) {
+    QElapsedTimer slice;
+    slice.start();
+    // A few hundred names at a time, so that the slice's time is checked often.
+    constexpr int kStep = 256;
+    while (maxNames > 0 && !m_pendingNames.empty() && (!bounded || slice.nsecsElapsed() < kSliceNs)) {
         const std::vector<QString>& batch = *m_pendingNames.front();
-        const size_t end = std::min(batch.size(), m_nPendingOffset + size_t(maxNames));
+        const size_t end = std::min(batch.size(), m_nPendingOffset + size_t(std::min(maxNames, kStep)));
         for (size_t k = m_nPendingOffset; k < end; ++k) {
             if (wanted < 0 && !m_strWantedName.isNull() && batch[k] == m_strWantedName)
                 wanted = int(m_items.size());
@@ -774,7 +1018,7 @@ void CThumbnailWnd::TakeNamesUpTo(int index)
     // What the loader reports about an item comes after its name; take the
     // names up to it first if they are still waiting.
     while (index >= int(m_items.size()) && !m_pendingNames.empty())
-        TakeNames(index + 1 - int(m_items.size()));
+        TakeNames(index + 1 - int(m_items.size()), false);
 }
 
 void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image, QSize size)
@@ -925,6 +1169,18 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
         painter.setPen(QPen(pal.color(QPalette::WindowText), 0, Qt::DotLine));
         painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
     }
+}
+
+void CThumbnailWnd::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CThumbnailWnd::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void CThumbnailWnd::resizeEvent(QResizeEvent* event)

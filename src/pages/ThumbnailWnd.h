@@ -18,11 +18,14 @@
 #include <QStringView>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The grid's arithmetic, in device pixels of the client area.
@@ -81,6 +84,49 @@ bool NaturalLess(QStringView a, QStringView b);
 // A key whose plain ordering is the natural order (without the tie-break).
 QString NaturalSortKey(QStringView name);
 void SortNatural(std::vector<QString>& names);
+
+// A folder's names as the file system spells them (bytes), put in natural order
+// in two steps: the first few picked out in one pass, so that a screenful shows
+// at once, and the rest sorted afterwards. The order is NaturalLess's. The
+// sort keys are made straight from the bytes for plain ASCII names, only once
+// the rest is sorted, into one buffer: listing a large folder costs no
+// allocation per name.
+class NameList {
+public:
+    // Room for names of about this many bytes in all (a hint: the list grows as needed).
+    void Reserve(size_t bytes);
+    void Add(std::string_view bytes);
+    size_t Size() const { return m_order.size(); }
+    // Brings the k first names into place, in order; the rest follow unordered.
+    void OrderFirst(size_t k);
+    // Orders the names from position first on (those before it are in place).
+    void OrderRest(size_t first);
+    // The name at position pos of the order.
+    QString Name(size_t pos) const;
+
+private:
+    // Name i's sort key, appended to out.
+    void AppendKey(std::uint32_t i, std::vector<char16_t>& out) const;
+    void MakeKeys();
+    // Names a and b with their keys: a before b?
+    bool Less(std::u16string_view ka, std::uint32_t a, std::u16string_view kb, std::uint32_t b) const;
+    std::u16string_view Key(std::uint32_t i) const;
+    std::string_view Bytes(std::uint32_t i) const;
+
+    std::vector<char> m_bytes;
+    std::vector<size_t> m_byteStart{0};
+    std::vector<char16_t> m_keys;   // empty until MakeKeys
+    std::vector<size_t> m_keyStart; // likewise
+    std::vector<std::uint8_t> m_ascii;
+    std::vector<std::uint32_t> m_order;
+};
+// True for the file names the browser lists (IsAcceptedPath), from their bytes.
+bool IsAcceptedName(std::string_view bytes);
+// Lists a folder's entries that are not folders and have a picture's extension,
+// without asking the file system more than the directory holds (links and
+// entries of unknown type are looked at). Stops early, returning false, once
+// *stop is set.
+bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<bool>* stop = nullptr);
 
 // The selection after a navigation key: the arrows move by one cell or one row,
 // Home and End go to the first and last item, Page Up and Page Down move by one
@@ -186,6 +232,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The focus mark comes and goes with the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -226,10 +275,12 @@ private:
     // Tells the loader where the view is, so that it loads around it.
     void PublishView();
     // What the loader hands over, run on the user-interface thread.
-    void OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, bool complete);
-    // Makes items of up to maxNames of the names waiting; the last of them
+    // total: how many names the folder has, so that the items are allocated once.
+    void OnNamesListed(int generation, std::shared_ptr<const std::vector<QString>> names, size_t total, bool complete);
+    // Makes items of up to maxNames of the names waiting (fewer when bounded and
+    // that takes longer than one slice of the event loop); the last of them
     // completes the listing (folderScanned).
-    void TakeNames(int maxNames);
+    void TakeNames(int maxNames, bool bounded = true);
     void TakeNamesUpTo(int index);
     void OnItemLoaded(int generation, int index, const QImage& image, QSize size);
     void OnItemFailed(int generation, int index);
@@ -260,6 +311,10 @@ private:
     // Names handed over by the loader and not yet made items, oldest first;
     // m_nPendingOffset names of the first batch are taken already.
     static constexpr int kNamesPerTurn = 4096;
+    // What one turn of the event loop may spend on the loader's names and
+    // calls before it lets painting and input in; the rest waits for the next turn.
+    static constexpr qint64 kSliceNs = 4'000'000;
+    static constexpr int kCallsPerTurn = 256;
     std::deque<std::shared_ptr<const std::vector<QString>>> m_pendingNames;
     size_t m_nPendingOffset = 0;
     bool m_bNamesComplete = false;
@@ -280,6 +335,8 @@ private:
         std::vector<std::function<void()>> m_calls;
     };
     Inbox m_inbox;
+    // Calls taken from the inbox and not yet run (DrainInbox runs a slice of them a turn).
+    std::deque<std::function<void()>> m_ready;
 
     // Each SetFolder starts a new generation; what an older loader queued is dropped.
     int m_nGeneration = 0;

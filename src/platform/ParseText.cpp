@@ -1,6 +1,9 @@
 #include "platform/ParseText.h"
 
+#include <cmath>
 #include <limits>
+
+#include <QString>
 
 namespace {
 
@@ -65,6 +68,40 @@ bool ParseDecimalInt(QStringView text, int lo, int hi, int& value, bool* outOfRa
     if (ok || (outOfRange && *outOfRange))
         value = int(v);
     return ok;
+}
+
+bool ParseReal(QStringView text, double lo, double hi, double& value)
+{
+    qsizetype i = (lo < 0 && !text.isEmpty() && text[0] == QLatin1Char('-')) ? 1 : 0;
+    auto digitsFrom = [&](qsizetype& j) {
+        const qsizetype first = j;
+        while (j < text.size() && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9'))
+            ++j;
+        return j - first;
+    };
+    qsizetype digits = digitsFrom(i);
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        digits += digitsFrom(i);
+    }
+    if (digits == 0)
+        return false;
+    // An exponent as JSON writes one, so that what --info prints can be set back.
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+            ++i;
+        if (digitsFrom(i) == 0)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
 }
 
 bool ParseHexColor(QStringView text, COLORREF& color)

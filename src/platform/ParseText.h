@@ -15,5 +15,11 @@ bool ParseDecimal(QStringView text, qint64 lo, qint64 hi, qint64& value, bool* o
 // As ParseDecimal, for an int.
 bool ParseDecimalInt(QStringView text, int lo, int hi, int& value, bool* outOfRange = nullptr);
 
+// A plain decimal number: digits with at most one '.', at least one digit, one
+// leading '-' only when lo < 0, and an optional exponent as JSON writes it
+// ("1e-05"); no leading '+', blanks, other bases or words such as "inf". False
+// as well when the value lies outside [lo, hi].
+bool ParseReal(QStringView text, double lo, double hi, double& value);
+
 // Exactly "#RRGGBB": '#' and six hexadecimal digits (either case).
 bool ParseHexColor(QStringView text, COLORREF& color);

@@ -191,6 +191,10 @@ bool PrintSheet(const SheetLayout& layout, PaperChoice paper, const DocForItem& 
             *error = QStringLiteral("There are no labels to put on the sheet.");
         return false;
     }
+    // A print dialog's "print to file" is saving a file: it goes the same safe way
+    // (all or nothing, never over anything but a regular file, every write checked).
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return WriteSheetPdf(layout, paper, docFor, printer.outputFileName(), error);
     printer.setFullPage(true); // page coordinates from the paper's corner
     printer.setPageLayout(PageLayoutFor(paper));
     QPainter painter;

@@ -133,6 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArgs{"MissingFile", {"--sheet", "@/out.pdf", "@/none.slx"}, "Failed to open document."},
         BadArgs{"BadMargin", {"--sheet", "@/out.pdf", "--margin", "ten", "@/floppy.slx"}, "--margin needs a number"},
+        BadArgs{
+            "MarginWithSign", {"--sheet", "@/out.pdf", "--margin", "+5", "@/floppy.slx"}, "--margin needs a number"},
+        BadArgs{
+            "MarginWithBlank", {"--sheet", "@/out.pdf", "--margin", " 5", "@/floppy.slx"}, "--margin needs a number"},
+        BadArgs{"GapInHex", {"--sheet", "@/out.pdf", "--gap", "0x1", "@/floppy.slx"}, "--gap needs a number"},
         BadArgs{"NegativeGap", {"--sheet", "@/out.pdf", "--gap", "-1", "@/floppy.slx"}, "--gap needs a number"},
         BadArgs{"BadCopies", {"--sheet", "@/out.pdf", "@/floppy.slx:-2"}, "bad number of copies"},
         BadArgs{"TooManyCopies", {"--sheet", "@/out.pdf", "@/floppy.slx:99999999999"}, "bad number of copies"},

@@ -112,6 +112,8 @@ TEST(DocJson, SetAcceptsEachKind)
         {"picturePath", "/no/such.jpg",
          [](const CSleevixDoc& d) { return d.m_picture.GetPath() == "/no/such.jpg" && !d.m_picture.IsLoaded(); }},
         {"zoom", "2.5", [](const CSleevixDoc& d) { return d.m_dZoom == 2.5; }},
+        {"zoom", "1e-05", [](const CSleevixDoc& d) { return d.m_dZoom == 1e-05; }},
+        {"zoom", "-.5", [](const CSleevixDoc& d) { return d.m_dZoom == -0.5; }},
         {"solidFill", "false", [](const CSleevixDoc& d) { return d.m_bSolidFill == 0; }},
         {"roundFrame", "0", [](const CSleevixDoc& d) { return d.m_bRoundFrame == 0; }},
         {"labelType", "3",
@@ -169,6 +171,13 @@ TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
         {"textColor", "#123456 "},
         {"textColor", "123456"},
         {"frameColor", "#-12345"},
+        {"zoom", " 1.5"},
+        {"zoom", "+1.5"},
+        {"zoom", "1e"},
+        {"zoom", "e2"},
+        {"zoom", "1.2.3"},
+        {"zoom", "."},
+        {"zoom", "0x10"},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;

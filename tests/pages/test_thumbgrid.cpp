@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace thumbgrid;
 
@@ -230,6 +232,82 @@ TEST(ThumbGrid, NaturalOrderOfNames)
     const std::vector<QString> expected = {"A.jpg",     "b.jpg",    "img1.jpg", "IMG2.jpg",
                                            "img02.jpg", "img2.jpg", "img10.jpg"};
     EXPECT_EQ(names, expected);
+}
+
+// The first screenful picked out of a folder's names, and the rest sorted after
+// it, give exactly the order a full sort gives, for ASCII names (keys made from
+// the bytes) and others (keys made by case folding) mixed.
+TEST(ThumbGrid, NameListOrdersFirstFewThenTheRestAsAFullSort)
+{
+    const std::vector<std::string> bytes = {
+        "img10.jpg",
+        "IMG2.jpg",
+        "img1.jpg",
+        "img02.jpg",
+        "img2.jpg",
+        "b.jpg",
+        "A.jpg",
+        "\xc3\x89t\xc3\xa9"
+        "10.jpg",
+        "\xc3\xa9t\xc3\xa9"
+        "2.jpg",
+        "x2y10.png",
+        "x2y3.png",
+        "x10y2.png",
+        "photo007.jpg",
+        "photo8.jpg",
+        "a 9.bmp",
+        "a 10.bmp",
+        "a_.gif",
+        "a1.gif",
+        "0.jpg",
+        "00.jpg",
+        "\xce\xa3\xcf\x83"
+        "10.jpg",
+        "\xcf\x83"
+        "3.jpg",
+        "Zed.JPG",
+        "zed.jpg",
+        ".hidden.jpg",
+        "99999999999999999999.jpg",
+        "100000000000000000000.jpg",
+    };
+    std::vector<QString> expected;
+    for (const std::string& b : bytes)
+        expected.push_back(QString::fromUtf8(b.data(), qsizetype(b.size())));
+    SortNatural(expected);
+
+    for (size_t k : {size_t(0), size_t(1), size_t(6), size_t(26), size_t(27), size_t(40)}) {
+        SCOPED_TRACE(k);
+        // Added in two different orders: the result must not depend on the directory's.
+        for (bool reversed : {false, true}) {
+            NameList list;
+            for (size_t i = 0; i < bytes.size(); ++i)
+                list.Add(bytes[reversed ? bytes.size() - 1 - i : i]);
+            ASSERT_EQ(list.Size(), bytes.size());
+            list.OrderFirst(k);
+            for (size_t i = 0; i < std::min(k, bytes.size()); ++i)
+                EXPECT_EQ(list.Name(i), expected[i]) << i;
+            list.OrderRest(std::min(k, bytes.size()));
+            std::vector<QString> got;
+            for (size_t i = 0; i < list.Size(); ++i)
+                got.push_back(list.Name(i));
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+TEST(ThumbGrid, AcceptedNamesFromTheirBytes)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"a.bmp", true},      {"b.JPG", true}, {"c.Gif", true},        {"d.wmf", true},         {"e.jpeg", true},
+        {"f.png", true},      {"g.JpE", true}, {"h", false},           {"i.tif", false},        {".jpg", true},
+        {"j.jpg.txt", false}, {"k.", false},   {"\xc3\xa9.jpg", true}, {"l.j\xc3\xa9g", false},
+    };
+    for (const auto& [name, accepted] : cases) {
+        EXPECT_EQ(IsAcceptedName(name), accepted) << name;
+        EXPECT_EQ(CThumbnailWnd::IsAcceptedPath(QString::fromUtf8(name)), accepted) << name;
+    }
 }
 
 TEST(ThumbGrid, NavigationKeysMoveInsideTheItems)

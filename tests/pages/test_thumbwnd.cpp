@@ -789,3 +789,107 @@ TEST_F(ThumbWnd, SelectNameShowsThePictureInUse)
     EXPECT_EQ(m_wnd->GetSelected(), 0);
     EXPECT_EQ(selected.count(), 0);
 }
+
+// A folder larger than a screenful, its names mixed (case, digits, accents,
+// files of other kinds, a folder and links): the names picked out first and
+// the ones sorted after them make exactly the full natural order, and the
+// scroll range grows with them to the whole folder.
+TEST_F(ThumbWnd, FastFirstScreenfulKeepsTheFullNaturalOrder)
+{
+    QStringList names;
+    for (int i = 0; i < 150; ++i) {
+        const char* stems[] = {"IMG_", "img", "Photo ", "\u00e9t\u00e9", "\u00c9T\u00c9", "a"};
+        const char* exts[] = {"jpg", "JPG", "png", "bmp", "Gif", "jpeg"};
+        names << QString::fromUtf8(stems[i % 6]) + QString::number((i * 37) % 101) + (i % 4 == 0 ? "b" : "") +
+                     QLatin1Char('.') + QLatin1String(exts[(i / 6) % 6]);
+    }
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString(); // empty: listed, fails to load
+    }
+    // Not listed: other kinds, a folder named like a picture, a link to it; a
+    // link to a picture and a dangling one are listed.
+    for (const char* other : {"notes.txt", "raw.tif", "noext"}) {
+        QFile f(Path(other));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.jpg"));
+    ASSERT_TRUE(QFile::link(Path("folder.jpg"), Path("link to folder.jpg")));
+    ASSERT_TRUE(QFile::link(Path(names.first()), Path("link to picture.jpg")));
+    ASSERT_TRUE(QFile::link(Path("missing.bmp"), Path("dangling.gif")));
+    names << "link to picture.jpg"
+          << "dangling.gif";
+
+    std::vector<QString> expected(names.begin(), names.end());
+    thumbgrid::SortNatural(expected);
+
+    m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetClientSize(200, 400); // 6 cells: the first screenful is picked out of the folder
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    std::vector<int> maxima;
+    QObject::connect(bar, &QScrollBar::rangeChanged, [&](int, int max) {
+        if (maxima.empty() || maxima.back() != max)
+            maxima.push_back(max);
+    });
+    QSignalSpy scanned(m_wnd.get(), &CThumbnailWnd::folderScanned);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    ASSERT_TRUE(scanned.wait(kGuardMs));
+    ASSERT_EQ(m_wnd->GetItemCount(), int(expected.size()));
+    for (int i = 0; i < int(expected.size()); ++i)
+        EXPECT_EQ(m_wnd->GetItemPath(i).section(QLatin1Char('/'), -1), expected[size_t(i)]) << i;
+    EXPECT_EQ(scanned.first().first().toInt(), int(expected.size()) - 1);
+
+    // The range only grew, the last time to the rows below the first page of all items.
+    ASSERT_FALSE(maxima.empty());
+    EXPECT_TRUE(std::is_sorted(maxima.begin(), maxima.end()));
+    EXPECT_EQ(maxima.back(), thumbgrid::ScrollMaximum(int(expected.size()), 6, 2));
+    EXPECT_EQ(bar->maximum(), maxima.back());
+
+    QStringList listed;
+    for (const QString& path : CThumbnailWnd::ScanFolder(m_dir.path()))
+        listed << path.section(QLatin1Char('/'), -1);
+    EXPECT_EQ(listed, QStringList(expected.begin(), expected.end()));
+}
+
+// What the loader hands over waits in the window's inbox; the window runs it a
+// slice per turn of the event loop, in order, and loses nothing.
+TEST_F(ThumbWnd, InboxDrainsInSlicesAndLosesNothing)
+{
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i)
+        WritePicture(Path(QString("q%1.bmp").arg(i, 3, 10, QLatin1Char('0'))), 4, 4, QColor(0, 0, 255));
+    QSignalSpy loaded(m_wnd.get(), &CThumbnailWnd::thumbnailLoaded);
+    QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->UpdateScrollRange();
+    // Let the loader run ahead: every name and thumbnail is queued before the
+    // window looks at any of them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    while (m_wnd->IsLoaderRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(m_wnd->IsLoaderRunning());
+    EXPECT_EQ(loaded.count(), 0);
+
+    // One turn runs one slice: some of the calls, not all.
+    QCoreApplication::sendPostedEvents(m_wnd.get(), QEvent::MetaCall);
+    const int firstTurn = loaded.count();
+    EXPECT_LT(firstTurn, kFiles);
+
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(kGuardMs));
+    ASSERT_EQ(loaded.count(), kFiles);
+    std::vector<int> indices;
+    for (const QList<QVariant>& args : loaded)
+        indices.push_back(args.first().toInt());
+    std::vector<int> order(kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        order[size_t(i)] = i;
+    std::vector<int> sorted = indices;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, order); // each item once
+    EXPECT_EQ(m_wnd->GetItemCount(), kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded) << i;
+    EXPECT_TRUE(m_wnd->IsScanComplete());
+}

@@ -2,6 +2,8 @@
 // printed alone, and a picture shared by many labels is stored once in a PDF.
 #include "helper_sheet.h"
 
+#include "child_process.h"
+
 #include "doc/SleevixDoc.h"
 #include "sheet/SheetRender.h"
 
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace sheet;
@@ -205,6 +208,48 @@ TEST(SheetPrint, EveryPageReachesThePrinterAtThePaperSize)
     // Letter landscape: 792 x 612 points.
     EXPECT_TRUE(QString::fromLatin1(pdf).contains(
         QRegularExpression(QStringLiteral("/MediaBox \\[0 0 792(\\.0+)? 612(\\.0+)?\\]"))));
+}
+
+// Printing the sheet to a PDF file is saving a file: a failed write says so and
+// keeps the old file, and a pipe in the way is never replaced.
+TEST(SheetPrint, PrintingToAFileFollowsTheSaveRules)
+{
+    QTemporaryDir dir;
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    const SheetLayout layout = LayoutSheet({{70, 50, 21}}, PaperSize(Paper::A4, false), LayoutOptions());
+    const DocForItem docFor = [&](int) -> const CSleevixDoc& { return doc; };
+    auto print = [&](const QString& path, QString* error) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return PrintSheet(layout, {}, docFor, printer, error);
+    };
+
+    const QString old = dir.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previous sheet");
+    }
+    const ChildResult r = RunWithFileSizeLimit(512, [&](int report) {
+        QString error;
+        const bool ok = print(old, &error);
+        WriteReport(report, error.toUtf8());
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 1) << "a failed print to file was reported as a success";
+    EXPECT_TRUE(r.output.contains("File too large")) << r.output.toStdString();
+    EXPECT_EQ(ReadAll(old), QByteArray("previous sheet"));
+
+    const QString pipe = dir.filePath(QStringLiteral("pipe.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString error;
+    EXPECT_FALSE(print(pipe, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("named pipe"))) << error.toStdString();
+    struct stat st { };
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace
