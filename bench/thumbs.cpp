@@ -12,9 +12,12 @@
 // the first screenful, the time per decoded file, the longest time the
 // user-interface thread's event loop went without running a 1 ms timer (the
 // listing included), the time until the cells show after jumps to eight places
-// in the folder, and the peak resident memory. When built with libjpeg the
-// folder's JPEGs are also decoded at 1/8 scale with libjpeg alone: the floor
-// any thumbnail loader works against.
+// in the folder, and the peak resident memory; beside the wall-clock times,
+// CPU times that a busy machine does not blur: the first screenful's, the
+// loader thread's per file, and the user-interface thread's longest step
+// between two ticks. When built with libjpeg the folder's JPEGs are also
+// decoded at 1/8 scale with libjpeg alone: the floor any thumbnail loader works
+// against.
 #include "pages/ThumbnailWnd.h"
 #include "pictures/Picture.h"
 
@@ -311,8 +314,11 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     auto waitFor = [&](auto predicate, int limitMs) {
         QElapsedTimer t;
         t.start();
+        // Waits for the next event (the 1 ms ticker at the latest). The overload
+        // with a time limit never waits: it would spin a core, which the loader
+        // and the other processes of a small machine then lack.
         while (!predicate() && t.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return predicate();
     };
 
@@ -320,7 +326,9 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     // costs the event loop, to read the gap figures against.
     clock.start();
     ticker.start();
+    const double idleCpuStartMs = ThreadCpuMs();
     waitFor([&] { return clock.elapsed() >= 1000; }, 2000);
+    const double idleUiCpuMs = (ThreadCpuMs() - idleCpuStartMs) * 1000.0 / double(std::max<qint64>(1, clock.elapsed()));
     const qint64 idleGapNs = maxGapNs;
     const double idleStepCpuMs = maxStepCpuMs;
     maxGapNs = 0;
@@ -408,6 +416,7 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
     std::printf("step_cpu_load_ms=%.1f\n", loadStepCpuMs);
     std::printf("step_cpu_idle_ms=%.1f\n", idleStepCpuMs);
+    std::printf("ui_cpu_idle_ms_per_s=%.1f\n", idleUiCpuMs);
     std::printf("jump_median_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs[jumpMs.size() / 2]);
     std::printf("jump_worst_ms=%.1f\n", jumpMs.empty() ? 0.0 : jumpMs.back());
     std::printf("held_at_end=%d\n", before ? legacy.Count() : loaded);
@@ -478,6 +487,7 @@ int main(int argc, char** argv)
         {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
         {"longest UI-thread step, CPU, loading (ms)", "step_cpu_load_ms"},
         {"longest UI-thread step, CPU, idle (ms)", "step_cpu_idle_ms"},
+        {"UI-thread CPU with nothing loading (ms/s)", "ui_cpu_idle_ms_per_s"},
         {"cells shown after a jump, median (ms)", "jump_median_ms"},
         {"cells shown after a jump, worst (ms)", "jump_worst_ms"},
         {"thumbnails held at the end", "held_at_end"},

@@ -46,10 +46,8 @@ void CFlatCheckButton::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::ButtonText));
     }
     p.drawText(K, flags, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect fr;
-        fr.initFrom(this);
-        fr.rect = R.adjusted(3, 3, -3, -3);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p, this);
-    }
+    // The dotted mark of the other flat controls: the style's own mark is a
+    // faint tint that is lost on the latched button's dither.
+    if (ShowsFocusMark(this))
+        DrawFocusMark(p, this, R.adjusted(3, 3, -3, -3));
 }

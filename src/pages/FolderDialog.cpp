@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 
 CFolderDialog::CFolderDialog(const QString& initialFolder, const QString& title, QWidget* owner, bool statusText)
@@ -32,8 +33,8 @@ int CFolderDialog::DoModal()
     // Qt's own chooser rather than the desktop's, since it can start with a
     // folder selected; embedded as a widget so the status line has a place of
     // its own below it.
-    // A modal chooser: a title and a close button, no minimise or maximise
-    // (minimised it would leave the program blocked behind nothing).
+    // A title and a close button only: minimised, the modal chooser would leave
+    // the program blocked behind nothing.
     QDialog frame(m_pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowCloseButtonHint);
     frame.setWindowTitle(m_strTitle);
@@ -76,6 +77,15 @@ int CFolderDialog::DoModal()
         });
     }
     OnInitialized();
+    // A fixed size, as the classic folder browser (the window manager then
+    // offers no maximise either): room for the lists' columns in the dialog's
+    // font, never more than the screen has.
+    chooser->setSizeGripEnabled(false);
+    const QFontMetrics fm(frame.font());
+    QSize size = QSize(fm.averageCharWidth() * 110, fm.height() * 32).expandedTo(frame.minimumSizeHint());
+    if (const QScreen* screen = m_pOwner ? m_pOwner->screen() : frame.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    frame.setFixedSize(size);
 
     const int accepted = frame.exec();
     const QStringList chosen = chooser->selectedFiles();

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -49,7 +50,11 @@ CPrintSetupDlg::CPrintSetupDlg(QPrinter& printer, QWidget* parent) : QDialog(par
     fileRow->addWidget(m_btnBrowse);
     auto* printerForm = new QFormLayout(printerBox);
     printerForm->addRow(QStringLiteral("&Name:"), m_cboPrinter);
-    printerForm->addRow(QStringLiteral("&File:"), fileRow);
+    // The label of a row that is a layout has no buddy of its own: without one
+    // it would show its ampersand instead of underlining the F.
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"), printerBox);
+    fileLabel->setBuddy(m_editFile);
+    printerForm->addRow(fileLabel, fileRow);
 
     auto* paperBox = new QGroupBox(QStringLiteral("Paper"), this);
     m_cboPaper = new QComboBox(paperBox);

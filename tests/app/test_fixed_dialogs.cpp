@@ -1,6 +1,5 @@
 // Fixed-size dialogs ask the window manager for a title and a close button
-// only: no minimise or maximise buttons. The modal folder chooser, which may be
-// resized, has none either.
+// only: no minimise or maximise buttons. The folder chooser is one of them.
 #include "app/AboutDlg.h"
 #include "color/ColorPickerDlg.h"
 #include "pages/FolderDialog.h"
@@ -53,7 +52,7 @@ TEST(FixedDialogs, NoMinimiseOrMaximiseButtonsAndAFixedSize)
     }
 }
 
-TEST(FixedDialogs, TheFolderChooserHasNoMinimiseOrMaximiseButtons)
+TEST(FixedDialogs, TheFolderChooserIsFixedWithoutMinimiseOrMaximiseButtons)
 {
     CFolderDialog folder(QDir::tempPath(), QStringLiteral("Select folder with images"));
     bool checked = false;
@@ -63,6 +62,7 @@ TEST(FixedDialogs, TheFolderChooserHasNoMinimiseOrMaximiseButtons)
         QWidget* window = chooser->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ExpectNoMinMax(window, true);
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
         checked = true;
         window->close();
     });

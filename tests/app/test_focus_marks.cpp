@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,10 +58,14 @@ QString NameOf(const QWidget* w)
     return name;
 }
 
+// What the window shows now: its backing store as the screen has it, so a
+// control that forgets to repaint when the focus comes or goes shows no mark
+// (rendering the window afresh would paint one anyway).
 QImage Shot(QWidget* window)
 {
     QApplication::processEvents();
-    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QApplication::processEvents();
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Presses Tab from `first` as a user does until the focus comes back to a

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
@@ -91,4 +92,24 @@ TEST(PrintSetup, TheViewCommandAsksItsHost)
     ASSERT_NE(seen, nullptr);
     // The same printer serves Print afterwards.
     EXPECT_EQ(&view.Printer(), seen);
+}
+
+TEST(PrintSetup, EveryLabelWithAMnemonicHasAControlToGoTo)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintSetupDlg dlg(printer);
+    int mnemonics = 0;
+    for (const QLabel* label : dlg.findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1Char('&')))
+            continue;
+        ++mnemonics;
+        // Without a buddy the label shows the ampersand itself.
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(mnemonics, 3);
+    const auto labels = dlg.findChildren<QLabel*>();
+    const auto file = std::find_if(labels.begin(), labels.end(),
+                                   [](const QLabel* l) { return l->text() == QLatin1String("&File:"); });
+    ASSERT_NE(file, labels.end());
+    EXPECT_EQ((*file)->buddy(), dlg.m_editFile);
 }
