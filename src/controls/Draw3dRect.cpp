@@ -44,6 +44,15 @@ bool ShowsFocusMark(const QWidget* w)
     return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+void NoteKeyboardUse(QWidget* w)
+{
+    QWidget* window = w->window();
+    if (window->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    w->update();
+}
+
 namespace syscolor {
 QColor Face(const QWidget* w)
 {

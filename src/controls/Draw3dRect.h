@@ -20,6 +20,9 @@ void DrawFocusMark(QPainter& p, const QWidget* w, const QRect& rc);
 // Whether w shows its focus mark now: it has the focus and the keyboard has
 // moved the focus in its window (a click alone shows none, as usual).
 bool ShowsFocusMark(const QWidget* w);
+// A key pressed in w is keyboard use too: from then on its window shows focus
+// marks, also when the focus came with a click (as the system's dialogs do).
+void NoteKeyboardUse(QWidget* w);
 
 // Face (the dialog background), highlight and shadow of a widget's palette.
 // The flat looks blend into the form behind them, so the face is the window

@@ -227,3 +227,9 @@ void CFlatComboBox::changeEvent(QEvent* e)
         SetLook(FC_DRAWNORMAL);
     }
 }
+
+void CFlatComboBox::keyPressEvent(QKeyEvent* e)
+{
+    NoteKeyboardUse(this);
+    QComboBox::keyPressEvent(e);
+}

@@ -244,3 +244,9 @@ void CHoverButton::changeEvent(QEvent* e)
     if (e->type() == QEvent::EnabledChange && !isEnabled())
         SetHover(false);
 }
+
+void CHoverButton::keyPressEvent(QKeyEvent* e)
+{
+    NoteKeyboardUse(this);
+    QPushButton::keyPressEvent(e);
+}

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,6 +51,57 @@ TEST(FlatFocus, TabIntoAFlatControlShowsAFocusMark)
     EXPECT_NE(Render(button), buttonAtRest) << "no focus mark on the button";
     // The list's mark goes with the focus.
     EXPECT_EQ(Render(combo), comboAtRest);
+}
+
+TEST(FlatFocus, AKeyPressedAfterAClickShowsTheMark)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+        int key;
+    };
+    const Case cases[] = {
+        {"list",
+         [](QWidget* parent) {
+             auto* combo = new CFlatComboBox(parent);
+             combo->addItems({"1 pt - Light", "2 pt - Medium", "3 pt - Semi-bold"});
+             return static_cast<QWidget*>(combo);
+         },
+         Qt::Key_Down},
+        {"button",
+         [](QWidget* parent) {
+             auto* button = new CHoverButton(QStringLiteral("Colour"), parent);
+             button->setMinimumSize(100, 30);
+             return static_cast<QWidget*>(button);
+         },
+         Qt::Key_Shift},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setPalette(TestPalette());
+        auto* layout = new QVBoxLayout(&window);
+        QWidget* control = c.make(&window);
+        layout->addWidget(control);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // Focus by a click: no mark yet.
+        control->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_FALSE(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage clicked = Render(control);
+        QTest::keyClick(control, Qt::Key(c.key));
+        EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        QImage after = Render(control);
+        if (auto* combo = qobject_cast<CFlatComboBox*>(control)) {
+            // The list also shows its new entry; compare with the same entry unfocused.
+            EXPECT_EQ(combo->currentIndex(), 1);
+            control->clearFocus();
+            EXPECT_NE(after, Render(control));
+        } else {
+            EXPECT_NE(after, clicked);
+        }
+    }
 }
 
 TEST(FlatDrop, TheOpenListHasTheGivenHeightInEveryStyle)
