@@ -11,9 +11,14 @@ bool IsHeadlessCommand(int argc, char** argv);
 bool HeadlessCommandPaints(int argc, char** argv);
 
 // The programs the launcher chooses from, installed side by side.
-inline constexpr const char* kDocProgram = "sleevix-doc";       // links QtCore only
+inline constexpr const char* kDocProgram = "sleevix-doc.so";    // links QtCore only
 inline constexpr const char* kExportProgram = "sleevix-export"; // the widget-free core
 inline constexpr const char* kGuiProgram = "sleevix-gui";       // everything
+// The document commands are a module that the launcher loads into its own
+// process and runs through this entry point (int (int argc, char** argv)): a
+// second exec and a second start of the dynamic loader would cost more than
+// the commands themselves. The others are programs the launcher becomes.
+inline constexpr const char* kDocEntry = "SleevixDocMain";
 // kDocProgram for --info and --set, which only read and write documents and so
 // start as fast as a bare QtCore program; kExportProgram for --export, which
 // needs QtGui but no widgets and no printing; kGuiProgram for everything else:

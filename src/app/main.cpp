@@ -2,7 +2,8 @@
 // relocating the Qt libraries the window needs, which --info and --set never
 // use. So this launcher links no Qt at all: it picks the program that runs the
 // command line (ProgramFor) and replaces itself with it, passing the arguments
-// on unchanged. The programs are looked for only where this build put them:
+// on unchanged; the document commands' module it loads and runs in place
+// instead. The programs are looked for only where this build put them:
 // beside the launcher in the build tree, and in the installation's private
 // folder (SLEEVIX_HELPER_DIR, relative to the launcher's own folder) once
 // installed; never on a path taken from the command line or the environment.
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,20 @@ bool OwnFolder(char* dir, size_t size)
     return true;
 }
 
+// Loads the module at path and runs its entry with the arguments; returns the
+// exit code. A module that is there but cannot be loaded is an error, reported.
+int RunModule(const char* path, int argc, char** argv)
+{
+    void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    const auto entry = module ? reinterpret_cast<int (*)(int, char**)>(::dlsym(module, kDocEntry)) : nullptr;
+    if (!entry) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "sleevix: cannot start %s: %s\n", path, why ? why : "no entry point");
+        return 1;
+    }
+    return entry(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,13 +59,20 @@ int main(int argc, char** argv)
     }
     char* fallbackArgs[] = {const_cast<char*>(program), nullptr};
     char** args = argc > 0 ? argv : fallbackArgs;
+    const int argCount = argc > 0 ? argc : 1;
+    const bool module = std::strcmp(program, kDocProgram) == 0;
 
     const char* const folders[] = {"", "/" SLEEVIX_HELPER_DIR};
     char path[PATH_MAX];
     for (const char* folder : folders) {
         if (std::snprintf(path, sizeof path, "%s%s/%s", dir, folder, program) >= int(sizeof path))
             continue;
-        ::execv(path, args);
+        if (module) {
+            if (::access(path, F_OK) == 0)
+                return RunModule(path, argCount, args);
+        } else {
+            ::execv(path, args);
+        }
         // Only a missing program sends us on to the next place.
         if (errno != ENOENT) {
             std::fprintf(stderr, "sleevix: cannot start %s: %s\n", path, std::strerror(errno));
