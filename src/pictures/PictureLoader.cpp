@@ -374,10 +374,12 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
     auto held = [](std::int64_t px) { return px > kMaxHeldPixels ? kMaxHeldPixels * 4 : 0; }; // the scaled copy
     if (format == PictureFormat::Jpeg) {
         QSize want = plan.decode;
-        if (hint.isValid() && !hint.isEmpty()) {
+        const bool hinted = hint.isValid() && !hint.isEmpty();
+        if (hinted) {
             // The largest size that fits the hint, the size a thumbnail of that box is
-            // drawn at: the decoder then picks the smallest of its 1/8 steps that still
-            // covers it (1/8 for most photos) and scales that small image down smoothly.
+            // drawn at: the decoder stops at the smallest of its power-of-two steps
+            // (1/8 for most photos) that still covers it, and whoever draws the
+            // thumbnail scales that small image down.
             const QSize scaled = plan.decode.scaled(hint, Qt::KeepAspectRatio);
             if (scaled.width() < want.width() && scaled.height() < want.height())
                 want = scaled;
@@ -386,13 +388,20 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
         // the pixels we keep; whole divisions, so the decoder's own factor is that one.
         for (int d = 2; d <= 8 && std::int64_t(want.width()) * want.height() > kMaxHeldPixels; d *= 2)
             want = QSize(std::max(1, int(hdr.width / d)), std::max(1, int(hdr.height / d)));
-        plan.decode = want;
         // The decoder's own output before its final exact scaling: the largest of
         // its power-of-two steps (up to 1/8) that still covers the request.
         std::int64_t step = 1;
         while (step < 8 && hdr.width / (step * 2) >= want.width() && hdr.height / (step * 2) >= want.height())
             step *= 2;
-        const std::int64_t decoded = ((hdr.width + step - 1) / step) * ((hdr.height + step - 1) / step);
+        const QSize stepped(int((hdr.width + step - 1) / step), int((hdr.height + step - 1) / step));
+        const std::int64_t decoded = std::int64_t(stepped.width()) * stepped.height();
+        // For a thumbnail the decoder's own step is the result: its exact sizes
+        // between the power-of-two steps use slow transforms (a 7/8 step costs more
+        // than the whole picture), and a smooth scale of the small image afterwards
+        // is cheaper than the decoder's.
+        if (hinted && want != plan.decode)
+            want = stepped;
+        plan.decode = want;
         const std::int64_t out = std::int64_t(want.width()) * want.height();
         // A buffered file also keeps two bytes per pixel and component.
         plan.peakBytes =

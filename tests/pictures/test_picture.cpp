@@ -307,28 +307,37 @@ TEST_F(PictureFiles, DecodedPixelsMatchTheFile)
     }
 }
 
-// Thumbnails: a large JPEG decodes to the smallest size that covers the hint,
+// Thumbnails: a large JPEG decodes at the smallest of the decoder's
+// power-of-two steps that covers the hint (the thumbnail is scaled from that),
 // keeping its aspect and its full-size measurements.
 TEST_F(PictureFiles, JpegShrinksOnLoadWithAHint)
 {
     const QString path = Write("big.jpg", fixtures::Jpeg(Marker(1600, 1200), 1, 96, 96));
+    const QString small = Write("small.jpg", fixtures::Jpeg(Marker(96, 72), 1, 96, 96));
     struct Case {
+        QString path;
         QSize hint, decoded;
     };
     const Case cases[] = {
-        {QSize(80, 97), QSize(80, 60)}, // the size the thumbnail is drawn at
-        {QSize(200, 100), QSize(133, 100)},
-        {QSize(), QSize(1600, 1200)},
-        {QSize(4000, 4000), QSize(1600, 1200)}, // never enlarged
+        {path, QSize(80, 97), QSize(200, 150)}, // covers the 80 x 60 the thumbnail is drawn at
+        {path, QSize(200, 100), QSize(200, 150)},
+        {path, QSize(400, 400), QSize(400, 300)},
+        {path, QSize(500, 500), QSize(800, 600)},
+        {path, QSize(), QSize(1600, 1200)},
+        {path, QSize(4000, 4000), QSize(1600, 1200)}, // never enlarged
+        {small, QSize(80, 97), QSize(96, 72)},        // no step covers 80 x 60: whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint.width());
+        SCOPED_TRACE(c.path.toStdString());
         LoadedPicture loaded;
-        ASSERT_TRUE(LoadPictureFile(path, c.hint, loaded));
+        ASSERT_TRUE(LoadPictureFile(c.path, c.hint, loaded));
         EXPECT_EQ(loaded.decodedSize, c.decoded);
         EXPECT_EQ(loaded.source->PixelSize(), c.decoded);
-        EXPECT_EQ(loaded.hmWidth, 42333);
-        EXPECT_EQ(loaded.hmHeight, 31750);
+        if (c.path == path) {
+            EXPECT_EQ(loaded.hmWidth, 42333);
+            EXPECT_EQ(loaded.hmHeight, 31750);
+        }
     }
     CPicture pic;
     ASSERT_TRUE(pic.Load(path, QSize(80, 97)));
