@@ -320,10 +320,8 @@ TEST_F(PictureFiles, JpegShrinksOnLoadWithAHint)
     };
     const Case cases[] = {
         {path, QSize(80, 97), QSize(200, 150)}, // covers the 80 x 60 the thumbnail is drawn at
-        {path, QSize(200, 100), QSize(200, 150)},
-        {path, QSize(400, 400), QSize(400, 300)},
-        {path, QSize(500, 500), QSize(800, 600)},
-        {path, QSize(), QSize(1600, 1200)},
+        {path, QSize(200, 100), QSize(200, 150)},     {path, QSize(400, 400), QSize(400, 300)},
+        {path, QSize(500, 500), QSize(800, 600)},     {path, QSize(), QSize(1600, 1200)},
         {path, QSize(4000, 4000), QSize(1600, 1200)}, // never enlarged
         {small, QSize(80, 97), QSize(96, 72)},        // no step covers 80 x 60: whole
     };
