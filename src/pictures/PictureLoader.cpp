@@ -1,15 +1,16 @@
 #include "pictures/PictureLoader.h"
 
 #include "pictures/WmfPlayer.h"
+#include "platform/NativePath.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -547,23 +548,25 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
     out = LoadedPicture();
     if (path.isEmpty())
         return Fail(out, QStringLiteral("no file name"));
-    // Only regular files: a FIFO or device would block or never end.
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Fail(out, QStringLiteral("no such file"));
-    if (!info.isFile())
-        return Fail(out, QStringLiteral("not a regular file"));
-    if (info.size() <= 0)
+    // Only regular files: a FIFO or device would block or never end. Read in a
+    // few system calls: in a folder of small pictures, opening and reading
+    // costs as much as decoding.
+    QByteArray data;
+    bool tooLarge = false;
+    if (!ReadRegularFile(path, kMaxPictureFileBytes, data, &tooLarge)) {
+        const int error = errno;
+        if (tooLarge)
+            return Fail(out, QStringLiteral("the file is too large"));
+        // Why, asked only now that it failed.
+        const QFileInfo info(path);
+        if (!info.exists())
+            return Fail(out, QStringLiteral("no such file"));
+        if (!info.isFile())
+            return Fail(out, QStringLiteral("not a regular file"));
+        return Fail(out, error ? QString::fromLocal8Bit(std::strerror(error))
+                               : QStringLiteral("the file could not be read whole"));
+    }
+    if (data.isEmpty())
         return Fail(out, QStringLiteral("the file is empty"));
-    if (info.size() > kMaxPictureFileBytes)
-        return Fail(out, QStringLiteral("the file is too large"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(out, file.errorString());
-    // Read what the file holds (plus one byte to notice growth); asking for the
-    // limit would reserve that much memory on every load.
-    const QByteArray data = file.read(info.size() + 1);
-    if (data.isEmpty() || data.size() > kMaxPictureFileBytes)
-        return Fail(out, QStringLiteral("the file could not be read whole"));
     return LoadPictureData(data, decodeHint, out);
 }

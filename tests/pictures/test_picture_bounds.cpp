@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <numbers>
+#include <sys/stat.h>
 
 namespace {
 
@@ -243,6 +245,16 @@ TEST_F(Bounds, FailedLoadsSayWhy)
     EXPECT_EQ(pic.GetLoadError(), QStringLiteral("no such file"));
     EXPECT_FALSE(pic.Load(Write("text.bmp", "hello")));
     EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a BMP, JPEG, PNG, GIF or WMF picture"));
+    EXPECT_FALSE(pic.Load(Write("empty.jpg", QByteArray())));
+    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("the file is empty"));
+    // Neither a folder nor a pipe is read (a pipe without a writer would block).
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.jpg")));
+    EXPECT_FALSE(pic.Load(m_dir.filePath("folder.jpg")));
+    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a regular file"));
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(pic.Load(pipe));
+    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a regular file"));
     EXPECT_TRUE(pic.Load(Write("ok.gif", Gif(8, 8))));
     EXPECT_TRUE(pic.GetLoadError().isEmpty());
 }
