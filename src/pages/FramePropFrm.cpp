@@ -73,8 +73,12 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
         if (box->geometry().contains(m_cboFrameWidth->geometry().center()))
             boxRight = box->geometry().right();
     }
-    // What the longest entry needs, with the box's arrow and margins; the
-    // groups widen a little where the desktop's font is wider than the template's.
+    // What the longest entry needs, with the box's arrow and margins and a
+    // little room besides (the flat rings and the focus mark sit inside the
+    // field, and at a screen scale of 2 the text can come out a pixel or two
+    // wider than measured here); the groups widen a little where the desktop's
+    // font is wider than the template's.
+    constexpr int kSlack = 4;
     int need = 0;
     for (CFlatComboBox* combo : {m_cboFrameWidth, m_cboLineCount, m_cboLineStyle}) {
         QStyleOptionComboBox opt;
@@ -84,7 +88,7 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
             combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         for (int i = 0; i < combo->count(); ++i)
             need = std::max(need, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + combo->width() -
-                                      field.width());
+                                      field.width() + kSlack);
     }
     if (textRight > 0 && boxRight > 0) {
         const int left = std::min(m_cboFrameWidth->x(), textRight + 6);
