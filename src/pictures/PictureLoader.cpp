@@ -4,6 +4,7 @@
 #include "platform/NativePath.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -548,9 +550,14 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
     out = LoadedPicture();
     if (path.isEmpty())
         return Fail(out, QStringLiteral("no file name"));
-    // Only regular files: a FIFO or device would block or never end. Read in a
-    // few system calls: in a folder of small pictures, opening and reading
-    // costs as much as decoding.
+    // Only regular files: a FIFO or device would block or never end, and a
+    // picture's name comes from a label file, so anything else is not even
+    // opened (the reader checks the opened file again). Read in a few system
+    // calls: in a folder of small pictures, opening and reading costs as much
+    // as decoding.
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return Fail(out, QStringLiteral("not a regular file"));
     QByteArray data;
     bool tooLarge = false;
     if (!ReadRegularFile(path, kMaxPictureFileBytes, data, &tooLarge)) {
