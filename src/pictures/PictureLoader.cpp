@@ -4,8 +4,6 @@
 #include "platform/NativePath.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -552,26 +550,24 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
         return Fail(out, QStringLiteral("no file name"));
     // Only regular files: a FIFO or device would block or never end, and a
     // picture's name comes from a label file, so anything else is not even
-    // opened (the reader checks the opened file again). Read in a few system
-    // calls: in a folder of small pictures, opening and reading costs as much
-    // as decoding.
+    // opened (the reader checks the opened file again). The name's bytes are
+    // the file system's own, as everywhere else. Read in a few system calls:
+    // in a folder of small pictures, opening and reading costs as much as
+    // decoding.
     struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::stat(NativePath(path).constData(), &st) != 0) {
+        const int error = errno;
+        return Fail(out, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file")
+                                                             : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (!S_ISREG(st.st_mode))
         return Fail(out, QStringLiteral("not a regular file"));
     QByteArray data;
     bool tooLarge = false;
     if (!ReadRegularFile(path, kMaxPictureFileBytes, data, &tooLarge)) {
-        const int error = errno;
         if (tooLarge)
             return Fail(out, QStringLiteral("the file is too large"));
-        // Why, asked only now that it failed.
-        const QFileInfo info(path);
-        if (!info.exists())
-            return Fail(out, QStringLiteral("no such file"));
-        if (!info.isFile())
-            return Fail(out, QStringLiteral("not a regular file"));
-        return Fail(out, error ? QString::fromLocal8Bit(std::strerror(error))
-                               : QStringLiteral("the file could not be read whole"));
+        return Fail(out, QStringLiteral("the file could not be read whole"));
     }
     if (data.isEmpty())
         return Fail(out, QStringLiteral("the file is empty"));
