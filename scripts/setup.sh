@@ -10,8 +10,8 @@ PACKAGES=(
   # Qt (libgl-dev: required by Qt's GUI CMake package) and the X11 client library
   # the status bar's lock-key indicators ask
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 libgl-dev libx11-dev
-  # PNG export writes its rows through libpng; the thumbnail benchmark's plain
-  # libjpeg reference
+  # PNG export writes its rows through libpng; JPEGs decode through libjpeg
+  # (also the thumbnail benchmark's reference)
   libpng-dev libjpeg-dev
   # the metric twins of the fonts labels name, used by the renderer and its tests
   fonts-liberation fonts-dejavu-core

@@ -1,5 +1,6 @@
 #include "pictures/PictureLoader.h"
 
+#include "pictures/JpegDecoder.h"
 #include "pictures/WmfPlayer.h"
 #include "platform/NativePath.h"
 
@@ -364,6 +365,7 @@ bool CheckPng(const QByteArray& data, RasterHeader& hdr)
 // whole picture and we scale it down afterwards.
 struct DecodePlan {
     QSize decode; // what the decoder is asked for
+    int step = 1; // JPEG: the decoder's own shrink, 1/step, before any exact scaling
     std::int64_t peakBytes = 0;
 };
 
@@ -403,6 +405,7 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
         if (hinted && want != plan.decode)
             want = stepped;
         plan.decode = want;
+        plan.step = int(step);
         const std::int64_t out = std::int64_t(want.width()) * want.height();
         // A buffered file also keeps two bytes per pixel and component.
         plan.peakBytes =
@@ -419,27 +422,49 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
     return plan;
 }
 
+// Decodes with the toolkit's reader for the format, asked for the plan's size;
+// size is what the reader says the file holds.
+bool ReadWithToolkit(const QByteArray& data, PictureFormat format, QSize decode, const RasterHeader& hdr, QImage& image,
+                     QSize& size)
+{
+    const char* qtFormat = format == PictureFormat::Bmp    ? "bmp"
+                           : format == PictureFormat::Jpeg ? "jpeg"
+                           : format == PictureFormat::Gif  ? "gif"
+                                                           : "png";
+    QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, qtFormat);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
+    size = reader.size();
+    // The decoder must agree with what we counted.
+    if (!size.isValid() || size.isEmpty() || size.width() > hdr.width || size.height() > hdr.height)
+        return false;
+    if (decode != size)
+        reader.setScaledSize(decode);
+    image = reader.read();
+    return !image.isNull();
+}
+
 bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, LoadedPicture& out, std::int64_t maxPixels)
 {
     RasterHeader hdr;
-    const char* qtFormat = nullptr;
     bool ok = false;
     switch (format) {
     case PictureFormat::Bmp:
         ok = CheckBmp(data, hdr);
-        qtFormat = "bmp";
         break;
     case PictureFormat::Jpeg:
         ok = CheckJpeg(data, hdr);
-        qtFormat = "jpeg";
         break;
     case PictureFormat::Gif:
         ok = CheckGif(data, hdr);
-        qtFormat = "gif";
         break;
     case PictureFormat::Png:
         ok = CheckPng(data, hdr);
-        qtFormat = "png";
         break;
     default:
         break;
@@ -459,23 +484,22 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     if (plan.peakBytes > kMaxDecodeBytes)
         return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated));
 
-    QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    QImage image;
+    QSize size(int(hdr.width), int(hdr.height));
+    // Grey and colour JPEGs (nearly all of them) go straight to our pixel format;
+    // CMYK ones, and the other formats, through the toolkit's readers.
+    const JpegDecode direct =
+        format == PictureFormat::Jpeg ? DecodeJpeg(data, plan.step, kMaxDecodeBytes, image) : JpegDecode::NotHandled;
+    if (direct == JpegDecode::Failed)
         return Fail(out, Damaged());
-    QImageReader reader(&buffer, qtFormat);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(false);
-    reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
-    const QSize size = reader.size();
-    // The decoder must agree with what we counted.
-    if (!size.isValid() || size.isEmpty() || size.width() > hdr.width || size.height() > hdr.height)
+    if (direct == JpegDecode::Done) {
+        if (image.width() > hdr.width || image.height() > hdr.height)
+            return Fail(out, Damaged()); // the decoder must agree with what we counted
+        if (image.size() != plan.decode)
+            image = image.scaled(plan.decode, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else if (!ReadWithToolkit(data, format, plan.decode, hdr, image, size)) {
         return Fail(out, Damaged());
-    if (plan.decode != size)
-        reader.setScaledSize(plan.decode);
-    QImage image = reader.read();
-    if (image.isNull())
-        return Fail(out, Damaged());
+    }
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const std::int64_t decoded = std::int64_t(image.width()) * image.height();
     if (decoded > kMaxHeldPixels) {

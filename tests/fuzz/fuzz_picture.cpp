@@ -24,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     LoadedPicture pic;
-    // A modest pixel cap keeps each run quick; the checks before decoding are the same.
-    if (!LoadPictureData(bytes, QSize(80, 97), pic, 4'000'000))
+    // A modest pixel cap keeps each run quick; the checks before decoding are the
+    // same. Odd lengths load for a thumbnail (JPEGs shrink while decoding), even
+    // ones whole.
+    const QSize hint = size % 2 ? QSize(80, 97) : QSize();
+    if (!LoadPictureData(bytes, hint, pic, 4'000'000))
         return 0;
     if (!pic.source || pic.hmWidth <= 0 || pic.hmHeight <= 0)
         std::abort(); // success must come with a picture and a size
