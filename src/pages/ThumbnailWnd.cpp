@@ -563,10 +563,12 @@ private:
     // threads for everything the call carries (Qt's own event queue does too,
     // but through futexes a thread checker cannot see); the event that makes
     // the window empty its inbox carries nothing. Calls are made, and
-    // destroyed, on the user-interface thread.
-    template <typename F> void Post(F&& call)
+    // destroyed, on the user-interface thread. Only what changes the screen
+    // is urgent; the rest (thumbnails kept for later, cache drops) goes with
+    // the next wake-up.
+    template <typename F> void Post(F&& call, bool urgent = true)
     {
-        m_pWnd->m_inbox.Push(std::function<void()>(std::forward<F>(call)), m_pWnd);
+        m_pWnd->m_inbox.Push(std::function<void()>(std::forward<F>(call)), m_pWnd, urgent);
     }
 
     void Run()
@@ -595,6 +597,9 @@ private:
                     orderedFor = -1;
                 }
             }
+            // Thumbnails that were kept for later may be on screen now.
+            if (orderedFor == -1)
+                m_pWnd->m_inbox.Flush(m_pWnd);
             // The cache covers the names the window has been given so far.
             const int known = int(nextName);
             if (orderedFor != known) {
@@ -608,9 +613,10 @@ private:
                 const int i = order[next];
                 // Visible items come before the rest of the names; the rest of
                 // the cache waits for them, so the scroll range is complete early.
-                if (handedOver || (i >= view.top && i < view.top + view.visible)) {
+                const bool visible = i >= view.top && i < view.top + view.visible;
+                if (handedOver || visible) {
                     ++next;
-                    Decode(i);
+                    Decode(i, visible);
                     worked = true;
                     continue;
                 }
@@ -690,12 +696,13 @@ private:
             CThumbnailWnd* wnd = m_pWnd;
             const int generation = m_nGeneration;
             auto indices = std::make_shared<const std::vector<int>>(std::move(dropped));
-            Post([wnd, generation, indices] { wnd->OnItemsDropped(generation, *indices); });
+            Post([wnd, generation, indices] { wnd->OnItemsDropped(generation, *indices); }, false);
         }
         return thumbgrid::LoadOrder(view.top, view.visible, cache);
     }
 
-    void Decode(int i)
+    // Decodes item i; visible says whether it is on screen.
+    void Decode(int i, bool visible)
     {
         const QString path = m_strBase + m_names[size_t(i)];
         if (m_fnObserver)
@@ -709,7 +716,7 @@ private:
             // JPEGs shrink while decoding: a thumbnail never needs the full pixels.
             if (!picture.Load(path, QSize(kThumbWidth, kThumbHeight))) {
                 m_state[size_t(i)] = kFailed;
-                Post([wnd, generation, i] { wnd->OnItemFailed(generation, i); });
+                Post([wnd, generation, i] { wnd->OnItemFailed(generation, i); }, visible);
                 return;
             }
             fit = FitThumbnail(picture, kThumbWidth, kThumbHeight);
@@ -723,7 +730,8 @@ private:
             return;
         }
         m_state[size_t(i)] = kHeld;
-        Post([wnd, generation, i, thumb = std::move(thumb), fit] { wnd->OnItemLoaded(generation, i, thumb, fit); });
+        Post([wnd, generation, i, thumb = std::move(thumb), fit] { wnd->OnItemLoaded(generation, i, thumb, fit); },
+             visible);
     }
 
     static constexpr int kThumbWidth = thumbgrid::kThumbWidth;
@@ -905,17 +913,35 @@ void CThumbnailWnd::ClearItems()
     m_nCachedBytes = 0;
 }
 
-void CThumbnailWnd::Inbox::Push(std::function<void()> call, CThumbnailWnd* wnd)
+void CThumbnailWnd::Inbox::Push(std::function<void()> call, CThumbnailWnd* wnd, bool urgent)
 {
-    bool wasEmpty = false;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        wasEmpty = m_calls.empty();
         m_calls.push_back(std::move(call));
+        wake = !m_bWoken && (urgent || m_calls.size() >= kLazyCalls);
+        m_bWoken = m_bWoken || wake;
     }
-    // One wake-up for any number of calls made before the window gets to them.
-    if (wasEmpty)
-        QMetaObject::invokeMethod(wnd, "DrainInbox", Qt::QueuedConnection);
+    if (wake)
+        Wake(wnd);
+}
+
+void CThumbnailWnd::Inbox::Flush(CThumbnailWnd* wnd)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        wake = !m_bWoken && !m_calls.empty();
+        m_bWoken = m_bWoken || wake;
+    }
+    if (wake)
+        Wake(wnd);
+}
+
+void CThumbnailWnd::Inbox::Wake(CThumbnailWnd* wnd)
+{
+    QMetaObject::invokeMethod(
+        wnd, [wnd] { wnd->DrainInbox(); }, Qt::QueuedConnection);
 }
 
 std::vector<std::function<void()>> CThumbnailWnd::Inbox::Take()
@@ -923,6 +949,7 @@ std::vector<std::function<void()>> CThumbnailWnd::Inbox::Take()
     std::vector<std::function<void()>> calls;
     std::lock_guard<std::mutex> lock(m_mutex);
     calls.swap(m_calls);
+    m_bWoken = false;
     return calls;
 }
 

@@ -326,13 +326,23 @@ private:
     // loader sees its generation is past and does nothing.
     class Inbox {
     public:
-        // Any thread; the first call after the window emptied it wakes the window.
-        void Push(std::function<void()> call, CThumbnailWnd* wnd);
+        // Any thread. An urgent call wakes the window unless a wake-up is already
+        // on its way; others wait for the next one, or wake it once kLazyCalls
+        // have gathered: waking the user-interface thread costs the loader about
+        // as much as decoding a tiny picture.
+        void Push(std::function<void()> call, CThumbnailWnd* wnd, bool urgent);
+        // Wakes the window for any calls still waiting.
+        void Flush(CThumbnailWnd* wnd);
         std::vector<std::function<void()>> Take();
 
+        static constexpr size_t kLazyCalls = 16;
+
     private:
+        static void Wake(CThumbnailWnd* wnd);
+
         std::mutex m_mutex;
         std::vector<std::function<void()>> m_calls;
+        bool m_bWoken = false; // a wake-up is on its way and has not taken the calls yet
     };
     Inbox m_inbox;
     // Calls taken from the inbox and not yet run (DrainInbox runs a slice of them a turn).

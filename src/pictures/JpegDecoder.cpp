@@ -19,8 +19,12 @@ struct ErrorJump {
     std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
 }
 
-void NoOutput(j_common_ptr) { }
-void NoMessage(j_common_ptr, int) { }
+void NoOutput(j_common_ptr)
+{
+}
+void NoMessage(j_common_ptr, int)
+{
+}
 
 // QImage's 32-bit pixels are 0xffRRGGBB words, so their bytes in memory
 // depend on the machine's byte order.

@@ -114,8 +114,8 @@ std::string Difference(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int d =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             differing += d > 0;
             worst = std::max(worst, d);
         }
@@ -132,7 +132,7 @@ TEST(JpegDecoder, PixelsMatchTheToolkitReaderForEveryKindItTakes)
     const struct {
         Kind kind;
         const char* name;
-    } kinds[] = {{Kind::Colour420, "4:2:0"}, {Kind::Colour444, "4:4:4"}, {Kind::Colour422, "4:2:2"},
+    } kinds[] = {{Kind::Colour420, "4:2:0"}, {Kind::Colour444, "4:4:4"},         {Kind::Colour422, "4:2:2"},
                  {Kind::Grey, "grey"},       {Kind::Progressive, "progressive"}, {Kind::Rgb, "RGB"}};
     // Sizes that are and are not whole blocks, and one line high.
     const QSize sizes[] = {QSize(64, 48), QSize(97, 61), QSize(33, 1)};
