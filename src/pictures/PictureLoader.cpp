@@ -581,8 +581,7 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
     struct stat st { };
     if (::stat(NativePath(path).constData(), &st) != 0) {
         const int error = errno;
-        return Fail(out, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file")
-                                                             : QString::fromLocal8Bit(std::strerror(error)));
+        return Fail(out, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file") : ErrnoText(error));
     }
     if (!S_ISREG(st.st_mode))
         return Fail(out, QStringLiteral("not a regular file"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,13 @@ int OpenNative(const QString& path, int flags, mode_t mode)
         fd = ::open(name.constData(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+QString ErrnoText(int error)
+{
+    // The GNU strerror_r: the text may be in buf or a static string, never shared state.
+    char buf[256];
+    return QString::fromLocal8Bit(::strerror_r(error, buf, sizeof buf));
 }
 
 bool ReadRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, bool* tooLarge)

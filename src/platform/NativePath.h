@@ -28,6 +28,9 @@ QString TextFromArgument(const QString& argument);
 // descriptor or -1 with errno set.
 int OpenNative(const QString& path, int flags, mode_t mode = 0);
 
+// The system's text for an errno value; safe on any thread.
+QString ErrnoText(int error);
+
 // Reads a whole regular file into bytes, refusing anything else (a FIFO or a
 // device would block or never end) and anything larger than maxSize. On
 // failure returns false and sets *tooLarge when the size was the reason.

@@ -13,11 +13,6 @@
 
 namespace {
 
-QString ErrnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 QString KindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
