@@ -578,8 +578,9 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
     // the file system's own, as everywhere else. Read in a few system calls:
     // in a folder of small pictures, opening and reading costs as much as
     // decoding.
+    const QByteArray name = NativePath(path);
     struct stat st { };
-    if (::stat(NativePath(path).constData(), &st) != 0) {
+    if (::stat(name.constData(), &st) != 0) {
         const int error = errno;
         return Fail(out, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file") : ErrnoText(error));
     }
@@ -587,7 +588,7 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
         return Fail(out, QStringLiteral("not a regular file"));
     QByteArray data;
     bool tooLarge = false;
-    if (!ReadRegularFile(path, kMaxPictureFileBytes, data, &tooLarge)) {
+    if (!ReadRegularFileBytes(name, kMaxPictureFileBytes, data, &tooLarge)) {
         if (tooLarge)
             return Fail(out, QStringLiteral("the file is too large"));
         return Fail(out, QStringLiteral("the file could not be read whole"));

@@ -123,7 +123,11 @@ QString TextFromArgument(const QString& argument)
 
 int OpenNative(const QString& path, int flags, mode_t mode)
 {
-    const QByteArray name = NativePath(path);
+    return OpenNativeBytes(NativePath(path), flags, mode);
+}
+
+int OpenNativeBytes(const QByteArray& name, int flags, mode_t mode)
+{
     if (name.isEmpty()) {
         errno = ENOENT;
         return -1;
@@ -144,11 +148,16 @@ QString ErrnoText(int error)
 
 bool ReadRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, bool* tooLarge)
 {
+    return ReadRegularFileBytes(NativePath(path), maxSize, bytes, tooLarge);
+}
+
+bool ReadRegularFileBytes(const QByteArray& name, qint64 maxSize, QByteArray& bytes, bool* tooLarge)
+{
     if (tooLarge)
         *tooLarge = false;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the type is checked
     // on the descriptor itself, so the file cannot be swapped in between.
-    const int fd = OpenNative(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenNativeBytes(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st { };

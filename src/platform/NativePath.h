@@ -27,6 +27,8 @@ QString TextFromArgument(const QString& argument);
 // open(2) on the path's bytes, close-on-exec, retried on EINTR. Returns the
 // descriptor or -1 with errno set.
 int OpenNative(const QString& path, int flags, mode_t mode = 0);
+// The same on the bytes NativePath gave, for a caller that needs them too.
+int OpenNativeBytes(const QByteArray& name, int flags, mode_t mode = 0);
 
 // The system's text for an errno value; safe on any thread.
 QString ErrnoText(int error);
@@ -35,3 +37,4 @@ QString ErrnoText(int error);
 // device would block or never end) and anything larger than maxSize. On
 // failure returns false and sets *tooLarge when the size was the reason.
 bool ReadRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, bool* tooLarge = nullptr);
+bool ReadRegularFileBytes(const QByteArray& name, qint64 maxSize, QByteArray& bytes, bool* tooLarge = nullptr);
