@@ -940,8 +940,11 @@ void CThumbnailWnd::Inbox::Flush(CThumbnailWnd* wnd)
 
 void CThumbnailWnd::Inbox::Wake(CThumbnailWnd* wnd)
 {
-    QMetaObject::invokeMethod(
-        wnd, [wnd] { wnd->DrainInbox(); }, Qt::QueuedConnection);
+    // By name, not with a lambda: a functor posted from the loader thread is
+    // written there and read here with only the toolkit's own event-queue lock
+    // between, which the thread sanitizer cannot see. The calls themselves
+    // cross under the inbox's mutex.
+    QMetaObject::invokeMethod(wnd, "DrainInbox", Qt::QueuedConnection);
 }
 
 std::vector<std::function<void()>> CThumbnailWnd::Inbox::Take()
