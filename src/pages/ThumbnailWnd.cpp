@@ -1223,9 +1223,30 @@ void CThumbnailWnd::resizeEvent(QResizeEvent* event)
 void CThumbnailWnd::OnSize(int w, int h)
 {
     const thumbgrid::Layout layout = thumbgrid::LayoutFor(w, h);
+    const bool changed = layout.columns != m_nColumns || layout.visibleCount != m_nVisibleCount;
     m_nColumns = layout.columns;
     m_nVisibleCount = layout.visibleCount;
+    if (changed)
+        FitScrollRange();
     PublishView();
+}
+
+void CThumbnailWnd::FitScrollRange()
+{
+    // The window grows and shrinks with the page: a range kept from another
+    // size would scroll past the last row into an empty window, or not reach
+    // it. The row at the top stays there as far as the new range allows.
+    QScrollBar* bar = verticalScrollBar();
+    const int maximum = thumbgrid::ScrollMaximum(int(m_items.size()), m_nVisibleCount, m_nColumns);
+    const int row = std::min(m_nTopIndex / std::max(1, m_nColumns), maximum);
+    const int top = row * std::max(1, m_nColumns);
+    bar->setRange(0, maximum);
+    bar->setPageStep(std::max(1, m_nVisibleCount / std::max(1, m_nColumns)));
+    bar->setValue(row);
+    if (top != m_nTopIndex) {
+        m_nTopIndex = top;
+        viewport()->update();
+    }
 }
 
 void CThumbnailWnd::mousePressEvent(QMouseEvent* event)

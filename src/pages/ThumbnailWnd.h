@@ -288,6 +288,8 @@ private:
     void OnLoaderIdle(int generation);
     bool IsVisible(int i) const;
     void GrowScrollRange();
+    // Brings the range and the top row into line with a new layout.
+    void FitScrollRange();
 
     const int m_nCellWidth = thumbgrid::kCellWidth;
     const int m_nCellHeight = thumbgrid::kCellHeight;

@@ -415,6 +415,55 @@ TEST_F(ThumbWnd, DraggingAndWheelScroll)
     EXPECT_EQ(m_wnd->GetTopIndex(), 0);
 }
 
+// The window follows the page's size: the range fits each new size, and the
+// top row stays where it was as far as the new range lets it, so the view can
+// neither scroll past the last row nor lose it.
+TEST_F(ThumbWnd, ScrollRangeFollowsTheWindowSize)
+{
+    for (int i = 0; i < 4; ++i)
+        WritePicture(Path(QString("f%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
+    SetClientSize(200, 50); // no whole row fits: nothing is visible
+    Load(m_dir.path());
+    SetClientSize(200, 50); // the same width beside the scroll bar that came
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 2);
+    SetClientSize(200, 400); // 2 x 3 cells hold all four
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(m_wnd->GetTopIndex(), 0);
+
+    for (int i = 4; i < 20; ++i)
+        WritePicture(Path(QString("f%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
+    Load(m_dir.path());
+    SetClientSize(200, 400);
+    ASSERT_EQ(bar->maximum(), 7);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(5);
+    bar->setSliderDown(false);
+    ASSERT_EQ(m_wnd->GetTopIndex(), 10);
+
+    struct Size {
+        int height, maximum, position, top;
+        bool lastShows;
+    };
+    const Size sizes[] = {
+        {600, 5, 5, 10, true}, // 2 x 5: the top row stays, the last row is at the bottom
+        {800, 3, 3, 6, true},  // 2 x 7: the top row moves up so that no row below the last shows
+        {400, 7, 3, 6, false}, // back to 2 x 3: the top row stays
+    };
+    for (const Size& size : sizes) {
+        SetClientSize(200, size.height);
+        EXPECT_EQ(bar->maximum(), size.maximum) << size.height;
+        EXPECT_EQ(bar->value(), size.position) << size.height;
+        EXPECT_EQ(m_wnd->GetTopIndex(), size.top) << size.height;
+        EXPECT_EQ(m_wnd->GetCellRect(19).bottom() < m_wnd->viewport()->height(), size.lastShows) << size.height;
+    }
+    // Three columns: the row holding the old top item comes to the top.
+    SetClientSize(300, 400);
+    EXPECT_EQ(m_wnd->GetColumns(), 3);
+    EXPECT_EQ(m_wnd->GetTopIndex(), 6);
+    EXPECT_EQ(bar->value(), 2);
+}
+
 TEST_F(ThumbWnd, TransparentPartsShowBlack)
 {
     QFile::copy(kMiscDir + "/transparent.gif", Path("t.gif"));
