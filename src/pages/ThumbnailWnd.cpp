@@ -1,6 +1,7 @@
 #include "pages/ThumbnailWnd.h"
 
 #include "pictures/PictureLoader.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -418,8 +419,10 @@ void NameList::OrderRest(size_t first)
 
 QString NameList::Name(size_t pos) const
 {
+    // The file system's own bytes, kept as they are even where they are not UTF-8,
+    // so that the reader opens the file that was listed.
     const std::string_view bytes = Bytes(m_order[pos]);
-    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    return PathFromNative(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool IsAcceptedName(std::string_view bytes)
@@ -444,7 +447,7 @@ bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<
 {
     // readdir's entry types spare a stat per file, which on a large folder costs
     // far more than reading the directory itself.
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QByteArray path = NativePath(folder.isEmpty() ? QStringLiteral(".") : folder);
     DIR* dir = ::opendir(path.constData());
     if (!dir)
         return true; // missing or unreadable: no names

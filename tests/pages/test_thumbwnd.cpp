@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -462,6 +465,23 @@ TEST_F(ThumbWnd, ScrollRangeFollowsTheWindowSize)
     EXPECT_EQ(m_wnd->GetColumns(), 3);
     EXPECT_EQ(m_wnd->GetTopIndex(), 6);
     EXPECT_EQ(bar->value(), 2);
+}
+
+// A name whose bytes are not UTF-8 (say, from an old Latin-1 disk) is listed,
+// loaded and handed on under the bytes the file system knows it by.
+TEST_F(ThumbWnd, NameThatIsNotUtf8LoadsAndOpens)
+{
+    WritePicture(Path("plain.bmp"), 20, 20, QColor(255, 0, 0));
+    const QByteArray from = QFile::encodeName(Path("plain.bmp"));
+    const QByteArray to = QFile::encodeName(m_dir.path()) + "/caf\xe9.bmp";
+    ASSERT_EQ(::rename(from.constData(), to.constData()), 0);
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 1);
+    EXPECT_EQ(m_wnd->GetItemState(0), CThumbnailWnd::ItemState::Loaded);
+    CPicture picture;
+    EXPECT_TRUE(picture.Load(m_wnd->GetItemPath(0))) << picture.GetLoadError().toStdString();
+    m_wnd->SetFolder(QString());
+    ::unlink(to.constData()); // the temporary folder's clean-up cannot name it
 }
 
 TEST_F(ThumbWnd, TransparentPartsShowBlack)
