@@ -303,11 +303,12 @@ void NameList::Reserve(size_t bytes)
     m_order.reserve(bytes / 12);
 }
 
-void NameList::Add(std::string_view bytes)
+void NameList::Add(std::string_view bytes, bool regular)
 {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     m_byteStart.push_back(m_bytes.size());
     m_ascii.push_back(IsAscii(bytes) ? 1 : 0);
+    m_regular.push_back(regular ? 1 : 0);
     m_order.push_back(std::uint32_t(m_order.size()));
     m_keys.clear(); // made again when needed
     m_keyStart.clear();
@@ -470,7 +471,7 @@ bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<
             if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
                 continue;
         }
-        names.Add(name);
+        names.Add(name, entry->d_type == DT_REG);
     }
     ::closedir(dir);
     return !stopped;
@@ -661,6 +662,7 @@ private:
             return false;
         m_state.assign(m_list.Size(), kNone);
         m_names.reserve(m_list.Size());
+        m_regular.reserve(m_list.Size());
         return !m_bStop.load(std::memory_order_acquire);
     }
 
@@ -669,8 +671,10 @@ private:
     size_t HandOver(size_t first, size_t count)
     {
         const size_t last = std::min(m_list.Size(), first + count);
-        for (size_t k = first; k < last; ++k)
+        for (size_t k = first; k < last; ++k) {
             m_names.push_back(m_list.Name(k));
+            m_regular.push_back(m_list.IsRegular(k));
+        }
         auto batch = std::make_shared<const std::vector<QString>>(m_names.begin() + qsizetype(first),
                                                                   m_names.begin() + qsizetype(last));
         const bool done = last >= m_list.Size();
@@ -717,7 +721,9 @@ private:
         QImage thumb;
         try {
             // JPEGs shrink while decoding: a thumbnail never needs the full pixels.
-            if (!picture.Load(path, QSize(kThumbWidth, kThumbHeight))) {
+            // A file the listing found regular is opened without looking it up again.
+            const PictureFileType type = m_regular[size_t(i)] ? PictureFileType::Listed : PictureFileType::Unchecked;
+            if (!picture.Load(path, QSize(kThumbWidth, kThumbHeight), type)) {
                 m_state[size_t(i)] = kFailed;
                 Post([wnd, generation, i] { wnd->OnItemFailed(generation, i); }, visible);
                 return;
@@ -758,6 +764,7 @@ private:
     // The loader thread's own state.
     thumbgrid::NameList m_list;
     std::vector<QString> m_names; // those handed over, in order
+    std::vector<bool> m_regular;  // per handed-over name: listed as a regular file
     std::vector<std::uint8_t> m_state;
     thumbgrid::Range m_cache;
 };

@@ -95,7 +95,8 @@ class NameList {
 public:
     // Room for names of about this many bytes in all (a hint: the list grows as needed).
     void Reserve(size_t bytes);
-    void Add(std::string_view bytes);
+    // regular: the folder listing said the entry is a regular file.
+    void Add(std::string_view bytes, bool regular = false);
     size_t Size() const { return m_order.size(); }
     // Brings the k first names into place, in order; the rest follow unordered.
     void OrderFirst(size_t k);
@@ -103,6 +104,8 @@ public:
     void OrderRest(size_t first);
     // The name at position pos of the order.
     QString Name(size_t pos) const;
+    // Whether the listing said the entry at position pos is a regular file.
+    bool IsRegular(size_t pos) const { return m_regular[m_order[pos]] != 0; }
 
 private:
     // Name i's sort key, appended to out.
@@ -118,6 +121,7 @@ private:
     std::vector<char16_t> m_keys;   // empty until MakeKeys
     std::vector<size_t> m_keyStart; // likewise
     std::vector<std::uint8_t> m_ascii;
+    std::vector<std::uint8_t> m_regular;
     std::vector<std::uint32_t> m_order;
 };
 // True for the file names the browser lists (IsAcceptedPath), from their bytes.

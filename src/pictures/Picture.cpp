@@ -37,7 +37,7 @@ void CPicture::TakeSource(std::shared_ptr<const PictureSource> source, std::int3
     m_bLoaded = true;
 }
 
-bool CPicture::Load(QString path, QSize decodeHint)
+bool CPicture::Load(QString path, QSize decodeHint, PictureFileType type)
 {
     m_strPath = path;
     m_pPicture.reset();
@@ -45,7 +45,7 @@ bool CPicture::Load(QString path, QSize decodeHint)
     m_strLoadError.clear();
 
     LoadedPicture loaded;
-    if (!LoadPictureFile(path, decodeHint, loaded) || !loaded.source) {
+    if (!LoadPictureFile(path, decodeHint, loaded, type) || !loaded.source) {
         m_strLoadError = loaded.error;
         return false;
     }

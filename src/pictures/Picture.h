@@ -8,6 +8,7 @@
 // share that source instead of reading the file again, so a copy costs a few
 // words and may be handed to another thread; one object itself is not meant to
 // be loaded on one thread while another reads it.
+#include "pictures/PictureFileType.h"
 #include "platform/DrawContext.h"
 
 #include <QSize>
@@ -36,7 +37,8 @@ public:
     // The path is remembered even when the load fails. decodeHint, when valid,
     // lets a raster decoder shrink on load to the size that fits it (thumbnails);
     // the reported sizes are always those of the file.
-    bool Load(QString path, QSize decodeHint = QSize());
+    // type: what the caller knows of the file (PictureFileType).
+    bool Load(QString path, QSize decodeHint = QSize(), PictureFileType type = PictureFileType::Unchecked);
 
     // Draws the whole picture into (x, y, cx, cy) in dc's logical units; cx or cy
     // of 0 means m_nWidth / m_nHeight. False only when no picture is held.

@@ -567,7 +567,7 @@ bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& ou
     return true;
 }
 
-bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
+bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out, PictureFileType type)
 {
     out = LoadedPicture();
     if (path.isEmpty())
@@ -579,16 +579,21 @@ bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out)
     // in a folder of small pictures, opening and reading costs as much as
     // decoding.
     const QByteArray name = NativePath(path);
-    struct stat st { };
-    if (::stat(name.constData(), &st) != 0) {
-        const int error = errno;
-        return Fail(out, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file") : ErrnoText(error));
+    if (type == PictureFileType::Unchecked) {
+        struct stat st { };
+        if (::stat(name.constData(), &st) != 0) {
+            const int error = errno;
+            return Fail(out, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file") : ErrnoText(error));
+        }
+        if (!S_ISREG(st.st_mode))
+            return Fail(out, QStringLiteral("not a regular file"));
     }
-    if (!S_ISREG(st.st_mode))
-        return Fail(out, QStringLiteral("not a regular file"));
     QByteArray data;
     bool tooLarge = false;
     if (!ReadRegularFileBytes(name, kMaxPictureFileBytes, data, &tooLarge)) {
+        // Gone or changed since it was listed: the look-up says why.
+        if (type == PictureFileType::Listed)
+            return LoadPictureFile(path, decodeHint, out, PictureFileType::Unchecked);
         if (tooLarge)
             return Fail(out, QStringLiteral("the file is too large"));
         return Fail(out, QStringLiteral("the file could not be read whole"));

@@ -3,6 +3,7 @@
 // their content (BMP, JPEG, PNG, GIF, WMF), never by their name, and are treated as
 // untrusted: damaged, truncated or absurdly large ones fail within bounded time
 // and memory. Safe to call from several threads at once.
+#include "pictures/PictureFileType.h"
 #include "platform/DrawContext.h"
 
 #include <QByteArray>
@@ -53,7 +54,9 @@ PictureFormat SniffPictureFormat(const QByteArray& data);
 // damaged or absurdly large file; never throws. decodeHint, when valid, lets a
 // JPEG decode shrink to the largest size that fits inside it (aspect kept); the
 // reported HIMETRIC size is always the file's.
-bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out);
+// type says what the caller already knows of the file (see PictureFileType).
+bool LoadPictureFile(const QString& path, QSize decodeHint, LoadedPicture& out,
+                     PictureFileType type = PictureFileType::Unchecked);
 
 // The same from bytes in memory. maxPixels caps the raster size decoded.
 bool LoadPictureData(const QByteArray& data, QSize decodeHint, LoadedPicture& out,

@@ -170,6 +170,8 @@ bool ReadRegularFileBytes(const QByteArray& name, qint64 maxSize, QByteArray& by
     QByteArray data;
     if (ok) {
         // Read to the end even if the file grew since fstat, but never past maxSize + 1.
+        // A read that ends short at the size fstat gave has met the end of the
+        // file: asking again only to be told so would cost one call per file.
         data.resize(qsizetype(st.st_size) + 1);
         qsizetype got = 0;
         for (;;) {
@@ -188,6 +190,8 @@ bool ReadRegularFileBytes(const QByteArray& name, qint64 maxSize, QByteArray& by
             if (n == 0)
                 break;
             got += n;
+            if (got == qsizetype(st.st_size) && got < data.size())
+                break;
         }
         if (ok && got > maxSize) {
             if (tooLarge)

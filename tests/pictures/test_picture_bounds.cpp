@@ -238,25 +238,33 @@ TEST_F(Bounds, TopDownBmpReadsLikeBottomUp)
     EXPECT_FALSE(LoadPictureData(BmpFile(4, -4, 8, 1, Grey256(), QByteArray("\0\1", 2)), QSize(), loaded));
 }
 
+// The same reasons whether the name is looked up first or, as the picture
+// browser does for what its folder listing found regular, opened at once.
 TEST_F(Bounds, FailedLoadsSayWhy)
 {
-    CPicture pic;
-    EXPECT_FALSE(pic.Load(m_dir.filePath("missing.bmp")));
-    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("no such file"));
-    EXPECT_FALSE(pic.Load(Write("text.bmp", "hello")));
-    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a BMP, JPEG, PNG, GIF or WMF picture"));
-    EXPECT_FALSE(pic.Load(Write("empty.jpg", QByteArray())));
-    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("the file is empty"));
-    // Neither a folder nor a pipe is read (a pipe without a writer would block).
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.jpg")));
-    EXPECT_FALSE(pic.Load(m_dir.filePath("folder.jpg")));
-    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a regular file"));
     const QString pipe = m_dir.filePath(QStringLiteral("pipe.jpg"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    EXPECT_FALSE(pic.Load(pipe));
-    EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a regular file"));
-    EXPECT_TRUE(pic.Load(Write("ok.gif", Gif(8, 8))));
-    EXPECT_TRUE(pic.GetLoadError().isEmpty());
+    const QString text = Write("text.bmp", "hello");
+    const QString empty = Write("empty.jpg", QByteArray());
+    const QString good = Write("ok.gif", Gif(8, 8));
+    for (const PictureFileType type : {PictureFileType::Unchecked, PictureFileType::Listed}) {
+        SCOPED_TRACE(int(type));
+        CPicture pic;
+        EXPECT_FALSE(pic.Load(m_dir.filePath("missing.bmp"), QSize(), type));
+        EXPECT_EQ(pic.GetLoadError(), QStringLiteral("no such file"));
+        EXPECT_FALSE(pic.Load(text, QSize(), type));
+        EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a BMP, JPEG, PNG, GIF or WMF picture"));
+        EXPECT_FALSE(pic.Load(empty, QSize(), type));
+        EXPECT_EQ(pic.GetLoadError(), QStringLiteral("the file is empty"));
+        // Neither a folder nor a pipe is read (a pipe without a writer would block).
+        EXPECT_FALSE(pic.Load(m_dir.filePath("folder.jpg"), QSize(), type));
+        EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a regular file"));
+        EXPECT_FALSE(pic.Load(pipe, QSize(), type));
+        EXPECT_EQ(pic.GetLoadError(), QStringLiteral("not a regular file"));
+        EXPECT_TRUE(pic.Load(good, QSize(), type));
+        EXPECT_TRUE(pic.GetLoadError().isEmpty());
+    }
 }
 
 // Object creations take the lowest free slot; a million of them stay linear
