@@ -1,7 +1,7 @@
 // Thumbnail loading figures for one folder, the window's loader side by side
 // with the strategy it replaced:
 //
-//   bench_thumbs FOLDER
+//   bench_thumbs FOLDER [--rounds N]
 //
 // "before" is the earlier strategy, rebuilt here as a model: the folder is
 // listed on the user-interface thread inside SetFolder, every item gets a full
@@ -17,7 +17,10 @@
 // loader thread's per file, and the user-interface thread's longest step
 // between two ticks. When built with libjpeg the folder's JPEGs are also
 // decoded at 1/8 scale with libjpeg alone: the floor any thumbnail loader works
-// against.
+// against. With --rounds N the loader's run and the floor are then repeated N
+// times more, one after the other, and the median of the N ratios of their CPU
+// times per file is printed with its range: a shared machine's load changes
+// from one moment to the next, and each ratio is taken at one moment.
 #include "pages/ThumbnailWnd.h"
 #include "pictures/Picture.h"
 
@@ -462,6 +465,14 @@ int main(int argc, char** argv)
     }
     if (argc >= 4 && QByteArray(argv[2]) == "--one")
         return RunOne(app, folder, QByteArray(argv[3]) == "before");
+    int rounds = 0;
+    if (argc >= 4 && QByteArray(argv[2]) == "--rounds") {
+        rounds = std::atoi(argv[3]);
+        if (rounds < 1) {
+            std::fprintf(stderr, "--rounds needs a count of at least 1\n");
+            return 2;
+        }
+    }
 
     const QMap<QString, QString> before = RunChild(argv[0], folder, "before");
     const QMap<QString, QString> after = RunChild(argv[0], folder, "after");
@@ -519,6 +530,20 @@ int main(int argc, char** argv)
     if (baseCpuPer > 0)
         std::printf("%-42s %14s %14.2f\n", "loader CPU per file / floor CPU", "",
                     after.value("loader_cpu_per_file_ms").toDouble() / baseCpuPer);
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const QMap<QString, QString> again = RunChild(argv[0], folder, "after");
+        double cpuMs = 0;
+        int n = 0;
+        DecodeFolderEighth(folder, std::max(1, again.value(QStringLiteral("decoded")).toInt()), n, cpuMs);
+        if (n > 0 && cpuMs > 0)
+            ratios.push_back(again.value("loader_cpu_per_file_ms").toDouble() / (cpuMs / n));
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-42s %14s %14.2f (%.2f-%.2f over %zu rounds)\n", "the same, median", "",
+                    ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
+    }
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif
