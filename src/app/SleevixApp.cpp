@@ -296,7 +296,8 @@ void CSleevixApp::OnAppExit()
 
 void CSleevixApp::OnAppAbout()
 {
-    CAboutDlg dlg;
+    // Owned by the main window, so that the window manager keeps the two together.
+    CAboutDlg dlg(m_pMainFrame.get());
     dlg.DoModal();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,8 +35,13 @@ int CFolderDialog::DoModal()
     // folder selected; embedded as a widget so the status line has a place of
     // its own below it.
     // A title and a close button only: minimised, the modal chooser would leave
-    // the program blocked behind nothing.
-    QDialog frame(m_pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // the program blocked behind nothing. Asked for without an owner, it still
+    // belongs to the program's active window, as a window manager expects of a
+    // modal dialog: kept above that window, and minimised together with it
+    // (some window managers give every dialog a minimise button) rather than
+    // alone, with the program waiting for it behind nothing.
+    QWidget* owner = m_pOwner ? m_pOwner : QApplication::activeWindow();
+    QDialog frame(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowCloseButtonHint);
     frame.setWindowTitle(m_strTitle);
     auto* layout = new QVBoxLayout(&frame);
@@ -83,7 +89,7 @@ int CFolderDialog::DoModal()
     chooser->setSizeGripEnabled(false);
     const QFontMetrics fm(frame.font());
     QSize size = QSize(fm.averageCharWidth() * 110, fm.height() * 32).expandedTo(frame.minimumSizeHint());
-    if (const QScreen* screen = m_pOwner ? m_pOwner->screen() : frame.screen())
+    if (const QScreen* screen = owner ? owner->screen() : frame.screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     frame.setFixedSize(size);
 

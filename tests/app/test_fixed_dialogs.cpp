@@ -1,13 +1,20 @@
 // Fixed-size dialogs ask the window manager for a title and a close button
 // only: no minimise or maximise buttons. The folder chooser is one of them.
+// Modal dialogs belong to the program's window, also those made without one.
 #include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "app/SleevixApp.h"
 #include "color/ColorPickerDlg.h"
 #include "pages/FolderDialog.h"
 #include "pages/FramePropertiesDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +75,47 @@ TEST(FixedDialogs, TheFolderChooserIsFixedWithoutMinimiseOrMaximiseButtons)
     });
     EXPECT_EQ(folder.DoModal(), IDCANCEL);
     EXPECT_TRUE(checked);
+}
+
+// A window manager keeps a modal dialog above the window it belongs to and
+// minimises the two together; a dialog that belongs to no window can be
+// minimised alone, leaving the program blocked behind nothing. The About box
+// and the folder chooser (which the Image page opens without an owner) run
+// while the main window is active.
+TEST(FixedDialogs, ModalDialogsBelongToTheMainWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    CSleevixApp app;
+    ASSERT_TRUE(app.InitInstance(ShellCommand{}));
+    CMainFrame* frame = app.GetMainFrame();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    auto expectOwned = [&](const char* name, bool& checked) {
+        QTimer::singleShot(0, [&, name] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr) << name;
+            ASSERT_NE(modal->windowHandle(), nullptr) << name;
+            EXPECT_EQ(modal->windowHandle()->transientParent(), frame->windowHandle()) << name;
+            checked = true;
+            modal->close();
+        });
+    };
+    bool about = false;
+    expectOwned("about", about);
+    app.OnAppAbout();
+    EXPECT_TRUE(about);
+
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    bool chooser = false;
+    CFolderDialog folder(QDir::tempPath(), QStringLiteral("Select folder with images"));
+    expectOwned("folder chooser", chooser);
+    EXPECT_EQ(folder.DoModal(), IDCANCEL);
+    EXPECT_TRUE(chooser);
 }
 
 } // namespace
