@@ -42,7 +42,7 @@ int CFolderDialog::DoModal()
     // alone, with the program waiting for it behind nothing.
     QWidget* owner = m_pOwner ? m_pOwner : QApplication::activeWindow();
     QDialog frame(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint);
+                             Qt::WindowCloseButtonHint);
     frame.setWindowTitle(m_strTitle);
     auto* layout = new QVBoxLayout(&frame);
     auto* chooser = new QFileDialog(&frame, m_strTitle);
