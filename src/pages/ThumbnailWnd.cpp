@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -97,9 +98,15 @@ int RowChange(int d, int columns)
     return d > 0 ? rows + 1 : rows - 1;
 }
 
-int CacheItems(int visibleCount, qint64 budgetBytes)
+qreal ThumbnailScale(qreal devicePixelRatio)
 {
-    const qint64 byBudget = std::max<qint64>(0, budgetBytes) / kThumbBytes;
+    return std::isfinite(devicePixelRatio) ? std::clamp<qreal>(devicePixelRatio, 1.0, 4.0) : 1.0;
+}
+
+int CacheItems(int visibleCount, qint64 budgetBytes, qreal scale)
+{
+    const qreal s = ThumbnailScale(scale);
+    const qint64 byBudget = std::max<qint64>(0, budgetBytes) / qint64(std::ceil(double(kThumbBytes) * s * s));
     const qint64 byScreens = 3 * qint64(std::max(0, visibleCount));
     return int(std::clamp<qint64>(std::max(byBudget, byScreens), 1, 1 << 30));
 }
@@ -506,10 +513,10 @@ public:
         bool operator==(const View&) const = default;
     };
 
-    Loader(CThumbnailWnd* wnd, int generation, QString folder, QString base, qint64 budget, LoadObserver observer,
-           View view)
+    Loader(CThumbnailWnd* wnd, int generation, QString folder, QString base, qint64 budget, qreal scale,
+           LoadObserver observer, View view)
         : m_pWnd(wnd), m_nGeneration(generation), m_strFolder(std::move(folder)), m_strBase(std::move(base)),
-          m_nBudget(budget), m_fnObserver(std::move(observer)), m_view(view)
+          m_nBudget(budget), m_dScale(thumbgrid::ThumbnailScale(scale)), m_fnObserver(std::move(observer)), m_view(view)
     {
     }
     ~Loader() { Stop(); }
@@ -690,7 +697,7 @@ private:
     std::vector<int> MoveCache(View view, int n)
     {
         const thumbgrid::Range cache =
-            thumbgrid::CacheRange(view.top, view.visible, n, thumbgrid::CacheItems(view.visible, m_nBudget));
+            thumbgrid::CacheRange(view.top, view.visible, n, thumbgrid::CacheItems(view.visible, m_nBudget, m_dScale));
         std::vector<int> dropped;
         for (int i = m_cache.first; i < m_cache.last && i < n; ++i) {
             if (m_state[size_t(i)] == kHeld && !cache.Contains(i)) {
@@ -723,13 +730,14 @@ private:
             // JPEGs shrink while decoding: a thumbnail never needs the full pixels.
             // A file the listing found regular is opened without looking it up again.
             const PictureFileType type = m_regular[size_t(i)] ? PictureFileType::Listed : PictureFileType::Unchecked;
-            if (!picture.Load(path, QSize(kThumbWidth, kThumbHeight), type)) {
+            if (!picture.Load(path, m_pixelBox, type)) {
                 m_state[size_t(i)] = kFailed;
                 Post([wnd, generation, i] { wnd->OnItemFailed(generation, i); }, visible);
                 return;
             }
+            // The cell's size in logical pixels, the thumbnail's in the screen's.
             fit = FitThumbnail(picture, kThumbWidth, kThumbHeight);
-            thumb = MakeThumbnail(picture, fit);
+            thumb = MakeThumbnail(picture, FitThumbnail(picture, m_pixelBox.width(), m_pixelBox.height()));
         } catch (...) {
             m_state[size_t(i)] = kBroken; // stays pending, with its cross
             return;
@@ -751,6 +759,8 @@ private:
     const QString m_strFolder;
     const QString m_strBase;
     const qint64 m_nBudget;
+    const qreal m_dScale; // thumbnail pixels per logical pixel
+    const QSize m_pixelBox{int(std::ceil(kThumbWidth * m_dScale)), int(std::ceil(kThumbHeight* m_dScale))};
     const LoadObserver m_fnObserver;
 
     std::atomic<bool> m_bStop{false};
@@ -888,8 +898,8 @@ void CThumbnailWnd::SetFolder(QString folder)
     m_strSearchPattern = folder + (folder.endsWith(QLatin1Char('/')) ? QStringLiteral("*") : QStringLiteral("/*"));
     m_nSelected = 0;
     m_strFolderBase = FolderBase(folder);
-    m_loader = std::make_unique<Loader>(this, m_nGeneration, folder, m_strFolderBase, m_nCacheBudget, m_fnLoadObserver,
-                                        Loader::View{m_nTopIndex, m_nVisibleCount});
+    m_loader = std::make_unique<Loader>(this, m_nGeneration, folder, m_strFolderBase, m_nCacheBudget, ThumbnailScale(),
+                                        m_fnLoadObserver, Loader::View{m_nTopIndex, m_nVisibleCount});
     if (!m_loader->Start())
         m_loader.reset(); // no thread: the window stays empty
 }
@@ -900,6 +910,11 @@ void CThumbnailWnd::StopLoader()
         m_loader->Stop();
         m_loader.reset();
     }
+}
+
+qreal CThumbnailWnd::ThumbnailScale() const
+{
+    return thumbgrid::ThumbnailScale(m_dThumbnailScale > 0 ? m_dThumbnailScale : devicePixelRatioF());
 }
 
 bool CThumbnailWnd::IsLoaderRunning() const
@@ -1188,8 +1203,14 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
         const THUMBITEM& item = m_items[size_t(i)];
         const QRect area = thumbgrid::ImageArea(cell);
         if (item.state == ItemState::Loaded) {
-            if (!item.image.isNull())
-                painter.drawImage(thumbgrid::ThumbnailOrigin(cell, item.cx, item.cy), item.image);
+            if (!item.image.isNull()) {
+                const QPoint origin = thumbgrid::ThumbnailOrigin(cell, item.cx, item.cy);
+                // Made with more pixels on a screen scaled up: into its logical size, pixel for pixel there.
+                if (item.image.size() == QSize(item.cx, item.cy))
+                    painter.drawImage(origin, item.image);
+                else
+                    painter.drawImage(QRect(origin, QSize(item.cx, item.cy)), item.image);
+            }
         } else if (item.state == ItemState::Failed) {
             painter.setPen(pal.color(QPalette::WindowText));
             painter.setFont(font());

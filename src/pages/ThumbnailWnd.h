@@ -62,8 +62,12 @@ int RowChange(int d, int columns);
 // Bytes of one full-size thumbnail (80 x 97, 32 bits a pixel).
 constexpr qint64 kThumbBytes = qint64(kThumbWidth) * kThumbHeight * 4;
 // Items whose thumbnails are kept: three screens or budgetBytes worth of full-size
-// thumbnails, whichever is more (at least one).
-int CacheItems(int visibleCount, qint64 budgetBytes);
+// thumbnails, whichever is more (at least one). scale: the thumbnails' pixels per
+// logical pixel (see SetThumbnailScale), which makes each of them scale^2 as large.
+int CacheItems(int visibleCount, qint64 budgetBytes, qreal scale = 1.0);
+// The pixels per logical pixel thumbnails are made with: a device pixel ratio,
+// bounded to [1, 4].
+qreal ThumbnailScale(qreal devicePixelRatio);
 // The items [first, last) that keep their thumbnails: the visible ones and the
 // rest of the cache split evenly above and below, moved inside [0, items).
 struct Range {
@@ -194,7 +198,12 @@ public:
     // The cache keeps three screens or this many bytes of thumbnails, whichever
     // is more (32 MB unless set). Takes effect with the next SetFolder.
     void SetCacheBudget(qint64 bytes) { m_nCacheBudget = bytes; }
-    int GetCacheItems() const { return thumbgrid::CacheItems(m_nVisibleCount, m_nCacheBudget); }
+    int GetCacheItems() const { return thumbgrid::CacheItems(m_nVisibleCount, m_nCacheBudget, ThumbnailScale()); }
+    // Thumbnails are made with this many pixels per logical pixel, so that they
+    // are sharp on a screen scaled up: the window's device pixel ratio unless set
+    // (0 goes back to that). Takes effect with the next SetFolder.
+    void SetThumbnailScale(qreal scale) { m_dThumbnailScale = scale; }
+    qreal ThumbnailScale() const;
     int GetTopIndex() const { return m_nTopIndex; }
     int GetColumns() const { return m_nColumns; }
     int GetVisibleCount() const { return m_nVisibleCount; }
@@ -326,6 +335,7 @@ private:
     bool m_bNamesComplete = false;
     QTimer m_takeNamesTimer;
     qint64 m_nCacheBudget = 32ll * 1024 * 1024;
+    qreal m_dThumbnailScale = 0; // 0: the device pixel ratio
 
     // The loader's calls waiting for the user-interface thread. It outlives any
     // loader (each is joined before the window goes); a call from an older

@@ -150,16 +150,20 @@ TEST(ThumbGrid, CacheSizeIsThreeScreensOrTheBudget)
         int visible;
         qint64 budget;
         int items;
+        qreal scale = 1.0;
     };
     const Case cases[] = {
-        {6, 32ll * 1024 * 1024, 1081},   // 32 MB of 80 x 97 thumbnails
-        {6, 0, 18},                      // three screens
-        {400, 32ll * 1024 * 1024, 1200}, // a large window: three screens are more
-        {0, 0, 1},                       // never empty
-        {6, 31040 * 20 + 31039, 20},     // whole thumbnails only
+        {6, 32ll * 1024 * 1024, 1081},      // 32 MB of 80 x 97 thumbnails
+        {6, 0, 18},                         // three screens
+        {400, 32ll * 1024 * 1024, 1200},    // a large window: three screens are more
+        {0, 0, 1},                          // never empty
+        {6, 31040 * 20 + 31039, 20},        // whole thumbnails only
+        {6, 32ll * 1024 * 1024, 270, 2.0},  // a screen scaled by 2: four times the pixels each
+        {6, 32ll * 1024 * 1024, 1081, 0.5}, // never fewer pixels than the cell
+        {6, 32ll * 1024 * 1024, 67, 9.0},   // at most 4 pixels per logical pixel
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CacheItems(c.visible, c.budget), c.items) << c.visible << " " << c.budget;
+        EXPECT_EQ(CacheItems(c.visible, c.budget, c.scale), c.items) << c.visible << " " << c.budget << " " << c.scale;
 }
 
 TEST(ThumbGrid, CacheRangeAroundTheView)

@@ -484,6 +484,44 @@ TEST_F(ThumbWnd, NameThatIsNotUtf8LoadsAndOpens)
     ::unlink(to.constData()); // the temporary folder's clean-up cannot name it
 }
 
+// On a screen scaled up, thumbnails are made with that many more pixels and
+// drawn into the same cells, so they are sharp there; a small picture is never
+// enlarged to get them.
+TEST_F(ThumbWnd, ThumbnailsHaveTheScreensPixels)
+{
+    WritePicture(Path("a_large.bmp"), 200, 150, QColor(255, 0, 0));
+    WritePicture(Path("b_medium.bmp"), 100, 75, QColor(0, 0, 255));
+    WritePicture(Path("c_small.bmp"), 20, 20, QColor(0, 160, 0));
+    m_wnd->SetThumbnailScale(2.0);
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 3);
+    struct Case {
+        QSize cell, pixels;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {QSize(80, 60), QSize(160, 120), QColor(255, 0, 0)},
+        {QSize(80, 60), QSize(100, 75), QColor(0, 0, 255)},
+        {QSize(20, 20), QSize(20, 20), QColor(0, 160, 0)},
+    };
+    const QImage screen = Screen();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded);
+        EXPECT_EQ(m_wnd->GetThumbSize(i), cases[i].cell);
+        EXPECT_EQ(m_wnd->GetThumbnail(i).size(), cases[i].pixels);
+        // Drawn into its cell at the cell's size, whatever its pixels.
+        const QPoint origin =
+            thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(i), cases[i].cell.width(), cases[i].cell.height());
+        const QRect drawn(origin, cases[i].cell);
+        EXPECT_TRUE(Near(screen.pixel(drawn.topLeft() + QPoint(1, 1)), cases[i].colour));
+        EXPECT_TRUE(Near(screen.pixel(drawn.bottomRight() - QPoint(1, 1)), cases[i].colour));
+        EXPECT_FALSE(Near(screen.pixel(drawn.bottomRight() + QPoint(2, 2)), cases[i].colour));
+    }
+    // The cache counts the larger thumbnails against its budget.
+    EXPECT_EQ(m_wnd->GetCacheItems(), thumbgrid::CacheItems(m_wnd->GetVisibleCount(), 32ll * 1024 * 1024, 2.0));
+}
+
 TEST_F(ThumbWnd, TransparentPartsShowBlack)
 {
     QFile::copy(kMiscDir + "/transparent.gif", Path("t.gif"));
