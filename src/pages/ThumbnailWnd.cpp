@@ -1267,17 +1267,22 @@ void CThumbnailWnd::FitScrollRange()
     // The window grows and shrinks with the page: a range kept from another
     // size would scroll past the last row into an empty window, or not reach
     // it. The row at the top stays there as far as the new range allows.
-    QScrollBar* bar = verticalScrollBar();
-    const int maximum = thumbgrid::ScrollMaximum(int(m_items.size()), m_nVisibleCount, m_nColumns);
-    const int row = std::min(m_nTopIndex / std::max(1, m_nColumns), maximum);
-    const int top = row * std::max(1, m_nColumns);
-    bar->setRange(0, maximum);
-    bar->setPageStep(std::max(1, m_nVisibleCount / std::max(1, m_nColumns)));
-    bar->setValue(row);
-    if (top != m_nTopIndex) {
-        m_nTopIndex = top;
+    const int columns = std::max(1, m_nColumns);
+    const int visible = m_nVisibleCount;
+    const int maximum = thumbgrid::ScrollMaximum(int(m_items.size()), visible, columns);
+    const int row = std::min(m_nTopIndex / columns, maximum);
+    if (row * columns != m_nTopIndex) {
+        m_nTopIndex = row * columns;
         viewport()->update();
     }
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(std::max(1, visible / columns));
+    // A scroll bar that shows or hides here resizes the viewport, which lays the
+    // grid out again and comes back here: then that call has the last word.
+    bar->setRange(0, maximum);
+    if (m_nColumns != columns || m_nVisibleCount != visible)
+        return;
+    bar->setValue(row);
 }
 
 void CThumbnailWnd::mousePressEvent(QMouseEvent* event)

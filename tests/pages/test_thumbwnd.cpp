@@ -467,6 +467,37 @@ TEST_F(ThumbWnd, ScrollRangeFollowsTheWindowSize)
     EXPECT_EQ(bar->value(), 2);
 }
 
+// Where the scroll bar's own width decides the number of columns, the grid is
+// laid out again each time it shows or hides: range, position and top row
+// still agree, and the last item can be reached.
+TEST_F(ThumbWnd, ScrollBarThatTakesAColumnLeavesTheGridConsistent)
+{
+    for (int i = 0; i < 7; ++i)
+        WritePicture(Path(QString("g%1.bmp").arg(i)), 20, 20, QColor(255, 0, 0));
+    SetClientSize(195, 340); // two columns of three rows, as long as no scroll bar takes its width
+    Load(m_dir.path());
+    QCoreApplication::processEvents();
+    QScrollBar* bar = m_wnd->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(m_wnd->GetColumns(), 1);
+    auto consistent = [&] {
+        EXPECT_EQ(bar->maximum(),
+                  thumbgrid::ScrollMaximum(m_wnd->GetItemCount(), m_wnd->GetVisibleCount(), m_wnd->GetColumns()));
+        EXPECT_EQ(m_wnd->GetTopIndex(), bar->value() * m_wnd->GetColumns());
+    };
+    consistent();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum());
+    bar->setSliderDown(false);
+    // Wider: two columns even beside the scroll bar, then wide enough that none is needed.
+    for (const int width : {215, 400}) {
+        SCOPED_TRACE(width);
+        SetClientSize(width, 340);
+        consistent();
+        EXPECT_LE(m_wnd->GetCellRect(6).bottom(), m_wnd->viewport()->height());
+    }
+}
+
 // A name whose bytes are not UTF-8 (say, from an old Latin-1 disk) is listed,
 // loaded and handed on under the bytes the file system knows it by.
 TEST_F(ThumbWnd, NameThatIsNotUtf8LoadsAndOpens)
