@@ -234,7 +234,7 @@ bool SetFontField(LOGFONT& font, const FontField& f, const QString& value,
             return bad(QStringLiteral("a name in Windows-1252 characters"));
         if (bytes.size() > 31 || bytes.contains('\0'))
             return bad(QStringLiteral("a name of at most 31 characters"));
-        font.SetFaceName(value);
+        font.SetFaceName(PlainFamilyName(value));
         return true;
     }
     }

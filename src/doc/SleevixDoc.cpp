@@ -123,8 +123,13 @@ void ReadValue(CArchiveReader& ar, QString& v)
 void ReadValue(CArchiveReader& ar, LOGFONT& v)
 {
     std::uint8_t font[LOGFONT::kSize];
-    if (ar.ReadBytes(font, sizeof font))
-        v = LOGFONT::FromBytes(font);
+    if (!ar.ReadBytes(font, sizeof font))
+        return;
+    v = LOGFONT::FromBytes(font);
+    // An earlier build stored the font list's foundry-qualified names, which no
+    // other machine knows: such a label reads, shows and saves the plain family.
+    if (const QString face = v.FaceName(), plain = PlainFamilyName(face); plain != face)
+        v.SetFaceName(plain);
 }
 
 void WriteValue(CArchiveWriter& ar, const CPicture& picture)

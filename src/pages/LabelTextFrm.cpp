@@ -17,7 +17,6 @@
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
 
@@ -35,14 +34,6 @@ int FindFaceIndex(const QStringList& entries, const QString& face)
             return i;
     }
     return -1;
-}
-
-QString PlainFamilyName(const QString& family)
-{
-    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]\\s*$"));
-    QString plain = family;
-    plain.remove(foundry);
-    return plain.isEmpty() ? family : plain;
 }
 
 QStringList PlainFamilies(const QStringList& families)

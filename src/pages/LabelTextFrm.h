@@ -1,6 +1,7 @@
 #pragma once
 // The "Text" page: the label's text, its font, height, styles, colour and
 // justification. Every keystroke in the text box updates the label.
+#include "platform/WinTypes.h"
 #include "view/FormView.h"
 
 #include <QString>
@@ -18,10 +19,8 @@ class QPlainTextEdit;
 // none does or the name is empty.
 int FindFaceIndex(const QStringList& entries, const QString& face);
 
-// A font family name without the foundry the font database adds in brackets
-// when two foundries make a family ("Nimbus Sans [URW ]" -> "Nimbus Sans").
-QString PlainFamilyName(const QString& family);
-// The families of the font list: each once, by its plain name, in the given order.
+// The families of the font list: each once, by its plain name (PlainFamilyName),
+// in the given order.
 QStringList PlainFamilies(const QStringList& families);
 
 class CLabelTextFrm : public CFormView {

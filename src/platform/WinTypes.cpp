@@ -82,6 +82,23 @@ void LOGFONT::SetFaceName(const QString& name)
     lfFaceName[n] = 0;
 }
 
+QString PlainFamilyName(const QString& family)
+{
+    // "Name [Foundry]", with or without spaces around the brackets.
+    qsizetype end = family.size();
+    while (end > 0 && family[end - 1].isSpace())
+        --end;
+    if (end == 0 || family[end - 1] != QLatin1Char(']'))
+        return family;
+    const qsizetype open = family.lastIndexOf(QLatin1Char('['), end - 1);
+    if (open < 0 || family.indexOf(QLatin1Char(']'), open) != end - 1)
+        return family;
+    qsizetype plainEnd = open;
+    while (plainEnd > 0 && family[plainEnd - 1].isSpace())
+        --plainEnd;
+    return plainEnd == 0 ? family : family.left(plainEnd);
+}
+
 std::array<std::uint8_t, LOGFONT::kSize> LOGFONT::ToBytes() const
 {
     std::array<std::uint8_t, kSize> b{};

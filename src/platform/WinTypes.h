@@ -87,6 +87,11 @@ struct LOGFONT {
 };
 static_assert(sizeof(LOGFONT) == LOGFONT::kSize, "LOGFONT must stay 60 bytes");
 
+// A family name without the foundry a font database adds in brackets when two
+// foundries make the same family ("Nimbus Sans [URW ]" -> "Nimbus Sans"). Such a
+// name belongs to one machine's font list, so it is never stored in a label.
+QString PlainFamilyName(const QString& family);
+
 // Windows-1252 <-> Unicode. FromCp1252 never fails; ToCp1252 returns false when a
 // character has no Windows-1252 byte (those are written as '?').
 QString FromCp1252(const char* data, qsizetype len);

@@ -104,6 +104,7 @@ TEST(DocJson, SetAcceptsEachKind)
         {"font.underline", "1", [](const CSleevixDoc& d) { return d.m_logFont.lfUnderline == 1; }},
         {"font.charSet", "255", [](const CSleevixDoc& d) { return d.m_logFont.lfCharSet == 255; }},
         {"font.faceName", "Courier New", [](const CSleevixDoc& d) { return d.m_logFont.FaceName() == "Courier New"; }},
+        {"font.faceName", "C059 [UKWN]", [](const CSleevixDoc& d) { return d.m_logFont.FaceName() == "C059"; }},
         {"textColor", "#FF8000", [](const CSleevixDoc& d) { return d.m_crText == RGB(255, 128, 0); }},
         {"frameColor", "#0a0B0c", [](const CSleevixDoc& d) { return d.m_crFrame == RGB(10, 11, 12); }},
         {"text", "A\\nB", [](const CSleevixDoc& d) { return d.m_strText == "A\r\nB"; }},

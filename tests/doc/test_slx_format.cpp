@@ -292,6 +292,19 @@ TEST(SlxFormat, FaceNameBytesAfterTheTerminatorAreKept)
     EXPECT_EQ(back.Save(), b);
 }
 
+TEST(SlxFormat, AFoundryQualifiedFaceNameReadsAndSavesAsItsFamily)
+{
+    // Such names were once taken from the font list and stored.
+    CSleevixDoc doc;
+    QByteArray b = doc.Save();
+    const char face[32] = "Nimbus Sans [URW ]";
+    b.replace(13 + 28, 32, QByteArray(face, 32));
+    CSleevixDoc back;
+    ASSERT_TRUE(back.Load(b, nullptr));
+    EXPECT_EQ(back.m_logFont.FaceName(), QStringLiteral("Nimbus Sans"));
+    EXPECT_EQ(back.Save().mid(13 + 28, 12), QByteArray("Nimbus Sans\0", 12));
+}
+
 // A file that uses every variable-length part: a path, a long text, the trailer.
 QByteArray RealFile()
 {
