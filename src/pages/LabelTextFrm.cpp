@@ -109,7 +109,8 @@ QStringList CLabelTextFrm::AvailableFontFamilies() const
 bool CLabelTextFrm::UpdateData(bool bSaveAndValidate)
 {
     ddx::Exchange dx(bSaveAndValidate);
-    dx.Text(m_editText, m_strLabelText);
+    if (!m_bTextTooLong)
+        dx.Text(m_editText, m_strLabelText);
     dx.Check(m_chkBold, m_bBold);
     dx.Check(m_chkItalic, m_bItalic);
     dx.Check(m_chkStrikeOut, m_bStrikeOut);
@@ -150,12 +151,28 @@ void CLabelTextFrm::OnInitialUpdate()
     m_nSizeIndex = sizeIndex >= 0 && sizeIndex < m_cboFontSize->count() ? int(sizeIndex) : -1;
 
     m_strLabelText = doc->m_strText;
+    ShowTextEditable(m_strLabelText.size() <= kMaxEditChars);
     m_nAlignIndex = doc->m_nTextAlign <= 2 ? int(doc->m_nTextAlign) : -1;
     m_bBold = lf.lfWeight == FW_BOLD ? 1 : 0;
     m_bItalic = lf.lfItalic;
     m_bStrikeOut = lf.lfStrikeOut;
     m_bUnderline = lf.lfUnderline;
     UpdateData(false);
+}
+
+void CLabelTextFrm::ShowTextEditable(bool editable)
+{
+    m_bTextTooLong = !editable;
+    m_editText->setReadOnly(!editable);
+    if (editable) {
+        m_editText->setPlaceholderText(QString());
+        return;
+    }
+    const QSignalBlocker block(m_editText);
+    m_editText->clear();
+    m_editText->setPlaceholderText(
+        QStringLiteral("This text has %L1 characters, too many to edit here. The label keeps it as it is.")
+            .arg(m_strLabelText.size()));
 }
 
 template <typename F> void CLabelTextFrm::Apply(F change, const QString& mergeKey)

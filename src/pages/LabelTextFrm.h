@@ -61,16 +61,24 @@ public:
     int m_nSizeIndex = -1;
     int m_nAlignIndex = -1;
     bool m_bFirstUpdate = true;
+    // The document's text is longer than the text box edits (kMaxEditChars): the
+    // box shows why and is read-only, and the text stays in the label unchanged.
+    bool m_bTextTooLong = false;
 
     // Sizes offered, in whole millimetres.
     static constexpr int kMinSizeMm = 3;
     static constexpr int kMaxSizeMm = 45;
+    // A text box lays its whole text out, so a text of megabytes in one line took
+    // seconds and gigabytes; a text typed for a label is far shorter than this.
+    static constexpr qsizetype kMaxEditChars = 256 * 1024;
 
 protected:
     // The typefaces offered in the font list (unsorted; the list sorts them).
     virtual QStringList AvailableFontFamilies() const;
 
 private:
+    // Lets the text box edit the text, or shows instead why it cannot.
+    void ShowTextEditable(bool editable);
     // Reads the controls back, lets `change` write the document, stores the text
     // and redraws; nothing at all without a label view.
     template <typename F> void Apply(F change, const QString& mergeKey = QString());

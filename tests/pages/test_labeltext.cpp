@@ -275,6 +275,30 @@ TEST(TextPageFonts, FoundryNamesBecomeOnePlainFamily)
               (QStringList{"Arial", "Nimbus Sans", "Zapf"}));
 }
 
+TEST_F(TextPageTest, ATextTooLongToEditStaysWholeThroughOtherChanges)
+{
+    // One line of megabytes once froze the window while the text box laid it out.
+    const QString longText(CLabelTextFrm::kMaxEditChars + 1, QLatin1Char('W'));
+    doc.m_strText = longText;
+    page->OnInitialUpdate();
+    EXPECT_TRUE(page->m_editText->isReadOnly());
+    EXPECT_TRUE(page->m_editText->toPlainText().isEmpty());
+    EXPECT_TRUE(page->m_editText->placeholderText().contains(QStringLiteral("too many to edit"))) << "says why";
+
+    QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
+    EXPECT_EQ(doc.m_logFont.lfWeight, FW_BOLD);
+    EXPECT_EQ(doc.m_strText, longText);
+
+    // A text of a usable length is edited again.
+    doc.m_strText = QStringLiteral("short");
+    page->OnInitialUpdate();
+    EXPECT_FALSE(page->m_editText->isReadOnly());
+    EXPECT_EQ(page->m_editText->toPlainText(), "short");
+    QTest::keyClick(page->m_editText, Qt::Key_End);
+    QTest::keyClick(page->m_editText, 's');
+    EXPECT_EQ(doc.m_strText, "shorts");
+}
+
 TEST_F(TextPageTest, AStoredFoundryNameShowsItsPlainFamily)
 {
     CSleevixDoc saved;
