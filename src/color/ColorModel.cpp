@@ -1,5 +1,7 @@
 #include "color/ColorModel.h"
 
+#include "platform/WinTypes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,12 +21,12 @@ int Trunc(double v)
 
 RGBColor RGBColor::FromColorRef(std::uint32_t c)
 {
-    return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 
 std::uint32_t RGBColor::ToColorRef() const
 {
-    return std::uint32_t(red & 0xFF) | (std::uint32_t(green & 0xFF) << 8) | (std::uint32_t(blue & 0xFF) << 16);
+    return RGB(red, green, blue);
 }
 
 HSBColor RGBColor::ToHSB() const

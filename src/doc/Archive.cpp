@@ -2,6 +2,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <QtEndian>
+
 #include <bit>
 #include <cstring>
 
@@ -94,7 +96,7 @@ bool CArchiveReader::ReadUInt16(std::uint16_t& v)
     const char* p = nullptr;
     if (!Take(2, p))
         return false;
-    v = std::uint16_t(std::uint8_t(p[0]) | (std::uint8_t(p[1]) << 8));
+    v = qFromLittleEndian<std::uint16_t>(p);
     return true;
 }
 
@@ -103,9 +105,7 @@ bool CArchiveReader::ReadUInt32(std::uint32_t& v)
     const char* p = nullptr;
     if (!Take(4, p))
         return false;
-    v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(p[i]);
+    v = qFromLittleEndian<std::uint32_t>(p);
     return true;
 }
 
@@ -188,7 +188,6 @@ bool CArchiveReader::ReadString(QString& s)
     }
     s.resize(qsizetype(n));
     QChar* out = s.data();
-    for (std::uint32_t i = 0; i < n; ++i)
-        out[i] = QChar(char16_t(std::uint8_t(p[2 * i]) | (std::uint8_t(p[2 * i + 1]) << 8)));
+    qFromLittleEndian<quint16>(p, qsizetype(n), out);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "doc/SleevixDoc.h"
 #include "sheet/SheetRender.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
     EXPECT_EQ(checked, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, SheetPixels, ::testing::Values(150, 300));
+INSTANTIATE_TEST_SUITE_P(Resolutions, SheetPixels, ::testing::Values(150, 300),
+                         [](const auto& info) { return NumberName(info.param) + "dpi"; });
 
 TEST(SheetRender, CropMarksAreDrawnInTheGap)
 {
