@@ -27,13 +27,8 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     doc.ApplyLabelType(true);
     // The label exports without a picture that cannot be loaded, but whoever runs
     // a batch must hear of it.
-    const CPicture& pic = doc.m_picture;
-    if (doc.m_nImageMode != 3 && !pic.GetPath().isEmpty() && !pic.IsLoaded()) {
-        err << "sleevix: warning: " << docPath << ": picture " << pic.GetPath()
-            << " left out: Image format not supported or image was deleted";
-        if (!pic.GetLoadError().isEmpty())
-            err << " (" << pic.GetLoadError() << ")";
-        err << "\n";
+    if (const QString warning = doc.PictureLeftOutWarning(docPath); !warning.isEmpty()) {
+        err << warning << "\n";
         err.flush();
     }
     if (!ExportLabel(doc, outPath, dpi, &error))

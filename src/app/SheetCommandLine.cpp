@@ -184,6 +184,9 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
             return Fail(err, error);
         if (doc->m_nLabelWidth <= 0 || doc->m_nLabelHeight <= 0)
             return Fail(err, QStringLiteral("%1: the label has no size").arg(path));
+        // Printed without its picture, as --export does: whoever runs a batch hears of it.
+        if (const QString warning = doc->PictureLeftOutWarning(path); !warning.isEmpty())
+            err << warning << "\n";
         total += copies;
         if (total > 10 * sheet::kMaxCopies)
             return Fail(err, QStringLiteral("more than %1 labels in one job").arg(10 * sheet::kMaxCopies));

@@ -2,6 +2,7 @@
 
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
 #include "platform/SafeSave.h"
 #include "sheet/SheetDocuments.h"
 
@@ -10,6 +11,11 @@
 #include <QSet>
 #include <functional>
 #include <map>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sheet {
 
@@ -36,17 +42,30 @@ QString ResolvePicturePath(const QString& cell, const QString& baseDir)
 bool MergeTable::Open(const QString& path, QString* error)
 {
     m_path = path;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Fail(error, QStringLiteral("%1: no such file").arg(path));
-    if (!info.isFile())
-        return Fail(error, QStringLiteral("%1: not a regular file").arg(path));
-    if (info.size() > kMaxTableBytes)
-        return Fail(error, QStringLiteral("%1: the table is larger than %2 MB").arg(path).arg(kMaxTableBytes >> 20));
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        return Fail(error, QStringLiteral("%1: %2").arg(path, m_file.errorString()));
-    m_baseDir = info.absolutePath();
+    // Opened by the file system's own name bytes, as every other file the program
+    // reads; O_NONBLOCK so that a FIFO is refused instead of waited on.
+    const int fd = OpenNative(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int why = errno;
+        return Fail(error, why == ENOENT ? QStringLiteral("%1: no such file").arg(DisplayPath(path))
+                                         : QStringLiteral("%1: %2").arg(DisplayPath(path), ErrnoText(why)));
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Fail(error, QStringLiteral("%1: not a regular file").arg(DisplayPath(path)));
+    }
+    if (st.st_size > kMaxTableBytes) {
+        ::close(fd);
+        return Fail(
+            error,
+            QStringLiteral("%1: the table is larger than %2 MB").arg(DisplayPath(path)).arg(kMaxTableBytes >> 20));
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Fail(error, QStringLiteral("%1: %2").arg(DisplayPath(path), m_file.errorString()));
+    }
+    m_baseDir = QFileInfo(path).absolutePath();
     m_reader = std::make_unique<CsvReader>(m_file);
 
     QStringList header;

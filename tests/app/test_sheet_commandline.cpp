@@ -100,6 +100,21 @@ TEST_F(SheetCommandLine, AnOversizeLabelIsReportedOnStderr)
     EXPECT_TRUE(r.err.contains(QLatin1String("larger than the printable area"))) << r.err.toStdString();
 }
 
+TEST_F(SheetCommandLine, ALabelWhosePictureCannotBeReadIsReportedOnStderr)
+{
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    doc.m_picture = CPicture(File("missing.bmp"));
+    doc.m_nImageMode = 1;
+    QString error;
+    ASSERT_TRUE(doc.WriteFile(File("pic.slx"), &error)) << error.toStdString();
+    const Result r = RunCli({"--sheet", File("p.pdf"), File("floppy.slx"), File("pic.slx")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1String("warning")), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(File("missing.bmp") + QLatin1String(" left out"))) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(File("p.pdf")).size() > 0);
+}
+
 struct BadArgs {
     std::string name;
     QStringList args; // "@" is replaced by the temporary folder

@@ -3,6 +3,7 @@
 #include "helper_sheet.h"
 
 #include "doc/SleevixDoc.h"
+#include "platform/NativePath.h"
 #include "sheet/Merge.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +167,21 @@ TEST_F(Merge, HostileTablesEndWithABoundedError)
     EXPECT_FALSE(SaveEach(fifo, &error));
     EXPECT_TRUE(error.contains(QLatin1String("not a regular file"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("out")));
+}
+
+TEST_F(Merge, ATableWhoseNameIsNotUtf8IsRead)
+{
+    const QByteArray native = QFile::encodeName(m_dir.path()) + "/caf\xe9.csv";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray csv("text\nfirst\nsecond\n");
+    ASSERT_EQ(::write(fd, csv.constData(), size_t(csv.size())), ssize_t(csv.size()));
+    ::close(fd);
+    QString error;
+    MergeResult result;
+    ASSERT_TRUE(SaveEach(PathFromNative(native), &error, &result)) << error.toStdString();
+    EXPECT_EQ(result.rows, 2);
+    EXPECT_EQ(Written().size(), 2);
 }
 
 TEST_F(Merge, APicturePathToAFifoIsAnErrorNotAHang)
