@@ -82,9 +82,12 @@ void LOGFONT::SetFaceName(const QString& name)
     lfFaceName[n] = 0;
 }
 
-QString PlainFamilyName(const QString& family)
+namespace {
+
+// family without one trailing "[Foundry]" and the blanks before it; family
+// itself when it has none, or when nothing would be left.
+QString WithoutOneFoundry(const QString& family)
 {
-    // "Name [Foundry]", with or without spaces around the brackets.
     qsizetype end = family.size();
     while (end > 0 && family[end - 1].isSpace())
         --end;
@@ -97,6 +100,18 @@ QString PlainFamilyName(const QString& family)
     while (plainEnd > 0 && family[plainEnd - 1].isSpace())
         --plainEnd;
     return plainEnd == 0 ? family : family.left(plainEnd);
+}
+
+} // namespace
+
+QString PlainFamilyName(const QString& family)
+{
+    // Every trailing group, so that the plain name of a plain name is itself: a
+    // label read, saved and read again keeps the same bytes.
+    QString plain = family;
+    for (QString shorter = WithoutOneFoundry(plain); shorter != plain; shorter = WithoutOneFoundry(plain))
+        plain = shorter;
+    return plain;
 }
 
 std::array<std::uint8_t, LOGFONT::kSize> LOGFONT::ToBytes() const

@@ -295,14 +295,23 @@ TEST(SlxFormat, FaceNameBytesAfterTheTerminatorAreKept)
 TEST(SlxFormat, AFoundryQualifiedFaceNameReadsAndSavesAsItsFamily)
 {
     // Such names were once taken from the font list and stored.
-    CSleevixDoc doc;
-    QByteArray b = doc.Save();
-    const char face[32] = "Nimbus Sans [URW ]";
-    b.replace(13 + 28, 32, QByteArray(face, 32));
-    CSleevixDoc back;
-    ASSERT_TRUE(back.Load(b, nullptr));
-    EXPECT_EQ(back.m_logFont.FaceName(), QStringLiteral("Nimbus Sans"));
-    EXPECT_EQ(back.Save().mid(13 + 28, 12), QByteArray("Nimbus Sans\0", 12));
+    for (const char* stored : {"Nimbus Sans [URW ]", "Nimbus Sans [a]\t[b] "}) {
+        SCOPED_TRACE(stored);
+        CSleevixDoc doc;
+        QByteArray b = doc.Save();
+        QByteArray face(stored);
+        face.resize(32, '\0');
+        b.replace(13 + 28, 32, face);
+        CSleevixDoc back;
+        ASSERT_TRUE(back.Load(b, nullptr));
+        EXPECT_EQ(back.m_logFont.FaceName(), QStringLiteral("Nimbus Sans"));
+        const QByteArray saved = back.Save();
+        EXPECT_EQ(saved.mid(13 + 28, 12), QByteArray("Nimbus Sans\0", 12));
+        // Read again, the file keeps its bytes.
+        CSleevixDoc again;
+        ASSERT_TRUE(again.Load(saved, nullptr));
+        EXPECT_EQ(again.Save(), saved);
+    }
 }
 
 // A file that uses every variable-length part: a path, a long text, the trailer.

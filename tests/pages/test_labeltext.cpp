@@ -268,6 +268,8 @@ TEST(TextPageFonts, FoundryNamesBecomeOnePlainFamily)
         {"DejaVu Sans", "DejaVu Sans"},
         {"Odd [Name] Sans", "Odd [Name] Sans"}, // brackets inside a name are the name's
         {"[X]", "[X]"},                         // nothing would be left
+        {"Serif [a] [b]", "Serif"},             // plain at once: a second pass changes nothing
+        {"[X] [Y]", "[X]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlainFamilyName(QString::fromLatin1(c.in)), QString::fromLatin1(c.plain)) << c.in;
