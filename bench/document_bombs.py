@@ -8,11 +8,13 @@ can carry, and documents of about 8 MB and 64 MiB that hold one line of text (ex
 PNG and PDF). Exports each with the given sleevix binary and prints the exit code, wall
 time, CPU time (user + system) and peak resident memory (GNU time), the size of what was
 written and the first line of the program's stderr. A label the command line cannot make
-is reported as not made, with the reason. Usage:
+is reported as not made, with the reason. A text too long for one argument is written into
+the saved label's text field (a length-prefixed string) in place of a short one. Usage:
 
     bench/document_bombs.py build/release/src/app/sleevix [--timeout 120]
 """
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,6 +34,26 @@ def hatch_fields(style, mm):
 
 def text_fields(chars):
     return ['text=' + 'W' * chars]
+
+
+MARKER = 'QZQZQZQZ'
+
+
+def long_text_label(exe, chars, path):
+    """A label whose text is chars W's in one line, made with a short text that is then replaced in the file:
+    None when saved, else why not."""
+    why = make_label(exe, ['text=' + MARKER], path)
+    if why:
+        return why
+    data = open(path, 'rb').read()
+    short = bytes([len(MARKER)]) + MARKER.encode()
+    at = data.find(short)
+    if at < 0:
+        return 'not made: the text field was not found'
+    # 0xFF, 0xFFFF, then the length as 32 bits: the form for long strings.
+    text = b'\xff\xff\xff' + struct.pack('<I', chars) + b'W' * chars
+    open(path, 'wb').write(data[:at] + text + data[at + len(short):])
+    return None
 
 
 def empty_document_size(exe, d):
@@ -99,7 +121,10 @@ def main():
             label = os.path.join(d, 'label.slx')
             if os.path.exists(label):
                 os.remove(label)
-            why = make_label(exe, fields, label)
+            if len(fields) == 1 and len(fields[0]) >= ARG_LIMIT:
+                why = long_text_label(exe, len(fields[0]) - len('text='), label)
+            else:
+                why = make_label(exe, fields, label)
             if why:
                 for fmt in formats:
                     print('%-32s %-3s  %4s  %7s  %7s  %8s  %10s  %s' % (name, fmt, '-', '-', '-', '-', '-', why[:160]),
