@@ -14,6 +14,19 @@
 #include <cstdlib>
 #include <optional>
 
+void WarnIfPictureLeftOut(const CSleevixDoc& doc, const QString& docPath, QTextStream& err)
+{
+    const CPicture& pic = doc.m_picture;
+    if (doc.m_nImageMode == 3 || pic.GetPath().isEmpty() || pic.IsLoaded())
+        return;
+    err << "sleevix: warning: " << docPath << ": picture " << pic.GetPath()
+        << " left out: Image format not supported or image was deleted";
+    if (!pic.GetLoadError().isEmpty())
+        err << " (" << pic.GetLoadError() << ")";
+    err << "\n";
+    err.flush();
+}
+
 namespace {
 
 int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStream& err)
@@ -25,12 +38,8 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     // As the program does right after opening: the size of its type, and no inner
     // lines on any label but the floppy.
     doc.ApplyLabelType(true);
-    // The label exports without a picture that cannot be loaded, but whoever runs
-    // a batch must hear of it.
-    if (const QString warning = doc.PictureLeftOutWarning(docPath); !warning.isEmpty()) {
-        err << warning << "\n";
-        err.flush();
-    }
+    // The label exports without a picture that cannot be loaded.
+    WarnIfPictureLeftOut(doc, docPath, err);
     if (!ExportLabel(doc, outPath, dpi, &error))
         return CommandFailure(err, error.isEmpty() ? QStringLiteral("%1: export failed").arg(outPath) : error);
     return 0;

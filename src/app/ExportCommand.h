@@ -5,11 +5,18 @@
 // and the full program's command line (CommandLine.h) does too.
 #include <QStringList>
 
+class CSleevixDoc;
+class QString;
 class QTextStream;
 
 // --export OUT FILE.slx [--dpi N] from args (without the program name); 0 on
 // success, 1 with a message on err (no output file then). Needs a QGuiApplication.
 int RunExportCommandLine(const QStringList& args, QTextStream& err);
+
+// A label drawn by a command without the picture it shows, because the picture
+// could not be read, is reported on err, naming docPath, the picture and why:
+// whoever runs a batch must hear of it. Nothing for a label without a picture.
+void WarnIfPictureLeftOut(const CSleevixDoc& doc, const QString& docPath, QTextStream& err);
 
 // --info, --set or --export, whichever args asks for (exactly one must be given).
 int RunLabelCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -1,5 +1,6 @@
 #include "app/SheetCommandLine.h"
 
+#include "app/ExportCommand.h"
 #include "doc/SleevixDoc.h"
 #include "platform/ParseText.h"
 #include "sheet/Merge.h"
@@ -184,9 +185,7 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
             return Fail(err, error);
         if (doc->m_nLabelWidth <= 0 || doc->m_nLabelHeight <= 0)
             return Fail(err, QStringLiteral("%1: the label has no size").arg(path));
-        // Printed without its picture, as --export does: whoever runs a batch hears of it.
-        if (const QString warning = doc->PictureLeftOutWarning(path); !warning.isEmpty())
-            err << warning << "\n";
+        WarnIfPictureLeftOut(*doc, path, err);
         total += copies;
         if (total > 10 * sheet::kMaxCopies)
             return Fail(err, QStringLiteral("more than %1 labels in one job").arg(10 * sheet::kMaxCopies));

@@ -110,11 +110,6 @@ public:
     // back to this state unmodified.
     void SetModifiedFlag(bool modified = true);
 
-    // When the label shows a picture that could not be read: the line a command
-    // prints on stderr about it (the label is drawn without it), naming docPath,
-    // the picture and why. Empty otherwise.
-    QString PictureLeftOutWarning(const QString& docPath) const;
-
     // Largest file we accept as a document; real ones are a few hundred bytes.
     static constexpr qsizetype kMaxFileSize = 64 * 1024 * 1024;
     // "Create Your Own" size trailer: magic, then width and height (int32 LE, 0.1 mm).

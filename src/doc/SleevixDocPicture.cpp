@@ -3,18 +3,6 @@
 // document tools that only read and write fields link QtCore alone.
 #include "doc/SleevixDoc.h"
 
-QString CSleevixDoc::PictureLeftOutWarning(const QString& docPath) const
-{
-    if (m_nImageMode == 3 || m_picture.GetPath().isEmpty() || m_picture.IsLoaded())
-        return QString();
-    QString line = QStringLiteral("sleevix: warning: %1: picture %2 left out: "
-                                  "Image format not supported or image was deleted")
-                       .arg(docPath, m_picture.GetPath());
-    if (!m_picture.GetLoadError().isEmpty())
-        line += QStringLiteral(" (%1)").arg(m_picture.GetLoadError());
-    return line;
-}
-
 void CSleevixDoc::LoadPicture()
 {
     m_picture.Load(m_picture.GetPath());

@@ -1,6 +1,7 @@
 #include "platform/WinTypes.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QtEndian>
 
 namespace {
@@ -82,36 +83,19 @@ void LOGFONT::SetFaceName(const QString& name)
     lfFaceName[n] = 0;
 }
 
-namespace {
-
-// family without one trailing "[Foundry]" and the blanks before it; family
-// itself when it has none, or when nothing would be left.
-QString WithoutOneFoundry(const QString& family)
-{
-    qsizetype end = family.size();
-    while (end > 0 && family[end - 1].isSpace())
-        --end;
-    if (end == 0 || family[end - 1] != QLatin1Char(']'))
-        return family;
-    const qsizetype open = family.lastIndexOf(QLatin1Char('['), end - 1);
-    if (open < 0 || family.indexOf(QLatin1Char(']'), open) != end - 1)
-        return family;
-    qsizetype plainEnd = open;
-    while (plainEnd > 0 && family[plainEnd - 1].isSpace())
-        --plainEnd;
-    return plainEnd == 0 ? family : family.left(plainEnd);
-}
-
-} // namespace
-
 QString PlainFamilyName(const QString& family)
 {
     // Every trailing group, so that the plain name of a plain name is itself: a
     // label read, saved and read again keeps the same bytes.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]\\s*$"));
     QString plain = family;
-    for (QString shorter = WithoutOneFoundry(plain); shorter != plain; shorter = WithoutOneFoundry(plain))
+    for (;;) {
+        QString shorter = plain;
+        shorter.remove(foundry);
+        if (shorter.isEmpty() || shorter == plain)
+            return plain;
         plain = shorter;
-    return plain;
+    }
 }
 
 std::array<std::uint8_t, LOGFONT::kSize> LOGFONT::ToBytes() const
