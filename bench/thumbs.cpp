@@ -274,7 +274,9 @@ int RunOne(QApplication& app, const QString& folder, bool before)
                 restStartNs = clock.nsecsElapsed();
                 restStartCpuMs = ProcessCpuMs();
                 loaderStartCpuMs = ThreadCpuMs();
-            } else if (n > kVisible) {
+            } else if (n > kVisible && (n - kVisible) % 16 == 0) {
+                // Reading the thread's clock is a system call that costs about
+                // a tenth of decoding a tiny file: sampled, it stays out of the figure.
                 loaderLastCpuMs = ThreadCpuMs();
                 loaderFiles = n - kVisible;
             }

@@ -1,4 +1,5 @@
 #include "pages/ThumbnailWnd.h"
+#include "pages/ThumbnailPool.h"
 
 #include "pictures/PictureLoader.h"
 #include "platform/NativePath.h"
@@ -16,6 +17,7 @@
 #include <qdrawutil.h>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -527,6 +529,8 @@ public:
     {
         try {
             m_thread = std::thread(&Loader::Run, this);
+            // A name of its own, so that a thread list or a profile tells it apart.
+            pthread_setname_np(m_thread.native_handle(), "thumbnails");
         } catch (const std::system_error&) {
             m_bBusy.store(false, std::memory_order_release);
             return false;
@@ -738,6 +742,9 @@ private:
             // The cell's size in logical pixels, the thumbnail's in the screen's.
             fit = FitThumbnail(picture, kThumbWidth, kThumbHeight);
             thumb = MakeThumbnail(picture, FitThumbnail(picture, m_pixelBox.width(), m_pixelBox.height()));
+            // Kept in the pool's memory, which comes in whole chunks; the
+            // decoder's own buffers are taken again by the next file.
+            thumb = m_pool.Adopt(thumb);
         } catch (...) {
             m_state[size_t(i)] = kBroken; // stays pending, with its cross
             return;
@@ -762,6 +769,7 @@ private:
     const qreal m_dScale; // thumbnail pixels per logical pixel
     const QSize m_pixelBox{int(std::ceil(kThumbWidth * m_dScale)), int(std::ceil(kThumbHeight* m_dScale))};
     const LoadObserver m_fnObserver;
+    ThumbnailPool& m_pool{ThumbnailPool::Instance()};
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bBusy{true};

@@ -345,13 +345,14 @@ private:
         // Any thread. An urgent call wakes the window unless a wake-up is already
         // on its way; others wait for the next one, or wake it once kLazyCalls
         // have gathered: waking the user-interface thread costs the loader about
-        // as much as decoding a tiny picture.
+        // as much as decoding a tiny picture. What waits is off screen, so it
+        // may wait for a few dozen (64 full-size thumbnails hold 2 MB).
         void Push(std::function<void()> call, CThumbnailWnd* wnd, bool urgent);
         // Wakes the window for any calls still waiting.
         void Flush(CThumbnailWnd* wnd);
         std::vector<std::function<void()>> Take();
 
-        static constexpr size_t kLazyCalls = 16;
+        static constexpr size_t kLazyCalls = 64;
 
     private:
         static void Wake(CThumbnailWnd* wnd);

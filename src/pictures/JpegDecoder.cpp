@@ -66,8 +66,11 @@ JpegDecode Run(jpeg_decompress_struct* info, ErrorJump* error, const QByteArray*
         return JpegDecode::Failed;
     if (!jpeg_start_decompress(info))
         return JpegDecode::Failed;
+    // The image is ours alone: its rows are found once, not asked for per row.
+    unsigned char* const bits = out->bits();
+    const qsizetype bytesPerLine = out->bytesPerLine();
     while (info->output_scanline < info->output_height) {
-        JSAMPROW row = out->scanLine(int(info->output_scanline));
+        JSAMPROW row = bits + bytesPerLine * qsizetype(info->output_scanline);
         // A source in memory never suspends; no progress would mean a loop forever.
         if (jpeg_read_scanlines(info, &row, 1) != 1)
             return JpegDecode::Failed;

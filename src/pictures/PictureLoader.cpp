@@ -473,16 +473,18 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
         return Fail(out, Damaged());
 
     // Every bound is checked on what the header states, before the decoder sees the file.
-    const QString stated = QStringLiteral("%1 x %2 pixels").arg(hdr.width).arg(hdr.height);
+    // The size is spelled out only for a message: a browser loads thousands of
+    // small files, and formatting it for each would cost as much as reading one.
+    const auto stated = [&hdr] { return QStringLiteral("%1 x %2 pixels").arg(hdr.width).arg(hdr.height); };
     if (hdr.width <= 0 || hdr.height <= 0)
         return Fail(out, Damaged());
     if (hdr.width > kMaxPictureSide || hdr.height > kMaxPictureSide || hdr.width * hdr.height > maxPixels)
-        return Fail(out, QStringLiteral("the picture is too large: %1").arg(stated));
+        return Fail(out, QStringLiteral("the picture is too large: %1").arg(stated()));
     if (std::max(hdr.width, hdr.height) > kMaxPictureAspect * std::min(hdr.width, hdr.height))
-        return Fail(out, QStringLiteral("the picture is too narrow: %1").arg(stated));
+        return Fail(out, QStringLiteral("the picture is too narrow: %1").arg(stated()));
     const DecodePlan plan = PlanDecode(format, hdr, hint);
     if (plan.peakBytes > kMaxDecodeBytes)
-        return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated));
+        return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated()));
 
     QImage image;
     QSize size(int(hdr.width), int(hdr.height));

@@ -1,0 +1,151 @@
+#include "pages/ThumbnailPool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kChunkBytes = size_t(2) << 20;
+// Each block starts with its size; blocks are whole multiples of kGrain, so
+// that thumbnails of nearly the same size share a free list.
+constexpr size_t kHeaderBytes = 16;
+constexpr size_t kGrain = 1024;
+
+unsigned char* MapChunk()
+{
+    // Twice the size, so that a boundary of the chunk size (where a large page
+    // can start) falls inside; the rest goes back at once.
+    void* raw = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~std::uintptr_t(kChunkBytes - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + 2 * kChunkBytes;
+    if (end > aligned + kChunkBytes)
+        ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), end - (aligned + kChunkBytes));
+    void* chunk = reinterpret_cast<void*>(aligned);
+    // Both are hints: without large pages the chunk is still faulted in at
+    // once, and a kernel that knows neither brings pages in on first use.
+#ifdef MADV_HUGEPAGE
+    ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(chunk, kChunkBytes, MADV_POPULATE_WRITE);
+#endif
+    return static_cast<unsigned char*>(chunk);
+}
+
+} // namespace
+
+ThumbnailPool& ThumbnailPool::Instance()
+{
+    // Never destroyed: an image may still hold a block while the program ends.
+    static ThumbnailPool* pool = new ThumbnailPool;
+    return *pool;
+}
+
+QImage ThumbnailPool::Adopt(const QImage& image)
+{
+    if (image.isNull() || image.format() != QImage::Format_RGB32)
+        return image;
+    const int w = image.width(), h = image.height();
+    const qsizetype line = qsizetype(w) * 4;
+    unsigned char* pixels = Take(size_t(line) * size_t(h));
+    if (!pixels)
+        return image;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pixels + y * line, image.constScanLine(y), size_t(line));
+    QImage pooled(pixels, w, h, line, QImage::Format_RGB32, &ThumbnailPool::Release, pixels);
+    if (pooled.isNull()) {
+        Give(pixels);
+        return image;
+    }
+    pooled.setDevicePixelRatio(image.devicePixelRatio());
+    pooled.setDotsPerMeterX(image.dotsPerMeterX());
+    pooled.setDotsPerMeterY(image.dotsPerMeterY());
+    return pooled;
+}
+
+size_t ThumbnailPool::BlocksInUse() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inUse;
+}
+
+size_t ThumbnailPool::ChunksMapped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_chunks.size();
+}
+
+unsigned char* ThumbnailPool::Take(size_t bytes)
+{
+    const size_t size = (bytes + kHeaderBytes + kGrain - 1) / kGrain * kGrain;
+    if (size > kChunkBytes)
+        return nullptr;
+    const auto handOut = [this, size](unsigned char* block) {
+        std::memcpy(block, &size, sizeof size);
+        ++m_inUse;
+        return block + kHeaderBytes;
+    };
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto sameSize = std::find_if(m_free.begin(), m_free.end(), [size](const auto& list) {
+            return list.first == size && !list.second.empty();
+        });
+        if (sameSize != m_free.end()) {
+            unsigned char* block = sameSize->second.back();
+            sameSize->second.pop_back();
+            return handOut(block);
+        }
+        if (size_t(m_end - m_next) >= size) {
+            unsigned char* block = m_next;
+            m_next += size;
+            return handOut(block);
+        }
+        if (m_chunks.size() >= kMaxChunks)
+            return nullptr;
+    }
+    // Mapped outside the lock: a thumbnail given back meanwhile need not wait.
+    // What is left of the previous chunk stays unused (less than one block).
+    unsigned char* chunk = MapChunk();
+    if (!chunk)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_chunks.push_back(chunk);
+    m_next = chunk + size;
+    m_end = chunk + kChunkBytes;
+    return handOut(chunk);
+}
+
+void ThumbnailPool::Give(unsigned char* pixels)
+{
+    unsigned char* block = pixels - kHeaderBytes;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_inUse == 0) {
+        // Nothing is shown from the pool any more: its memory goes back.
+        for (unsigned char* chunk : m_chunks)
+            ::munmap(chunk, kChunkBytes);
+        m_chunks.clear();
+        m_free.clear();
+        m_next = m_end = nullptr;
+        return;
+    }
+    const auto list = std::find_if(m_free.begin(), m_free.end(), [size](const auto& l) { return l.first == size; });
+    if (list != m_free.end())
+        list->second.push_back(block);
+    else
+        m_free.emplace_back(size, std::vector<unsigned char*>{block});
+}
+
+void ThumbnailPool::Release(void* pixels)
+{
+    Instance().Give(static_cast<unsigned char*>(pixels));
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Memory for the thumbnails the picture browser keeps, cut out of 2 MB chunks
+// that the kernel may back with large pages.
+//
+// A folder of small pictures makes thousands of thumbnails in a row, and memory
+// the process has never touched is faulted in one page at a time: on a virtual
+// machine about ten microseconds a page, more than decoding a small picture
+// takes. A chunk comes in whole, in one step. Each thumbnail takes only the
+// bytes it needs; the block of one that left the cache is taken again by the
+// next thumbnail of the same size (a folder's pictures mostly share a few).
+// When the last block is back, the chunks go back to the system too.
+#include <QImage>
+#include <cstddef>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class ThumbnailPool {
+public:
+    // The pool every browser shares, for the life of the program.
+    static ThumbnailPool& Instance();
+
+    // A copy of image whose pixels live in the pool; image itself when it is
+    // not an opaque 32-bit image, is larger than a chunk can hold, or the pool
+    // has reached kMaxChunks or no memory is left. The block comes back
+    // when the last copy of the result goes. Any thread.
+    QImage Adopt(const QImage& image);
+
+    // Blocks handed out and not back yet, and chunks mapped now.
+    size_t BlocksInUse() const;
+    size_t ChunksMapped() const;
+
+    // Most chunks mapped at once; beyond them thumbnails get ordinary memory.
+    static constexpr size_t kMaxChunks = 64; // 128 MB
+
+    ThumbnailPool(const ThumbnailPool&) = delete;
+    ThumbnailPool& operator=(const ThumbnailPool&) = delete;
+
+private:
+    ThumbnailPool() = default;
+    ~ThumbnailPool() = delete; // images may outlive anything else
+
+    // A block with room for bytes of pixels, or null.
+    unsigned char* Take(size_t bytes);
+    void Give(unsigned char* pixels);
+    static void Release(void* pixels); // an image's cleanup function
+
+    mutable std::mutex m_mutex;
+    // Free blocks by their size (header included), guarded by m_mutex, as is the rest.
+    std::vector<std::pair<size_t, std::vector<unsigned char*>>> m_free;
+    std::vector<unsigned char*> m_chunks;
+    unsigned char* m_next = nullptr; // the rest of the newest chunk, from here
+    unsigned char* m_end = nullptr;
+    size_t m_inUse = 0;
+};
