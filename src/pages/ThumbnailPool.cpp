@@ -1,6 +1,5 @@
 #include "pages/ThumbnailPool.h"
-
-#include <sys/mman.h>
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,37 +7,11 @@
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t(2) << 20;
+constexpr size_t kChunkBytes = kLargePageBytes;
 // Each block starts with its size; blocks are whole multiples of kGrain, so
 // that thumbnails of nearly the same size share a free list.
 constexpr size_t kHeaderBytes = 16;
 constexpr size_t kGrain = 1024;
-
-unsigned char* MapChunk()
-{
-    // Twice the size, so that a boundary of the chunk size (where a large page
-    // can start) falls inside; the rest goes back at once.
-    void* raw = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~std::uintptr_t(kChunkBytes - 1);
-    if (aligned > start)
-        ::munmap(raw, aligned - start);
-    const std::uintptr_t end = start + 2 * kChunkBytes;
-    if (end > aligned + kChunkBytes)
-        ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), end - (aligned + kChunkBytes));
-    void* chunk = reinterpret_cast<void*>(aligned);
-    // Both are hints: without large pages the chunk is still faulted in at
-    // once, and a kernel that knows neither brings pages in on first use.
-#ifdef MADV_HUGEPAGE
-    ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(chunk, kChunkBytes, MADV_POPULATE_WRITE);
-#endif
-    return static_cast<unsigned char*>(chunk);
-}
 
 } // namespace
 
@@ -113,7 +86,7 @@ unsigned char* ThumbnailPool::Take(size_t bytes)
     }
     // Mapped outside the lock: a thumbnail given back meanwhile need not wait.
     // What is left of the previous chunk stays unused (less than one block).
-    unsigned char* chunk = MapChunk();
+    unsigned char* chunk = static_cast<unsigned char*>(MapLargePages(kChunkBytes, true));
     if (!chunk)
         return nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -132,7 +105,7 @@ void ThumbnailPool::Give(unsigned char* pixels)
     if (--m_inUse == 0) {
         // Nothing is shown from the pool any more: its memory goes back.
         for (unsigned char* chunk : m_chunks)
-            ::munmap(chunk, kChunkBytes);
+            UnmapLargePages(chunk, kChunkBytes);
         m_chunks.clear();
         m_free.clear();
         m_next = m_end = nullptr;

@@ -274,7 +274,7 @@ bool IsAscii(std::string_view bytes)
 
 // NaturalSortKey of a plain ASCII name, made from its bytes: case folding is
 // then just A-Z to a-z.
-void AppendAsciiKey(std::string_view bytes, std::vector<char16_t>& out)
+void AppendAsciiKey(std::string_view bytes, LargePageVector<char16_t>& out)
 {
     const size_t n = bytes.size();
     for (size_t i = 0; i < n;) {
@@ -323,7 +323,7 @@ void NameList::Add(std::string_view bytes, bool regular)
     m_keyStart.clear();
 }
 
-void NameList::AppendKey(std::uint32_t i, std::vector<char16_t>& out) const
+void NameList::AppendKey(std::uint32_t i, LargePageVector<char16_t>& out) const
 {
     const std::string_view bytes = Bytes(i);
     if (m_ascii[i]) {
@@ -384,7 +384,7 @@ void NameList::OrderFirst(size_t k)
     // each name's key made in a scratch buffer: no key is stored, and most
     // names lose against the heap's top within a few characters.
     struct Kept {
-        std::vector<char16_t> key;
+        LargePageVector<char16_t> key;
         std::uint32_t index;
     };
     std::vector<Kept> kept;

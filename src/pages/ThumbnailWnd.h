@@ -8,6 +8,7 @@
 // grow with the folder: a thumbnail that left the cache is decoded again when
 // its row comes back.
 #include "pictures/Picture.h"
+#include "platform/LargePages.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -113,20 +114,22 @@ public:
 
 private:
     // Name i's sort key, appended to out.
-    void AppendKey(std::uint32_t i, std::vector<char16_t>& out) const;
+    void AppendKey(std::uint32_t i, LargePageVector<char16_t>& out) const;
     void MakeKeys();
     // Names a and b with their keys: a before b?
     bool Less(std::u16string_view ka, std::uint32_t a, std::u16string_view kb, std::uint32_t b) const;
     std::u16string_view Key(std::uint32_t i) const;
     std::string_view Bytes(std::uint32_t i) const;
 
-    std::vector<char> m_bytes;
-    std::vector<size_t> m_byteStart{0};
-    std::vector<char16_t> m_keys;   // empty until MakeKeys
-    std::vector<size_t> m_keyStart; // likewise
-    std::vector<std::uint8_t> m_ascii;
-    std::vector<std::uint8_t> m_regular;
-    std::vector<std::uint32_t> m_order;
+    // A folder of 100,000 names fills megabytes of these at once: large pages
+    // come in a few steps where small ones would take hundreds.
+    LargePageVector<char> m_bytes;
+    LargePageVector<size_t> m_byteStart{0};
+    LargePageVector<char16_t> m_keys;   // empty until MakeKeys
+    LargePageVector<size_t> m_keyStart; // likewise
+    LargePageVector<std::uint8_t> m_ascii;
+    LargePageVector<std::uint8_t> m_regular;
+    LargePageVector<std::uint32_t> m_order;
 };
 // True for the file names the browser lists (IsAcceptedPath), from their bytes.
 bool IsAcceptedName(std::string_view bytes);
