@@ -20,7 +20,9 @@
 // against. With --rounds N the loader's run and the floor are then repeated N
 // times more, one after the other, and the median of the N ratios of their CPU
 // times per file is printed with its range: a shared machine's load changes
-// from one moment to the next, and each ratio is taken at one moment.
+// from one moment to the next, and each ratio is taken at one moment. The
+// ratio is given twice: for the first fill of the cache, and for the refills
+// after the jumps, which take the memory of the thumbnails that left it.
 #include "pages/ThumbnailWnd.h"
 #include "pictures/Picture.h"
 
@@ -267,8 +269,24 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     // last one: what decoding costs, without the event loop's share.
     std::atomic<double> loaderStartCpuMs{0}, loaderLastCpuMs{0};
     std::atomic<int> loaderFiles{0};
+    // The same while the loader fills the cache again after the jumps below:
+    // it then takes the memory of the thumbnails that left the cache, as in a
+    // long browse, where the first fill also pays for memory never used before.
+    std::atomic<bool> jumping{false};
+    std::atomic<int> refillDecodes{0}, refillFiles{0};
+    std::atomic<double> refillStartCpuMs{0}, refillLastCpuMs{0};
     if (!before)
         wnd.SetLoadObserver([&](int, const QString&) {
+            if (jumping.load()) {
+                const int j = refillDecodes++;
+                if (j == 0) {
+                    refillStartCpuMs = ThreadCpuMs();
+                } else if (j % 16 == 0) {
+                    refillLastCpuMs = ThreadCpuMs();
+                    refillFiles = j;
+                }
+                return;
+            }
             const int n = decoded.load();
             if (n == kVisible) {
                 restStartNs = clock.nsecsElapsed();
@@ -378,6 +396,7 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     const double peakAfterLoad = PeakRssMb();
 
     // Jumps to eight places, each waiting until its six cells show.
+    jumping = true;
     std::vector<double> jumpMs;
     std::uint64_t seed = 12345;
     const int rows = (count() + 1) / 2;
@@ -416,6 +435,8 @@ int RunOne(QApplication& app, const QString& folder, bool before)
     std::printf("per_file_ms=%.4f\n", perFileMs);
     std::printf("cpu_per_file_ms=%.4f\n", cpuPerFileMs);
     std::printf("loader_cpu_per_file_ms=%.4f\n", loaderCpuPerFileMs);
+    std::printf("refill_loader_cpu_per_file_ms=%.4f\n",
+                refillFiles.load() > 0 ? (refillLastCpuMs.load() - refillStartCpuMs.load()) / refillFiles.load() : 0.0);
     std::printf("gap_load_ms=%.1f\n", double(loadGapNs) / 1e6);
     std::printf("gap_all_ms=%.1f\n", double(maxGapNs) / 1e6);
     std::printf("gap_idle_ms=%.1f\n", double(idleGapNs) / 1e6);
@@ -495,6 +516,7 @@ int main(int argc, char** argv)
         {"per decoded file past the first screen (ms)", "per_file_ms"},
         {"CPU per decoded file, all threads (ms)", "cpu_per_file_ms"},
         {"CPU per decoded file, loader thread (ms)", "loader_cpu_per_file_ms"},
+        {"the same, refills after the jumps (ms)", "refill_loader_cpu_per_file_ms"},
         {"longest UI event-loop gap, loading (ms)", "gap_load_ms"},
         {"longest UI event-loop gap, all (ms)", "gap_all_ms"},
         {"longest UI event-loop gap, idle (ms)", "gap_idle_ms"},
@@ -529,23 +551,36 @@ int main(int argc, char** argv)
         std::printf("%-42s %14.2f %14.2f\n", "CPU per decoded file / floor CPU",
                     before.value("cpu_per_file_ms").toDouble() / baseCpuPer,
                     after.value("cpu_per_file_ms").toDouble() / baseCpuPer);
-    if (baseCpuPer > 0)
+    if (baseCpuPer > 0) {
         std::printf("%-42s %14s %14.2f\n", "loader CPU per file / floor CPU", "",
                     after.value("loader_cpu_per_file_ms").toDouble() / baseCpuPer);
-    std::vector<double> ratios;
+        // A folder the cache holds whole has nothing to load again.
+        const double refill = after.value("refill_loader_cpu_per_file_ms").toDouble();
+        if (refill > 0)
+            std::printf("%-42s %14s %14.2f\n", "the same, refills after the jumps", "", refill / baseCpuPer);
+    }
+    std::vector<double> ratios, refillRatios;
     for (int r = 0; r < rounds; ++r) {
         const QMap<QString, QString> again = RunChild(argv[0], folder, "after");
         double cpuMs = 0;
         int n = 0;
         DecodeFolderEighth(folder, std::max(1, again.value(QStringLiteral("decoded")).toInt()), n, cpuMs);
-        if (n > 0 && cpuMs > 0)
+        if (n > 0 && cpuMs > 0) {
             ratios.push_back(again.value("loader_cpu_per_file_ms").toDouble() / (cpuMs / n));
+            const double refill = again.value("refill_loader_cpu_per_file_ms").toDouble();
+            if (refill > 0)
+                refillRatios.push_back(refill / (cpuMs / n));
+        }
     }
-    if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%-42s %14s %14.2f (%.2f-%.2f over %zu rounds)\n", "the same, median", "",
-                    ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
-    }
+    const auto printMedian = [](const char* label, std::vector<double>& values) {
+        if (values.empty())
+            return;
+        std::sort(values.begin(), values.end());
+        std::printf("%-42s %14s %14.2f (%.2f-%.2f over %zu rounds)\n", label, "", values[values.size() / 2],
+                    values.front(), values.back(), values.size());
+    };
+    printMedian("first fill / floor, median", ratios);
+    printMedian("refills / floor, median", refillRatios);
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif

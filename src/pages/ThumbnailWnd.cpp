@@ -1,6 +1,7 @@
 #include "pages/ThumbnailWnd.h"
 #include "pages/ThumbnailPool.h"
 
+#include "pictures/ImageShrink.h"
 #include "pictures/PictureLoader.h"
 #include "platform/NativePath.h"
 
@@ -846,6 +847,10 @@ QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit)
         if (!pixels.isNull() && !pixels.hasAlphaChannel() && pixels.format() == QImage::Format_RGB32) {
             if (pixels.size() == fit)
                 return pixels;
+            // A small picture, or a photo the JPEG decoder has already shrunk
+            // by its power of two: less than half as large again as its cell.
+            if (CanShrinkOpaque(pixels, fit))
+                return ShrinkOpaque(pixels, fit);
             return pixels.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
