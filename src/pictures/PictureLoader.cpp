@@ -474,7 +474,7 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
 
     // Every bound is checked on what the header states, before the decoder sees the file.
     // The size is spelled out only for a message: a browser loads thousands of
-    // small files, and formatting it for each would cost as much as reading one.
+    // small files, and formatting it for every one showed in its profile.
     const auto stated = [&hdr] { return QStringLiteral("%1 x %2 pixels").arg(hdr.width).arg(hdr.height); };
     if (hdr.width <= 0 || hdr.height <= 0)
         return Fail(out, Damaged());
