@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -866,7 +867,8 @@ TEST_F(ThumbWnd, KeysMoveTheSelectionAndEnterTakesIt)
     };
     for (const Step& s : steps) {
         QTest::keyClick(m_wnd.get(), s.key);
-        SCOPED_TRACE(QTest::toString(s.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(s.key)); // the caller's to free
+        SCOPED_TRACE(keyName.get());
         EXPECT_EQ(m_wnd->GetSelected(), s.selected);
         EXPECT_EQ(m_wnd->GetTopIndex(), s.top);
         // The scroll bar follows the view, so the next scroll starts from there.
