@@ -13,7 +13,17 @@ constexpr size_t kChunkBytes = kLargePageBytes;
 constexpr size_t kHeaderBytes = 16;
 constexpr size_t kGrain = 1024;
 
+size_t RoundedBlock(size_t pixelBytes)
+{
+    return (pixelBytes + kHeaderBytes + kGrain - 1) / kGrain * kGrain;
+}
+
 } // namespace
+
+size_t ThumbnailPool::BlockBytes(QSize size)
+{
+    return RoundedBlock(size_t(std::max(0, size.width())) * size_t(std::max(0, size.height())) * 4);
+}
 
 ThumbnailPool& ThumbnailPool::Instance()
 {
@@ -58,29 +68,41 @@ size_t ThumbnailPool::ChunksMapped() const
 
 unsigned char* ThumbnailPool::Take(size_t bytes)
 {
-    const size_t size = (bytes + kHeaderBytes + kGrain - 1) / kGrain * kGrain;
+    const size_t size = RoundedBlock(bytes);
     if (size > kChunkBytes)
         return nullptr;
-    const auto handOut = [this, size](unsigned char* block) {
-        std::memcpy(block, &size, sizeof size);
+    // A block keeps its own size, which may be more than asked for: it goes
+    // back to the free list of that size.
+    const auto handOut = [this](unsigned char* block, size_t blockSize) {
+        std::memcpy(block, &blockSize, sizeof blockSize);
         ++m_inUse;
         return block + kHeaderBytes;
     };
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        const auto takeFrom = [&](std::pair<size_t, std::vector<unsigned char*>>& list) {
+            unsigned char* block = list.second.back();
+            list.second.pop_back();
+            return handOut(block, list.first);
+        };
         const auto sameSize = std::find_if(m_free.begin(), m_free.end(), [size](const auto& list) {
             return list.first == size && !list.second.empty();
         });
-        if (sameSize != m_free.end()) {
-            unsigned char* block = sameSize->second.back();
-            sameSize->second.pop_back();
-            return handOut(block);
-        }
+        if (sameSize != m_free.end())
+            return takeFrom(*sameSize);
         if (size_t(m_end - m_next) >= size) {
             unsigned char* block = m_next;
             m_next += size;
-            return handOut(block);
+            return handOut(block, size);
         }
+        // Rather than a new chunk, the smallest free block that is larger: a
+        // folder of many shapes would otherwise keep a free list of each.
+        auto larger = m_free.end();
+        for (auto list = m_free.begin(); list != m_free.end(); ++list)
+            if (list->first > size && !list->second.empty() && (larger == m_free.end() || list->first < larger->first))
+                larger = list;
+        if (larger != m_free.end())
+            return takeFrom(*larger);
         if (m_chunks.size() >= kMaxChunks)
             return nullptr;
     }
@@ -93,7 +115,7 @@ unsigned char* ThumbnailPool::Take(size_t bytes)
     m_chunks.push_back(chunk);
     m_next = chunk + size;
     m_end = chunk + kChunkBytes;
-    return handOut(chunk);
+    return handOut(chunk, size);
 }
 
 void ThumbnailPool::Give(unsigned char* pixels)

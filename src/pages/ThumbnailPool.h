@@ -7,8 +7,9 @@
 // machine about ten microseconds a page, more than decoding a small picture
 // takes. A chunk comes in whole, in one step. Each thumbnail takes only the
 // bytes it needs; the block of one that left the cache is taken again by the
-// next thumbnail of the same size (a folder's pictures mostly share a few).
-// When the last block is back, the chunks go back to the system too.
+// next thumbnail of the same size (a folder's pictures mostly share a few),
+// or of a smaller one before another chunk is mapped. When the last block is
+// back, the chunks go back to the system too.
 #include <QImage>
 #include <cstddef>
 #include <mutex>
@@ -26,12 +27,16 @@ public:
     // when the last copy of the result goes. Any thread.
     QImage Adopt(const QImage& image);
 
+    // The bytes an image of this size takes in the pool, with its block's
+    // own record, rounded up to the sizes blocks come in.
+    static size_t BlockBytes(QSize size);
     // Blocks handed out and not back yet, and chunks mapped now.
     size_t BlocksInUse() const;
     size_t ChunksMapped() const;
 
     // Most chunks mapped at once; beyond them thumbnails get ordinary memory.
-    static constexpr size_t kMaxChunks = 64; // 128 MB
+    // Twice what the browser's cache holds at most by default (32 MB).
+    static constexpr size_t kMaxChunks = 32; // 64 MB
 
     ThumbnailPool(const ThumbnailPool&) = delete;
     ThumbnailPool& operator=(const ThumbnailPool&) = delete;

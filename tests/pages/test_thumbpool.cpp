@@ -3,6 +3,7 @@
 // leaves alone, and thumbnails made on the loader thread and dropped on another.
 #include "pages/ThumbnailPool.h"
 #include "pages/ThumbnailWnd.h"
+#include "platform/LargePages.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,33 @@ TEST(ThumbnailPool, AGoneThumbnailsBlockIsTakenByTheNextOfItsSize)
     EXPECT_NE(again.constBits(), block);
     EXPECT_EQ(other, Pattern(60, 80, 3));
     EXPECT_EQ(pool.BlocksInUse(), 4u);
+    EXPECT_EQ(pool.ChunksMapped(), 1u);
+}
+
+TEST(ThumbnailPool, ASmallerThumbnailTakesALargerFreeBlockBeforeANewChunk)
+{
+    ThumbnailPool& pool = ThumbnailPool::Instance();
+    ASSERT_EQ(pool.BlocksInUse(), 0u);
+    // Full-size thumbnails until the first chunk has no room for another, nor
+    // for a smaller one.
+    const size_t fullBlock = ThumbnailPool::BlockBytes({80, 97});
+    const size_t fitting = kLargePageBytes / fullBlock;
+    ASSERT_LT(kLargePageBytes - fitting * fullBlock, ThumbnailPool::BlockBytes({80, 60}));
+    std::vector<QImage> full;
+    for (size_t k = 0; k < fitting; ++k)
+        full.push_back(pool.Adopt(Pattern(80, 97, int(k))));
+    ASSERT_EQ(pool.ChunksMapped(), 1u);
+    const uchar* freed = full[5].constBits();
+    full[5] = QImage();
+    // No free block of its own size and no room left: it takes the larger one.
+    QImage smaller = pool.Adopt(Pattern(80, 60, 7));
+    EXPECT_EQ(smaller.constBits(), freed);
+    EXPECT_EQ(smaller, Pattern(80, 60, 7));
+    EXPECT_EQ(pool.ChunksMapped(), 1u);
+    // Given back, the block is a full-size one again.
+    smaller = QImage();
+    const QImage again = pool.Adopt(Pattern(80, 97, 8));
+    EXPECT_EQ(again.constBits(), freed);
     EXPECT_EQ(pool.ChunksMapped(), 1u);
 }
 
