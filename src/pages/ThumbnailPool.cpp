@@ -32,25 +32,41 @@ ThumbnailPool& ThumbnailPool::Instance()
     return *pool;
 }
 
+QImage ThumbnailPool::Make(QSize size)
+{
+    QImage image = Pooled(size);
+    if (image.isNull())
+        image = QImage(size, QImage::Format_RGB32);
+    return image;
+}
+
 QImage ThumbnailPool::Adopt(const QImage& image)
 {
     if (image.isNull() || image.format() != QImage::Format_RGB32)
         return image;
-    const int w = image.width(), h = image.height();
-    const qsizetype line = qsizetype(w) * 4;
-    unsigned char* pixels = Take(size_t(line) * size_t(h));
-    if (!pixels)
+    QImage pooled = Pooled(image.size());
+    if (pooled.isNull())
         return image;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(pixels + y * line, image.constScanLine(y), size_t(line));
-    QImage pooled(pixels, w, h, line, QImage::Format_RGB32, &ThumbnailPool::Release, pixels);
-    if (pooled.isNull()) {
-        Give(pixels);
-        return image;
-    }
+    const size_t line = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pooled.scanLine(y), image.constScanLine(y), line);
     pooled.setDevicePixelRatio(image.devicePixelRatio());
     pooled.setDotsPerMeterX(image.dotsPerMeterX());
     pooled.setDotsPerMeterY(image.dotsPerMeterY());
+    return pooled;
+}
+
+QImage ThumbnailPool::Pooled(QSize size)
+{
+    if (size.isEmpty())
+        return QImage();
+    const qsizetype line = qsizetype(size.width()) * 4;
+    unsigned char* pixels = Take(size_t(line) * size_t(size.height()));
+    if (!pixels)
+        return QImage();
+    QImage pooled(pixels, size.width(), size.height(), line, QImage::Format_RGB32, &ThumbnailPool::Release, pixels);
+    if (pooled.isNull())
+        Give(pixels);
     return pooled;
 }
 

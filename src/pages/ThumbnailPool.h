@@ -21,10 +21,14 @@ public:
     // The pool every browser shares, for the life of the program.
     static ThumbnailPool& Instance();
 
+    // A Format_RGB32 image of size whose pixels (not yet set) live in the
+    // pool; an ordinary one when it is larger than a chunk can hold, or the
+    // pool has reached kMaxChunks or no memory is left (null if none is left
+    // at all). The block comes back when the last copy of the image goes.
+    // Any thread, as for Adopt.
+    QImage Make(QSize size);
     // A copy of image whose pixels live in the pool; image itself when it is
-    // not an opaque 32-bit image, is larger than a chunk can hold, or the pool
-    // has reached kMaxChunks or no memory is left. The block comes back
-    // when the last copy of the result goes. Any thread.
+    // not an opaque 32-bit image or Make would give ordinary memory.
     QImage Adopt(const QImage& image);
 
     // The bytes an image of this size takes in the pool, with its block's
@@ -45,6 +49,8 @@ private:
     ThumbnailPool() = default;
     ~ThumbnailPool() = delete; // images may outlive anything else
 
+    // An image of size in a block of the pool, or a null image.
+    QImage Pooled(QSize size);
     // A block with room for bytes of pixels, or null.
     unsigned char* Take(size_t bytes);
     void Give(unsigned char* pixels);

@@ -743,9 +743,6 @@ private:
             // The cell's size in logical pixels, the thumbnail's in the screen's.
             fit = FitThumbnail(picture, kThumbWidth, kThumbHeight);
             thumb = MakeThumbnail(picture, FitThumbnail(picture, m_pixelBox.width(), m_pixelBox.height()));
-            // Kept in the pool's memory, which comes in whole chunks; the
-            // decoder's own buffers are taken again by the next file.
-            thumb = m_pool.Adopt(thumb);
         } catch (...) {
             m_state[size_t(i)] = kBroken; // stays pending, with its cross
             return;
@@ -770,7 +767,6 @@ private:
     const qreal m_dScale; // thumbnail pixels per logical pixel
     const QSize m_pixelBox{int(std::ceil(kThumbWidth * m_dScale)), int(std::ceil(kThumbHeight* m_dScale))};
     const LoadObserver m_fnObserver;
-    ThumbnailPool& m_pool{ThumbnailPool::Instance()};
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bBusy{true};
@@ -837,24 +833,31 @@ QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit)
 {
     if (fit.isEmpty())
         return QImage();
-    // An opaque raster picture needs no drawing: decoded at the thumbnail's size
-    // (as a JPEG shrunk on load usually is) it is the thumbnail itself, shared;
-    // otherwise it is scaled down on its own. Only transparent and vector
-    // pictures are painted onto black.
+    // Thumbnails are kept in the pool's memory, which comes in whole chunks;
+    // what is made on the way (a decoded picture) is ordinary memory that the
+    // next file takes again. An opaque raster picture needs no drawing: decoded
+    // at the thumbnail's size (as a JPEG shrunk on load often is) it is copied,
+    // otherwise shrunk into the pool. Only transparent and vector pictures are
+    // painted onto black.
+    ThumbnailPool& pool = ThumbnailPool::Instance();
     const std::shared_ptr<const PictureSource> source = picture.Source();
     if (source) {
         const QImage pixels = RasterPixels(*source);
         if (!pixels.isNull() && !pixels.hasAlphaChannel() && pixels.format() == QImage::Format_RGB32) {
             if (pixels.size() == fit)
-                return pixels;
+                return pool.Adopt(pixels);
             // A small picture, or a photo the JPEG decoder has already shrunk
             // by its power of two: less than half as large again as its cell.
-            if (CanShrinkOpaque(pixels, fit))
-                return ShrinkOpaque(pixels, fit);
-            return pixels.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (CanShrinkOpaque(pixels, fit)) {
+                QImage thumb = pool.Make(fit);
+                if (!thumb.isNull())
+                    ShrinkOpaqueInto(pixels, thumb);
+                return thumb;
+            }
+            return pool.Adopt(pixels.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
     }
-    QImage thumb(fit, QImage::Format_RGB32);
+    QImage thumb = pool.Make(fit);
     if (thumb.isNull())
         return thumb;
     thumb.fill(Qt::black); // transparent parts of a picture stay black

@@ -179,7 +179,8 @@ public:
     static QSize FitThumbnail(const CPicture& picture, int mw, int mh);
     static QSize FitThumbnail(std::int32_t w, std::int32_t h, int mw, int mh);
     // The thumbnail of a loaded picture: its fitted size, black where the
-    // picture paints nothing (transparent parts). Null when the size is empty.
+    // picture paints nothing (transparent parts), in the thumbnail pool's
+    // memory where it has room. Null when the size is empty.
     static QImage MakeThumbnail(const CPicture& picture, QSize fit);
 
     // The failure text of an item whose picture couldn't be read.

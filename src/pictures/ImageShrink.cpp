@@ -161,8 +161,16 @@ QImage ShrinkOpaque(const QImage& src, QSize size)
     if (!CanShrinkOpaque(src, size))
         return QImage();
     QImage out(size, QImage::Format_RGB32);
-    if (out.isNull())
-        return out;
+    if (!out.isNull())
+        ShrinkOpaqueInto(src, out);
+    return out;
+}
+
+bool ShrinkOpaqueInto(const QImage& src, QImage& out)
+{
+    const QSize size = out.size();
+    if (out.format() != QImage::Format_RGB32 || !CanShrinkOpaque(src, size))
+        return false;
     const std::vector<Taps>& across = TapsFor(src.width(), size.width(), true);
     const std::vector<Taps>& down = TapsFor(src.height(), size.height(), false);
     const size_t bytes = size_t(src.width()) * 4;
@@ -179,5 +187,5 @@ QImage ShrinkOpaque(const QImage& src, QSize size)
         for (int x = 0; x < size.width(); ++x)
             dst[x] = AddPixels(rowSum.data(), across[size_t(x)]);
     }
-    return out;
+    return true;
 }

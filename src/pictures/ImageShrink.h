@@ -16,3 +16,6 @@ bool CanShrinkOpaque(const QImage& src, QSize size);
 // covers, each source pixel weighed by the share of it inside. A null image
 // when CanShrinkOpaque says no or no memory is left.
 QImage ShrinkOpaque(const QImage& src, QSize size);
+// The same into out, a Format_RGB32 image of the size wanted (its pixels are
+// all written); false, leaving out as it was, when CanShrinkOpaque says no.
+bool ShrinkOpaqueInto(const QImage& src, QImage& out);
