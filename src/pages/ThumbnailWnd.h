@@ -81,15 +81,6 @@ Range CacheRange(int topIndex, int visibleCount, int items, int cacheItems);
 // outward, alternately the next one below and the next one above.
 std::vector<int> LoadOrder(int topIndex, int visibleCount, Range cache);
 
-// Natural order of file names, as people number their pictures: letters
-// compared without regard to case, runs of digits by their value ("img2" before
-// "img10"). Names equal that way ("IMG1" and "img1", "a01" and "a1") keep one
-// fixed order by their plain characters.
-bool NaturalLess(QStringView a, QStringView b);
-// A key whose plain ordering is the natural order (without the tie-break).
-QString NaturalSortKey(QStringView name);
-void SortNatural(std::vector<QString>& names);
-
 // A folder's names as the file system spells them (bytes), put in natural order
 // in two steps: the first few picked out in one pass, so that a screenful shows
 // at once, and the rest sorted afterwards. The order is NaturalLess's. The

@@ -2,6 +2,7 @@
 // the bounded thumbnail cache and the loading order, and stopping the loader on a
 // folder change or destruction.
 #include "pages/ThumbnailWnd.h"
+#include "platform/NaturalSort.h"
 
 #include <gtest/gtest.h>
 
@@ -962,7 +963,7 @@ TEST_F(ThumbWnd, FastFirstScreenfulKeepsTheFullNaturalOrder)
           << "dangling.gif";
 
     std::vector<QString> expected(names.begin(), names.end());
-    thumbgrid::SortNatural(expected);
+    SortNatural(expected);
 
     m_wnd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetClientSize(200, 400); // 6 cells: the first screenful is picked out of the folder
