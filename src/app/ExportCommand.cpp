@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
-void WarnIfPictureLeftOut(const CSleevixDoc& doc, const QString& docPath, QTextStream& err)
+void WarnIfPictureLeftOut(const CLabelData& doc, const QString& docPath, QTextStream& err)
 {
     const CPicture& pic = doc.m_picture;
     if (doc.m_nImageMode == 3 || pic.GetPath().isEmpty() || pic.IsLoaded())
@@ -39,8 +39,8 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     // lines on any label but the floppy.
     doc.ApplyLabelType(true);
     // The label exports without a picture that cannot be loaded.
-    WarnIfPictureLeftOut(doc, docPath, err);
-    if (!ExportLabel(doc, outPath, dpi, &error))
+    WarnIfPictureLeftOut(doc.Data(), docPath, err);
+    if (!ExportLabel(doc.Data(), outPath, dpi, &error, doc.GetTitle()))
         return CommandFailure(err, error.isEmpty() ? QStringLiteral("%1: export failed").arg(outPath) : error);
     return 0;
 }

@@ -5,7 +5,7 @@
 // and the full program's command line (CommandLine.h) does too.
 #include <QStringList>
 
-class CSleevixDoc;
+struct CLabelData;
 class QString;
 class QTextStream;
 
@@ -16,7 +16,7 @@ int RunExportCommandLine(const QStringList& args, QTextStream& err);
 // A label drawn by a command without the picture it shows, because the picture
 // could not be read, is reported on err, naming docPath, the picture and why:
 // whoever runs a batch must hear of it. Nothing for a label without a picture.
-void WarnIfPictureLeftOut(const CSleevixDoc& doc, const QString& docPath, QTextStream& err);
+void WarnIfPictureLeftOut(const CLabelData& doc, const QString& docPath, QTextStream& err);
 
 // --info, --set or --export, whichever args asks for (exactly one must be given).
 int RunLabelCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -58,7 +58,7 @@ protected:
         p.translate(origin);
         const auto& entries = m_dlg->Entries();
         sheet::DrawSheetPage(p, dpi, dpi, layout.pages[std::size_t(index)],
-                             [&](int item) -> const CSleevixDoc& { return *entries[std::size_t(item)].doc; });
+                             [&](int item) -> const CLabelData& { return *entries[std::size_t(item)].doc; });
         p.restore();
     }
 
@@ -71,10 +71,7 @@ CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QD
     setWindowTitle(QStringLiteral("Print Sheet"));
     setObjectName(QStringLiteral("PrintSheetDlg"));
 
-    auto first = std::make_shared<CSleevixDoc>();
-    first->CopyFieldsFrom(current);
-    first->SetPathName(current.GetPathName());
-    m_entries.push_back({first, current.GetTitle(), 1});
+    m_entries.push_back({std::make_shared<const CLabelData>(current.Data()), current.GetTitle(), 1});
 
     // Labels.
     m_list = new QListWidget(this);
@@ -306,7 +303,7 @@ void CPrintSheetDlg::SetCopies(int copies)
 
 bool CPrintSheetDlg::AddFile(const QString& path)
 {
-    auto doc = std::make_shared<CSleevixDoc>();
+    auto doc = std::make_shared<CLabelData>();
     QString error;
     if (!sheet::LoadLabelDocument(path, *doc, &error)) {
         m_showError(error);
@@ -337,7 +334,7 @@ void CPrintSheetDlg::OnAddFromTable()
         return;
     // The selected label is the template every row starts from.
     const Entry templ = m_entries[std::size_t(row)];
-    std::vector<std::unique_ptr<CSleevixDoc>> docs;
+    std::vector<CLabelData> docs;
     QString error;
     if (!sheet::MergeLoadDocuments(table, *templ.doc, docs, &error)) {
         m_showError(error);
@@ -345,8 +342,8 @@ void CPrintSheetDlg::OnAddFromTable()
     }
     const QString base = QFileInfo(table).fileName();
     for (std::size_t i = 0; i < docs.size(); ++i)
-        m_entries.push_back(
-            {std::shared_ptr<CSleevixDoc>(std::move(docs[i])), QStringLiteral("%1 row %2").arg(base).arg(i + 1), 1});
+        m_entries.push_back({std::make_shared<const CLabelData>(std::move(docs[i])),
+                             QStringLiteral("%1 row %2").arg(base).arg(i + 1), 1});
     RefreshList(int(m_entries.size()) - 1);
 }
 
@@ -405,7 +402,7 @@ void CPrintSheetDlg::OnPrint()
         return;
     QString error;
     if (!sheet::PrintSheet(
-            m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, printer, &error))
+            m_layout, Paper(), [this](int item) -> const CLabelData& { return DocFor(item); }, printer, &error))
         m_showError(error);
 }
 
@@ -420,7 +417,7 @@ bool CPrintSheetDlg::OnExportPdf()
         path += QLatin1String(".pdf");
     QString error;
     if (!sheet::WriteSheetPdf(
-            m_layout, Paper(), [this](int item) -> const CSleevixDoc& { return DocFor(item); }, path, &error)) {
+            m_layout, Paper(), [this](int item) -> const CLabelData& { return DocFor(item); }, path, &error)) {
         m_showError(error);
         return false;
     }

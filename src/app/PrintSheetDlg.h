@@ -13,6 +13,7 @@
 #include <vector>
 
 class CSleevixDoc;
+struct CLabelData;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -31,7 +32,7 @@ public:
     ~CPrintSheetDlg() override;
 
     struct Entry {
-        std::shared_ptr<CSleevixDoc> doc;
+        std::shared_ptr<const CLabelData> doc;
         QString title;
         int copies = 1;
     };
@@ -82,7 +83,7 @@ private:
     void RefreshList(int select);
     void UpdateButtons();
     QString ListText(const Entry& e) const;
-    const CSleevixDoc& DocFor(int item) const { return *m_entries[std::size_t(item)].doc; }
+    const CLabelData& DocFor(int item) const { return *m_entries[std::size_t(item)].doc; }
 
     std::vector<Entry> m_entries;
     sheet::SheetLayout m_layout;

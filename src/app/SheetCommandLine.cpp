@@ -145,7 +145,7 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
 
 int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
 {
-    CSleevixDoc templ;
+    CLabelData templ;
     QString error;
     if (!sheet::LoadLabelDocument(*a.from, templ, &error))
         return Fail(err, error);
@@ -171,7 +171,7 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
     if (!sheet::CheckLayoutOptions(a.paper.Size(), a.layout, &reason))
         return Fail(err, QString::fromLatin1(reason));
 
-    std::vector<std::unique_ptr<CSleevixDoc>> docs;
+    std::vector<CLabelData> docs;
     std::vector<sheet::LayoutItem> items;
     QStringList names;
     std::int64_t total = 0;
@@ -180,16 +180,16 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
         int copies = 1;
         if (!sheet::ParseLabelArgument(arg, &path, &copies, &error))
             return Fail(err, error);
-        auto doc = std::make_unique<CSleevixDoc>();
-        if (!sheet::LoadLabelDocument(path, *doc, &error))
+        CLabelData doc;
+        if (!sheet::LoadLabelDocument(path, doc, &error))
             return Fail(err, error);
-        if (doc->m_nLabelWidth <= 0 || doc->m_nLabelHeight <= 0)
+        if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
             return Fail(err, QStringLiteral("%1: the label has no size").arg(path));
-        WarnIfPictureLeftOut(*doc, path, err);
+        WarnIfPictureLeftOut(doc, path, err);
         total += copies;
         if (total > 10 * sheet::kMaxCopies)
             return Fail(err, QStringLiteral("more than %1 labels in one job").arg(10 * sheet::kMaxCopies));
-        items.push_back({doc->m_nLabelWidth / 10.0, doc->m_nLabelHeight / 10.0, copies, sheet::LabelOutsetMm(*doc)});
+        items.push_back({doc.m_nLabelWidth / 10.0, doc.m_nLabelHeight / 10.0, copies, sheet::LabelOutsetMm(doc)});
         names << path;
         docs.push_back(std::move(doc));
     }
@@ -201,7 +201,7 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
             << ": the label is larger than the printable area; each copy has a page of its own\n";
     err.flush();
 
-    const sheet::DocForItem docFor = [&](int item) -> const CSleevixDoc& { return *docs[std::size_t(item)]; };
+    const sheet::DocForItem docFor = [&](int item) -> const CLabelData& { return docs[std::size_t(item)]; };
     QString error;
     if (a.sheetOut) {
         if (!sheet::WriteSheetPdf(layout, a.paper, docFor, *a.sheetOut, &error))

@@ -268,8 +268,11 @@ void CSleevixApp::OnFileExport()
     const QString suggested = QDir(dir).filePath(title + QStringLiteral(".pdf"));
     const CSleevixDoc& doc = *m_pDocument;
     CExportDlg dlg(
-        suggested, [&doc](const QString& path, int dpi, QString* error) { return ExportLabel(doc, path, dpi, error); },
-        [&doc](int dpi, QString* error) { return ExportPngSize(doc, dpi, error); }, m_pMainFrame.get());
+        suggested,
+        [&doc](const QString& path, int dpi, QString* error) {
+            return ExportLabel(doc.Data(), path, dpi, error, doc.GetTitle());
+        },
+        [&doc](int dpi, QString* error) { return ExportPngSize(doc.Data(), dpi, error); }, m_pMainFrame.get());
     dlg.exec();
 }
 

@@ -1,6 +1,6 @@
 #include "doc/DocJson.h"
 
-#include "doc/SleevixDoc.h"
+#include "doc/LabelTypes.h"
 #include "platform/ParseText.h"
 
 #include <charconv>
@@ -176,7 +176,7 @@ QString FontValueText(const LOGFONT& font, const FontField& f)
     return QString();
 }
 
-QString ValueText(const CSleevixDoc& doc, const LabelField& f)
+QString ValueText(const CLabelData& doc, const LabelField& f)
 {
     return std::visit(
         [&](auto member) -> QString {
@@ -241,7 +241,7 @@ bool SetFontField(LOGFONT& font, const FontField& f, const QString& value,
     return false;
 }
 
-bool SetStoredField(CSleevixDoc& doc, const LabelField& f, const QString& value,
+bool SetStoredField(CLabelData& doc, const LabelField& f, const QString& value,
                     const std::function<bool(const QString&)>& bad)
 {
     return std::visit(
@@ -291,13 +291,13 @@ bool SetStoredField(CSleevixDoc& doc, const LabelField& f, const QString& value,
 
 } // namespace
 
-QString DocToJson(const CSleevixDoc& doc)
+QString DocToJson(const CLabelData& doc)
 {
     QStringList top;
     for (const LabelField& f : kStoredLabelFields)
         top << QLatin1String("  ") + JsonString(QString::fromLatin1(f.key)) + QLatin1String(": ") + ValueText(doc, f);
     std::int32_t w = 0, h = 0;
-    doc.GetAppliedLabelSize(w, h);
+    AppliedLabelSize(doc, w, h);
     top << QLatin1String("  ") + JsonString(QString::fromLatin1(kLabelWidthKey)) + QLatin1String(": ") +
                QString::number(w);
     top << QLatin1String("  ") + JsonString(QString::fromLatin1(kLabelHeightKey)) + QLatin1String(": ") +
@@ -320,7 +320,7 @@ QStringList DocFieldKeys()
     return keys;
 }
 
-bool SetDocField(CSleevixDoc& doc, const QString& key, const QString& value, QString* error)
+bool SetDocField(CLabelData& doc, const QString& key, const QString& value, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -342,13 +342,8 @@ bool SetDocField(CSleevixDoc& doc, const QString& key, const QString& value, QSt
             return false;
         if (std::get_if<std::int32_t CLabelData::*>(&f.member) &&
             *std::get_if<std::int32_t CLabelData::*>(&f.member) == &CLabelData::m_nLabelType) {
-            // Choosing a type gives the label its preset size, as the Label page does.
-            doc.m_bCustomSizeFromFile = false;
-            std::int32_t w = 0, h = 0;
-            if (doc.GetAppliedLabelSize(w, h)) {
-                doc.m_nLabelWidth = w;
-                doc.m_nLabelHeight = h;
-            }
+            // As choosing the type on the Label page does.
+            ApplyLabelType(doc, LabelTypeApply::Chosen);
         }
         return true;
     }

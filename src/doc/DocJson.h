@@ -6,18 +6,18 @@
 #include <QString>
 #include <QStringList>
 
-class CSleevixDoc;
+struct CLabelData;
 
 // Every field as a JSON object in file order, followed by labelWidth and
 // labelHeight as the program applies them after opening. Ends with a newline.
-QString DocToJson(const CSleevixDoc& doc);
+QString DocToJson(const CLabelData& doc);
 
 // Sets the field named key from its command-line text. On a bad key or value
 // returns false with a message naming it, and changes nothing.
-// labelType also gives the label its preset size; labelWidth and labelHeight
+// labelType also applies the type as choosing it does (preset size, inner lines); labelWidth and labelHeight
 // (0.1 mm, positive) set a "Create Your Own" size, which the caller checks
 // against the final label type.
-bool SetDocField(CSleevixDoc& doc, const QString& key, const QString& value, QString* error);
+bool SetDocField(CLabelData& doc, const QString& key, const QString& value, QString* error);
 
 // The keys SetDocField accepts, in file order.
 QStringList DocFieldKeys();

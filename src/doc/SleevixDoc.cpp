@@ -10,11 +10,6 @@
 
 #include <cstring>
 
-const LabelTypeInfo kLabelTypes[5] = {
-    {"Floppy Disk", 700, 500, false},    {"Audio Casette", 800, 500, true},   {"CD Front Cover", 1200, 1200, true},
-    {"CD Back Cover", 1500, 1200, true}, {"Create Your Own", 500, 500, true},
-};
-
 // A document opened from the command line is never initialised as new first;
 // the value type's initialisers already give every field its default.
 CSleevixDoc::CSleevixDoc() = default;
@@ -223,18 +218,18 @@ bool CSleevixDoc::LoadFields(const QByteArray& bytes, QString* error, const QStr
     return LoadImpl(bytes, baseDir, error);
 }
 
-QByteArray CSleevixDoc::Save() const
+QByteArray CSleevixDoc::Save(const CLabelData& label)
 {
     QByteArray out;
-    out.reserve(134 + m_strText.size() + m_picture.GetPath().size());
+    out.reserve(134 + label.m_strText.size() + label.m_picture.GetPath().size());
     CArchiveWriter ar(out);
     for (const LabelField& field : kStoredLabelFields)
-        std::visit([&](auto member) { WriteValue(ar, this->*member); }, field.member);
-    if (m_nLabelType == kLabelTypeCustom) {
+        std::visit([&](auto member) { WriteValue(ar, label.*member); }, field.member);
+    if (label.m_nLabelType == kLabelTypeCustom) {
         // Only the free size needs saving; preset sizes come from the type.
         ar.WriteBytes(kSizeTrailerMagic, 4);
-        ar.WriteInt32(m_nLabelWidth);
-        ar.WriteInt32(m_nLabelHeight);
+        ar.WriteInt32(label.m_nLabelWidth);
+        ar.WriteInt32(label.m_nLabelHeight);
     }
     return out;
 }
@@ -286,34 +281,10 @@ bool CSleevixDoc::WriteFile(const QString& path, QString* error) const
 
 bool CSleevixDoc::GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const
 {
-    if (m_nLabelType < 0 || m_nLabelType > kLabelTypeCustom) {
-        width = m_nLabelWidth;
-        height = m_nLabelHeight;
-        return false;
-    }
-    if (m_nLabelType == kLabelTypeCustom && m_bCustomSizeFromFile) {
-        width = m_nLabelWidth;
-        height = m_nLabelHeight;
-        return true;
-    }
-    width = kLabelTypes[m_nLabelType].width;
-    height = kLabelTypes[m_nLabelType].height;
-    return true;
+    return AppliedLabelSize(Data(), width, height);
 }
 
 bool CSleevixDoc::ApplyLabelType(bool opened)
 {
-    std::int32_t width = m_nLabelWidth;
-    std::int32_t height = m_nLabelHeight;
-    if (!GetAppliedLabelSize(width, height))
-        return false;
-    if (!opened) {
-        width = kLabelTypes[m_nLabelType].width;
-        height = kLabelTypes[m_nLabelType].height;
-    }
-    m_nLabelWidth = width;
-    m_nLabelHeight = height;
-    if (kLabelTypes[m_nLabelType].resetsLineCount)
-        m_nLineCount = 0;
-    return true;
+    return ::ApplyLabelType(Data(), opened ? LabelTypeApply::Opened : LabelTypeApply::Chosen);
 }

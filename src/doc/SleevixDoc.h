@@ -4,6 +4,7 @@
 // file bookkeeping of path and modified flag.
 #include "doc/EditHistory.h"
 #include "doc/LabelData.h"
+#include "doc/LabelTypes.h"
 
 #include <QObject>
 
@@ -12,16 +13,6 @@
 #include <cstdint>
 
 class QIODevice;
-
-struct LabelTypeInfo {
-    const char* name;
-    std::int32_t width;  // 0.1 mm
-    std::int32_t height; // 0.1 mm
-    bool resetsLineCount;
-};
-// The five label types in list order ("Floppy Disk" ... "Create Your Own").
-extern const LabelTypeInfo kLabelTypes[5];
-constexpr int kLabelTypeCustom = 4;
 
 class CSleevixDoc : public QObject, public CLabelData {
     Q_OBJECT
@@ -43,8 +34,9 @@ public:
     // a failed load. For tools that inspect or rewrite fields. A relative picture
     // path is resolved against baseDir when that is given.
     bool LoadFields(const QByteArray& bytes, QString* error, const QString& baseDir = QString());
-    // The .slx bytes of this document.
-    QByteArray Save() const;
+    // The .slx bytes of this document, or of any label.
+    QByteArray Save() const { return Save(Data()); }
+    static QByteArray Save(const CLabelData& label);
 
     // File helpers used by the shell and the command line: read the whole file and
     // take its fields only on success (then the path name is set and the modified

@@ -179,7 +179,7 @@ void CFramePropFrm::ApplyLabelType(bool bInitial)
         // A size of one's own read back from the file is kept when the document
         // is opened; choosing the type in the list starts again from the preset.
         doc->ApplyLabelType(bInitial);
-        if (kLabelTypes[index].resetsLineCount)
+        if (!kLabelTypes[std::size_t(index)].innerLines)
             m_nLineCountIndex = 0;
     }
     // With no valid type (a damaged file) nothing is preset; the edits show the

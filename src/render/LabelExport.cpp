@@ -1,6 +1,6 @@
 #include "render/LabelExport.h"
 
-#include "doc/SleevixDoc.h"
+#include "doc/LabelData.h"
 #include "platform/NativePath.h"
 #include "platform/PainterDC.h"
 #include "platform/SafeSave.h"
@@ -51,7 +51,7 @@ bool Finish(CSafeSaveFile& file, bool written, QString* error)
 }
 
 // The PNG canvas: the label outline plus the frame pen around it.
-QSize PngCanvas(const CSleevixDoc& doc, int dpi, QString* error)
+QSize PngCanvas(const CLabelData& doc, int dpi, QString* error)
 {
     if (dpi < 1 || dpi > kMaxDpi) {
         Fail(error, QStringLiteral("The resolution must be between 1 and %1 dpi.").arg(kMaxDpi));
@@ -74,7 +74,7 @@ QSize PngCanvas(const CSleevixDoc& doc, int dpi, QString* error)
     return QSize(int(w), int(h));
 }
 
-bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRows, QString* error)
+bool ExportPng(const CLabelData& doc, const QString& path, int dpi, int bandRows, QString* error)
 {
     const QSize canvas = PngCanvas(doc, dpi, error);
     if (canvas.isEmpty())
@@ -108,7 +108,7 @@ bool ExportPng(const CSleevixDoc& doc, const QString& path, int dpi, int bandRow
     return Finish(file, ok, error);
 }
 
-bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
+bool ExportPdf(const CLabelData& doc, const QString& path, const QString& title, QString* error)
 {
     if (doc.m_nLabelWidth > kMaxPdfSide || doc.m_nLabelHeight > kMaxPdfSide)
         return Fail(error, QStringLiteral("The label is too large for a PDF page."));
@@ -119,7 +119,7 @@ bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
         QPdfWriter writer(file.Device());
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Sleevix"));
-        writer.setTitle(doc.GetTitle());
+        writer.setTitle(title);
         // PDF pages here are whole points: round up, so the label is never cut.
         const QSize points(int(std::ceil(doc.m_nLabelWidth / 254.0 * 72 - 1e-9)),
                            int(std::ceil(doc.m_nLabelHeight / 254.0 * 72 - 1e-9)));
@@ -139,7 +139,7 @@ bool ExportPdf(const CSleevixDoc& doc, const QString& path, QString* error)
     return file.Commit(error);
 }
 
-bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
+bool ExportSvg(const CLabelData& doc, const QString& path, const QString& title, QString* error)
 {
     if (doc.m_nLabelWidth > kMaxSvgSide || doc.m_nLabelHeight > kMaxSvgSide)
         return Fail(error, QStringLiteral("The label is too large to export."));
@@ -155,7 +155,7 @@ bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         // The generator writes the title into the XML as it is.
-        generator.setTitle(XmlSafe::Escaped(doc.GetTitle()));
+        generator.setTitle(XmlSafe::Escaped(title));
         QPainter painter;
         if (!painter.begin(&generator))
             return Finish(file, false, error);
@@ -171,7 +171,7 @@ bool ExportSvg(const CSleevixDoc& doc, const QString& path, QString* error)
 
 } // namespace
 
-bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QString* error)
+bool ExportLabel(const CLabelData& doc, const QString& outPath, int dpi, QString* error, const QString& title)
 {
     if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
         return Fail(error, QStringLiteral("The label has no size to export."));
@@ -179,14 +179,14 @@ bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QStrin
     if (ext == QLatin1String("png"))
         return ExportPng(doc, outPath, dpi, 0, error);
     if (ext == QLatin1String("pdf"))
-        return ExportPdf(doc, outPath, error);
+        return ExportPdf(doc, outPath, title, error);
     if (ext == QLatin1String("svg"))
-        return ExportSvg(doc, outPath, error);
+        return ExportSvg(doc, outPath, title, error);
     return Fail(error, QStringLiteral("Unknown export format \"%1\": the file name must end in .png, .pdf or .svg.")
                            .arg(ext.isEmpty() ? QStringLiteral("(none)") : QLatin1Char('.') + ext));
 }
 
-QSize ExportPngSize(const CSleevixDoc& doc, int dpi, QString* error)
+QSize ExportPngSize(const CLabelData& doc, int dpi, QString* error)
 {
     if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0) {
         Fail(error, QStringLiteral("The label has no size to export."));
@@ -195,7 +195,7 @@ QSize ExportPngSize(const CSleevixDoc& doc, int dpi, QString* error)
     return PngCanvas(doc, dpi, error);
 }
 
-void RenderLabelBand(const CSleevixDoc& doc, int dpi, QSize canvas, int top, QImage& band)
+void RenderLabelBand(const CLabelData& doc, int dpi, QSize canvas, int top, QImage& band)
 {
     band.fill(Qt::transparent);
     const int dpm = int(std::lround(dpi / 0.0254));
@@ -207,7 +207,7 @@ void RenderLabelBand(const CSleevixDoc& doc, int dpi, QSize canvas, int top, QIm
     LabelRenderer::DrawLabel(doc, dc, canvas);
 }
 
-bool ExportLabelPng(const CSleevixDoc& doc, const QString& outPath, int dpi, int bandRows, QString* error)
+bool ExportLabelPng(const CLabelData& doc, const QString& outPath, int dpi, int bandRows, QString* error)
 {
     if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
         return Fail(error, QStringLiteral("The label has no size to export."));

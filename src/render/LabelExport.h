@@ -3,21 +3,23 @@
 // format follows its extension: .png at dpi (the canvas is the label outline
 // plus the frame pen, transparent around the label), or .pdf / .svg as vector
 // pages the size of the label. The file is replaced atomically; on failure the
-// old file is untouched, false is returned and *error says why.
+// old file is untouched, false is returned and *error says why. A PDF or SVG
+// carries title (the document's title: its file name, or "Untitled").
 #include <QImage>
 #include <QSize>
 #include <QString>
 
-class CSleevixDoc;
+struct CLabelData;
 
-bool ExportLabel(const CSleevixDoc& doc, const QString& outPath, int dpi, QString* error);
+bool ExportLabel(const CLabelData& doc, const QString& outPath, int dpi, QString* error,
+                 const QString& title = QStringLiteral("Untitled"));
 
 // PNG export, in bands of bandRows rows (0: bands of about 32 MB). The file is
 // made and written band by band, so memory does not grow with the picture.
-bool ExportLabelPng(const CSleevixDoc& doc, const QString& outPath, int dpi, int bandRows, QString* error);
+bool ExportLabelPng(const CLabelData& doc, const QString& outPath, int dpi, int bandRows, QString* error);
 // The PNG canvas at dpi, in pixels; empty, with *error set, when dpi is out of
 // range or the picture would be too large.
-QSize ExportPngSize(const CSleevixDoc& doc, int dpi, QString* error);
+QSize ExportPngSize(const CLabelData& doc, int dpi, QString* error);
 // Draws rows [top, top + band height) of the PNG canvas into band, a
 // Format_ARGB32_Premultiplied image as wide as the canvas (transparent around the label).
-void RenderLabelBand(const CSleevixDoc& doc, int dpi, QSize canvas, int top, QImage& band);
+void RenderLabelBand(const CLabelData& doc, int dpi, QSize canvas, int top, QImage& band);

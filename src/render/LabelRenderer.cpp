@@ -1,6 +1,6 @@
 #include "render/LabelRenderer.h"
 
-#include "doc/SleevixDoc.h"
+#include "doc/LabelData.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,7 +30,7 @@ int LabelRenderer::T(double v)
     return int(v); // truncation toward zero
 }
 
-double LabelRenderer::DrawZoom(const CSleevixDoc& doc, const DrawContext& dc)
+double LabelRenderer::DrawZoom(const CLabelData& doc, const DrawContext& dc)
 {
     if (dc.IsPrinting())
         return 1.0;
@@ -50,14 +50,14 @@ QPoint LabelRenderer::GetDrawOrigin(const DrawContext& dc, QSize clientSize)
     return {clientSize.width() / 2, clientSize.height() / 2};
 }
 
-LabelRenderer::LRect LabelRenderer::LabelRect(const CSleevixDoc& doc, double z)
+LabelRenderer::LRect LabelRenderer::LabelRect(const CLabelData& doc, double z)
 {
     const double w2 = doc.m_nLabelWidth / 2;
     const double h2 = doc.m_nLabelHeight / 2;
     return {T(-w2 * z), T(h2 * z), T(w2 * z), T(-h2 * z)};
 }
 
-void LabelRenderer::DrawLabel(const CSleevixDoc& doc, DrawContext& dc, QSize clientSize)
+void LabelRenderer::DrawLabel(const CLabelData& doc, DrawContext& dc, QSize clientSize)
 {
     const bool printing = dc.IsPrinting();
     const double z = DrawZoom(doc, dc);
@@ -99,7 +99,7 @@ void LabelRenderer::DrawLabel(const CSleevixDoc& doc, DrawContext& dc, QSize cli
     DrawLabelText(doc, dc, z);
 }
 
-void LabelRenderer::DrawShadow(const CSleevixDoc& doc, DrawContext& dc, double z)
+void LabelRenderer::DrawShadow(const CLabelData& doc, DrawContext& dc, double z)
 {
     const std::int64_t d = doc.m_nShadowOffset; // not scaled: the shadow keeps its size
     const std::int64_t w = T(doc.m_nLabelWidth / 2 * z);
@@ -122,7 +122,7 @@ void LabelRenderer::DrawShadow(const CSleevixDoc& doc, DrawContext& dc, double z
     dc.SelectBrush(oldBrush);
 }
 
-void LabelRenderer::BuildFramePath(const CSleevixDoc& doc, DrawContext& dc, double z)
+void LabelRenderer::BuildFramePath(const CLabelData& doc, DrawContext& dc, double z)
 {
     const LRect r = LabelRect(doc, z);
     dc.BeginPath();
@@ -141,7 +141,7 @@ void LabelRenderer::BuildFramePath(const CSleevixDoc& doc, DrawContext& dc, doub
     dc.EndPath();
 }
 
-void LabelRenderer::DrawPictureStep(const CSleevixDoc& doc, DrawContext& dc, double z, const LRect& r)
+void LabelRenderer::DrawPictureStep(const CLabelData& doc, DrawContext& dc, double z, const LRect& r)
 {
     // From here on everything is clipped to the frame outline.
     dc.SelectClipPath();
@@ -190,7 +190,7 @@ void LabelRenderer::DrawPictureStep(const CSleevixDoc& doc, DrawContext& dc, dou
     dc.DrawPictureTiled(*src, r.left, r.top, int(tw), int(th), Clamp32(cols), Clamp32(rows));
 }
 
-void LabelRenderer::DrawInnerLines(const CSleevixDoc& doc, DrawContext& dc, double z, const LRect& r, QPoint origin)
+void LabelRenderer::DrawInnerLines(const CLabelData& doc, DrawContext& dc, double z, const LRect& r, QPoint origin)
 {
     if (doc.m_nLineCount <= 0)
         return;
@@ -226,7 +226,7 @@ void LabelRenderer::DrawInnerLines(const CSleevixDoc& doc, DrawContext& dc, doub
     }
 }
 
-void LabelRenderer::DrawLabelText(const CSleevixDoc& doc, DrawContext& dc, double z)
+void LabelRenderer::DrawLabelText(const CLabelData& doc, DrawContext& dc, double z)
 {
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(doc.m_crText);

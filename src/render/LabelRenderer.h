@@ -8,26 +8,26 @@
 #include <QRect>
 #include <QSize>
 
-class CSleevixDoc;
+struct CLabelData;
 
 class LabelRenderer {
 public:
     // The whole label: shadow (screen only), filled frame, background picture,
     // inner lines and text. clientSize is the view's client area (ignored when
     // the context is printing: the label is centred on the device instead).
-    static void DrawLabel(const CSleevixDoc& doc, DrawContext& dc, QSize clientSize);
+    static void DrawLabel(const CLabelData& doc, DrawContext& dc, QSize clientSize);
 
     // The device point of the label centre.
     static QPoint GetDrawOrigin(const DrawContext& dc, QSize clientSize);
     // The drop shadow: the label rectangle moved right and down by the shadow offset.
-    static void DrawShadow(const CSleevixDoc& doc, DrawContext& dc, double z);
+    static void DrawShadow(const CLabelData& doc, DrawContext& dc, double z);
     // Records the frame outline as the context's path (the picture's clip).
-    static void BuildFramePath(const CSleevixDoc& doc, DrawContext& dc, double z);
-    static void DrawLabelText(const CSleevixDoc& doc, DrawContext& dc, double z);
+    static void BuildFramePath(const CLabelData& doc, DrawContext& dc, double z);
+    static void DrawLabelText(const CLabelData& doc, DrawContext& dc, double z);
 
     // The zoom used for drawing: 1 when printing; otherwise the document's zoom,
     // or 1 when that is not a positive finite number.
-    static double DrawZoom(const CSleevixDoc& doc, const DrawContext& dc);
+    static double DrawZoom(const CLabelData& doc, const DrawContext& dc);
     // v truncated toward zero to a 32-bit integer, clamped to the 32-bit range.
     static int T(double v);
     // The label rectangle at zoom z (left, top, right, bottom; top > bottom).
@@ -35,10 +35,10 @@ public:
         int left, top, right, bottom;
         bool operator==(const LRect&) const = default;
     };
-    static LRect LabelRect(const CSleevixDoc& doc, double z);
+    static LRect LabelRect(const CLabelData& doc, double z);
     static int Corner(double z) { return T(30.0 * z); }
 
 private:
-    static void DrawPictureStep(const CSleevixDoc& doc, DrawContext& dc, double z, const LRect& r);
-    static void DrawInnerLines(const CSleevixDoc& doc, DrawContext& dc, double z, const LRect& r, QPoint origin);
+    static void DrawPictureStep(const CLabelData& doc, DrawContext& dc, double z, const LRect& r);
+    static void DrawInnerLines(const CLabelData& doc, DrawContext& dc, double z, const LRect& r, QPoint origin);
 };

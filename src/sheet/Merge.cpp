@@ -145,10 +145,10 @@ bool PictureCache::Apply(CPicture& picture, const QString& path)
 
 // --- one row -------------------------------------------------------------------
 
-bool ApplyMergeRow(CSleevixDoc& doc, const CSleevixDoc& templ, const MergeTable& table, const QStringList& cells,
+bool ApplyMergeRow(CLabelData& doc, const CLabelData& templ, const MergeTable& table, const QStringList& cells,
                    PictureCache* pictures, QString* error)
 {
-    doc.CopyFieldsFrom(templ);
+    doc = templ;
     const QStringList& header = table.Header();
     const QString where = QStringLiteral("%1: line %2").arg(table.Path()).arg(table.RowLine());
     bool sizeGiven = false;
@@ -219,12 +219,12 @@ QString MergeFileName(const QString& cell, const QString& templateBase, int row,
 namespace {
 
 // Reads the whole table once, checking every row; nothing is loaded or drawn.
-bool CheckTable(const QString& tablePath, const CSleevixDoc& templ, int* rows, QStringList* fileCells, QString* error)
+bool CheckTable(const QString& tablePath, const CLabelData& templ, int* rows, QStringList* fileCells, QString* error)
 {
     MergeTable table;
     if (!table.Open(tablePath, error))
         return false;
-    CSleevixDoc scratch;
+    CLabelData scratch;
     QStringList cells;
     QString why;
     while (table.Next(cells, &why)) {
@@ -244,9 +244,9 @@ bool CheckTable(const QString& tablePath, const CSleevixDoc& templ, int* rows, Q
 // Checks the whole table first, so that nothing is written for a table with a bad row, then
 // calls `start` once and `each` with every row's label in order. Pictures named by several
 // rows are read once.
-bool ForEachMergedDoc(const QString& tablePath, const CSleevixDoc& templ, QString* error,
+bool ForEachMergedDoc(const QString& tablePath, const CLabelData& templ, QString* error,
                       const std::function<bool()>& start,
-                      const std::function<bool(std::unique_ptr<CSleevixDoc>, const MergeTable&)>& each)
+                      const std::function<bool(CLabelData, const MergeTable&)>& each)
 {
     int rows = 0;
     if (!CheckTable(tablePath, templ, &rows, nullptr, error))
@@ -258,8 +258,8 @@ bool ForEachMergedDoc(const QString& tablePath, const CSleevixDoc& templ, QStrin
     QStringList cells;
     QString why;
     while (table.Next(cells, &why)) {
-        auto doc = std::make_unique<CSleevixDoc>();
-        if (!ApplyMergeRow(*doc, templ, table, cells, &pictures, error) || !each(std::move(doc), table))
+        CLabelData label;
+        if (!ApplyMergeRow(label, templ, table, cells, &pictures, error) || !each(std::move(label), table))
             return false;
     }
     if (!why.isEmpty())
@@ -269,7 +269,7 @@ bool ForEachMergedDoc(const QString& tablePath, const CSleevixDoc& templ, QStrin
 
 } // namespace
 
-bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice paper, const LayoutOptions& options,
+bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice paper, const LayoutOptions& options,
                 const QString& outPath, MergeResult* result, QString* error)
 {
     const char* reason = nullptr;
@@ -278,8 +278,8 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
     SheetPdfWriter writer(outPath, paper, QFileInfo(tablePath).completeBaseName());
 
     // Only the labels of the page being filled are held.
-    std::map<int, std::unique_ptr<CSleevixDoc>> pending;
-    auto docFor = [&](int item) -> const CSleevixDoc& { return *pending.at(item); };
+    std::map<int, CLabelData> pending;
+    auto docFor = [&](int item) -> const CLabelData& { return pending.at(item); };
     MergeResult local;
     SheetPacker packer(paper.Size(), options, [&](SheetPage&& page) {
         writer.AddPage(page, docFor);
@@ -289,13 +289,13 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
     int row = 0;
     const bool merged = ForEachMergedDoc(
         tablePath, templ, error, [&] { return writer.Open(error); },
-        [&](std::unique_ptr<CSleevixDoc> doc, const MergeTable& table) {
-            const double w = doc->m_nLabelWidth / 10.0, h = doc->m_nLabelHeight / 10.0;
+        [&](CLabelData label, const MergeTable& table) {
+            const double w = label.m_nLabelWidth / 10.0, h = label.m_nLabelHeight / 10.0;
             if (!(w > 0) || !(h > 0))
                 return Fail(error,
                             QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
-            pending.emplace(row, std::move(doc));
-            if (!packer.Add(row, 0, w, h, LabelOutsetMm(*pending.at(row))))
+            pending.emplace(row, std::move(label));
+            if (!packer.Add(row, 0, w, h, LabelOutsetMm(pending.at(row))))
                 local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it has a "
                                                  "page of its own")
                                       .arg(tablePath)
@@ -315,7 +315,7 @@ bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice 
     return true;
 }
 
-bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QString& templateBase, const QString& dir,
+bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QString& templateBase, const QString& dir,
                    MergeResult* result, QString* error)
 {
     int rows = 0;
@@ -351,7 +351,7 @@ bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QSt
     if (!table.Open(tablePath, error))
         return false;
     MergeResult local;
-    CSleevixDoc doc;
+    CLabelData doc;
     QStringList cells;
     QString why;
     int row = 0;
@@ -361,7 +361,7 @@ bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QSt
         CSafeSaveFile file(targets[row]);
         if (!file.Open(error))
             return false;
-        const QByteArray bytes = doc.Save();
+        const QByteArray bytes = CSleevixDoc::Save(doc);
         if (file.Device()->write(bytes) != bytes.size()) {
             file.Cancel();
             return Fail(error, QStringLiteral("Cannot write %1.").arg(targets[row]));
@@ -379,14 +379,14 @@ bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QSt
     return true;
 }
 
-bool MergeLoadDocuments(const QString& tablePath, const CSleevixDoc& templ,
-                        std::vector<std::unique_ptr<CSleevixDoc>>& docs, QString* error)
+bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::vector<CLabelData>& docs,
+                        QString* error)
 {
-    std::vector<std::unique_ptr<CSleevixDoc>> out;
+    std::vector<CLabelData> out;
     const bool merged = ForEachMergedDoc(
         tablePath, templ, error, [] { return true; },
-        [&](std::unique_ptr<CSleevixDoc> doc, const MergeTable&) {
-            out.push_back(std::move(doc));
+        [&](CLabelData label, const MergeTable&) {
+            out.push_back(std::move(label));
             return true;
         });
     if (!merged)

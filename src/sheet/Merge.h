@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class CSleevixDoc;
+struct CLabelData;
 class CPicture;
 
 namespace sheet {
@@ -74,10 +74,10 @@ private:
     std::list<Entry> m_entries; // most recently used first
 };
 
-// Fills doc from the template and one row. With pictures, a picture cell is
+// Fills doc from the template and one row (a label value: a row has no history). With pictures, a picture cell is
 // read (and an unreadable picture is an error); without, only its path is
 // kept. False with *error naming the column.
-bool ApplyMergeRow(CSleevixDoc& doc, const CSleevixDoc& templ, const MergeTable& table, const QStringList& cells,
+bool ApplyMergeRow(CLabelData& doc, const CLabelData& templ, const MergeTable& table, const QStringList& cells,
                    PictureCache* pictures, QString* error);
 
 // The file name for one row: the "file" cell made safe (no folders, no hidden
@@ -94,16 +94,16 @@ struct MergeResult {
 
 // Merges into a PDF of sheets. The whole table is checked before anything is
 // drawn; nothing is written on error.
-bool MergeToPdf(const QString& tablePath, const CSleevixDoc& templ, PaperChoice paper, const LayoutOptions& options,
+bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice paper, const LayoutOptions& options,
                 const QString& outPath, MergeResult* result, QString* error);
 
 // Writes one document per row into dir (created when missing). The whole table
 // and every target name are checked before the first file is written.
-bool MergeSaveEach(const QString& tablePath, const CSleevixDoc& templ, const QString& templateBase, const QString& dir,
+bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QString& templateBase, const QString& dir,
                    MergeResult* result, QString* error);
 
-// Every row as a document (for the sheet dialog). Bounded by kMaxTableRows.
-bool MergeLoadDocuments(const QString& tablePath, const CSleevixDoc& templ,
-                        std::vector<std::unique_ptr<CSleevixDoc>>& docs, QString* error);
+// Every row as a label (for the sheet dialog). Bounded by kMaxTableRows.
+bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::vector<CLabelData>& docs,
+                        QString* error);
 
 } // namespace sheet

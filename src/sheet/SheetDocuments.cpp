@@ -6,8 +6,9 @@
 
 namespace sheet {
 
-bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error)
+bool LoadLabelDocument(const QString& path, CLabelData& label, QString* error)
 {
+    CSleevixDoc doc;
     QString why;
     if (!doc.ReadFile(path, &why)) {
         if (error)
@@ -15,6 +16,7 @@ bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error)
         return false;
     }
     doc.ApplyLabelType(true);
+    label = doc.Data();
     return true;
 }
 

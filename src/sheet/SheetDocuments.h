@@ -4,16 +4,16 @@
 // form of the command line.
 #include <QString>
 
-class CSleevixDoc;
+struct CLabelData;
 
 namespace sheet {
 
 // Most copies of one label on one sheet job.
 constexpr int kMaxCopies = 10000;
 
-// Reads path into doc, picture included, and applies what opening it in the
-// program applies. False with *error naming the file.
-bool LoadLabelDocument(const QString& path, CSleevixDoc& doc, QString* error);
+// Reads path into label, picture included, and applies what opening it in
+// the program applies. False with *error naming the file.
+bool LoadLabelDocument(const QString& path, CLabelData& label, QString* error);
 
 // Splits "FILE.slx:COPIES". A trailing ":N" with N all digits (or signed) is
 // the copy count; anything else is part of the file name. False with *error

@@ -1,6 +1,6 @@
 #include "sheet/SheetRender.h"
 
-#include "doc/SleevixDoc.h"
+#include "doc/LabelData.h"
 #include "platform/PainterDC.h"
 #include "platform/SafeSave.h"
 #include "render/LabelRenderer.h"
@@ -54,18 +54,18 @@ void DrawCropMarks(QPainter& painter, int dpiX, int dpiY, const std::vector<Line
 
 } // namespace
 
-QSize PrintedLabelCanvas(const CSleevixDoc& doc, int dpiX, int dpiY)
+QSize PrintedLabelCanvas(const CLabelData& doc, int dpiX, int dpiY)
 {
     return {2 * HalfExtent(doc.m_nLabelWidth, doc.m_nFrameWidth, dpiX) + 1,
             2 * HalfExtent(doc.m_nLabelHeight, doc.m_nFrameWidth, dpiY) + 1};
 }
 
-double LabelOutsetMm(const CSleevixDoc& doc)
+double LabelOutsetMm(const CLabelData& doc)
 {
     return std::min(std::abs(double(doc.m_nFrameWidth)) / 20.0, 1000.0) + 0.2;
 }
 
-void DrawLabelAlone(QPainter& painter, const CSleevixDoc& doc, int dpiX, int dpiY)
+void DrawLabelAlone(QPainter& painter, const CLabelData& doc, int dpiX, int dpiY)
 {
     const QSize canvas = PrintedLabelCanvas(doc, dpiX, dpiY);
     PainterDC dc(painter, dpiX, dpiY, canvas, true);
@@ -82,7 +82,7 @@ QPoint LabelCentreOnDevice(const PlacedLabel& label, int dpiX, int dpiY)
 void DrawSheetPage(QPainter& painter, int dpiX, int dpiY, const SheetPage& page, const DocForItem& docFor)
 {
     for (const PlacedLabel& label : page.labels) {
-        const CSleevixDoc& doc = docFor(label.item);
+        const CLabelData& doc = docFor(label.item);
         const QSize canvas = PrintedLabelCanvas(doc, dpiX, dpiY);
         // The canvas lands on whole device pixels, so the label is drawn exactly
         // as it is alone, only moved.

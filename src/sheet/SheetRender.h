@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class CSleevixDoc;
+struct CLabelData;
 class QPainter;
 class QPrinter;
 class QPdfWriter;
@@ -25,20 +25,20 @@ struct PaperChoice {
 };
 
 // The document of a layout item.
-using DocForItem = std::function<const CSleevixDoc&(int item)>;
+using DocForItem = std::function<const CLabelData&(int item)>;
 
 // The device canvas a label is drawn on when printed alone at this resolution:
 // its outline plus the frame pen, an odd number of pixels wide and high so that
 // the label centre is a whole pixel (the same canvas as the PNG export).
-QSize PrintedLabelCanvas(const CSleevixDoc& doc, int dpiX, int dpiY);
+QSize PrintedLabelCanvas(const CLabelData& doc, int dpiX, int dpiY);
 
 // How far a label's drawing reaches beyond its outline, in millimetres (half
 // its frame pen and a little for smoothing).
-double LabelOutsetMm(const CSleevixDoc& doc);
+double LabelOutsetMm(const CLabelData& doc);
 
 // Draws one label as printed alone onto painter (device pixels), its canvas's
 // top-left corner at the painter's origin.
-void DrawLabelAlone(QPainter& painter, const CSleevixDoc& doc, int dpiX, int dpiY);
+void DrawLabelAlone(QPainter& painter, const CLabelData& doc, int dpiX, int dpiY);
 
 // Draws one page: painter's origin is the paper's top-left corner, in device
 // pixels of dpiX x dpiY.

@@ -1,6 +1,6 @@
 #include "view/PrintLabel.h"
 
-#include "doc/SleevixDoc.h"
+#include "doc/LabelData.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -11,7 +11,7 @@
 #include "platform/SafeSave.h"
 #include "render/LabelRenderer.h"
 
-void DrawPrintedLabel(const CSleevixDoc& doc, QPainter& painter, int dpiX, int dpiY, QSize printable)
+void DrawPrintedLabel(const CLabelData& doc, QPainter& painter, int dpiX, int dpiY, QSize printable)
 {
     PainterDC dc(painter, dpiX, dpiY, printable, true);
     LabelRenderer::DrawLabel(doc, dc, printable);
@@ -22,7 +22,7 @@ namespace {
 // Printing to a PDF file writes a file like any export: through the safe
 // writer, so a full disk fails the job with its reason and leaves the previous
 // file, and a device or pipe of that name is never replaced.
-bool PrintLabelToPdfFile(const CSleevixDoc& doc, QPrinter& printer, QString* error)
+bool PrintLabelToPdfFile(const CLabelData& doc, QPrinter& printer, QString* error)
 {
     CSafeSaveFile file(printer.outputFileName());
     if (!file.Open(error))
@@ -49,7 +49,7 @@ bool PrintLabelToPdfFile(const CSleevixDoc& doc, QPrinter& printer, QString* err
 
 } // namespace
 
-bool PrintLabel(const CSleevixDoc& doc, QPrinter& printer, QString* error)
+bool PrintLabel(const CLabelData& doc, QPrinter& printer, QString* error)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return PrintLabelToPdfFile(doc, printer, error);

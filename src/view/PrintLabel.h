@@ -4,18 +4,18 @@
 #include <QSize>
 #include <QString>
 
-class CSleevixDoc;
+struct CLabelData;
 class QPainter;
 class QPrinter;
 
 // Draws the label onto painter's device as a printer page: printable is the
 // printable area in device pixels (with the painter's origin at its top-left
 // corner), dpiX / dpiY the device's resolution.
-void DrawPrintedLabel(const CSleevixDoc& doc, QPainter& painter, int dpiX, int dpiY, QSize printable);
+void DrawPrintedLabel(const CLabelData& doc, QPainter& painter, int dpiX, int dpiY, QSize printable);
 
 // Prints the one page on printer. False, with *error set to a message for the
 // user, when the printer (or the output file) can't be started.
-bool PrintLabel(const CSleevixDoc& doc, QPrinter& printer, QString* error);
+bool PrintLabel(const CLabelData& doc, QPrinter& printer, QString* error);
 
 // The default printer's resolution; false (and nothing written) when the system
 // has no default printer.

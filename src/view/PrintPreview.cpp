@@ -1,6 +1,6 @@
 #include "view/PrintPreview.h"
 
-#include "doc/SleevixDoc.h"
+#include "doc/LabelData.h"
 #include "view/PrintLabel.h"
 
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxZoomState = 2;
 }
 
-CPrintPreviewPane::CPrintPreviewPane(const CSleevixDoc& doc, QPrinter& printer, QWidget* parent)
+CPrintPreviewPane::CPrintPreviewPane(const CLabelData& doc, QPrinter& printer, QWidget* parent)
     : QWidget(parent), m_doc(doc)
 {
     setObjectName(QStringLiteral("printPreview"));

@@ -3,7 +3,7 @@
 // a row of buttons above it (Print, page buttons, zoom, Close).
 #include <QWidget>
 
-class CSleevixDoc;
+struct CLabelData;
 class QPrinter;
 class QPrintPreviewWidget;
 class QPushButton;
@@ -11,7 +11,7 @@ class QPushButton;
 class CPrintPreviewPane : public QWidget {
     Q_OBJECT
 public:
-    CPrintPreviewPane(const CSleevixDoc& doc, QPrinter& printer, QWidget* parent = nullptr);
+    CPrintPreviewPane(const CLabelData& doc, QPrinter& printer, QWidget* parent = nullptr);
 
     // Number of pages the preview holds (always one for a label).
     int PageCount() const;
@@ -27,7 +27,7 @@ signals:
 private:
     void UpdateButtons();
 
-    const CSleevixDoc& m_doc;
+    const CLabelData& m_doc;
     QPrintPreviewWidget* m_pPreview;
     QPushButton* m_pZoomIn;
     QPushButton* m_pZoomOut;

@@ -117,9 +117,10 @@ TEST(DocJson, SetAcceptsEachKind)
         {"zoom", "-.5", [](const CSleevixDoc& d) { return d.m_dZoom == -0.5; }},
         {"solidFill", "false", [](const CSleevixDoc& d) { return d.m_bSolidFill == 0; }},
         {"roundFrame", "0", [](const CSleevixDoc& d) { return d.m_bRoundFrame == 0; }},
+        // As choosing the type on the Label page: its size, and no inner lines.
         {"labelType", "3",
          [](const CSleevixDoc& d) {
-             return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200;
+             return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200 && d.m_nLineCount == 0;
          }},
         {"labelWidth", "900", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
         {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.m_nPrinterDpiY == INT32_MIN; }},
@@ -205,7 +206,10 @@ TEST(DocJson, InfoValuesSetBackToTheSameDocument)
     const QJsonObject o = Parse(DocToJson(doc));
 
     CSleevixDoc copy;
-    for (const QString& key : DocFieldKeys()) {
+    // The label type first, as --set takes it: choosing it presets the fields given after it.
+    QStringList keys = DocFieldKeys();
+    keys.move(keys.indexOf(QStringLiteral("labelType")), 0);
+    for (const QString& key : keys) {
         const QJsonValue v =
             key.startsWith(QStringLiteral("font.")) ? o[QStringLiteral("font")].toObject()[key.mid(5)] : o[key];
         QString text;

@@ -260,10 +260,9 @@ TEST(Export, SvgCarriesOnlyWhatXmlCan)
         // On the second line, centred: well inside the label, so it is written as text.
         doc.m_strText = QStringLiteral("\r\n") + c.text;
         doc.m_nTextAlign = DT_CENTER;
-        doc.SetPathName(dir.filePath(c.file));
         const QString path = dir.filePath(QStringLiteral("out.svg"));
         QString error;
-        ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
+        ASSERT_TRUE(ExportLabel(doc, path, 300, &error, c.file)) << error.toStdString();
         const XmlContent xml = ParseSvg(path);
         ASSERT_TRUE(xml.error.isEmpty()) << c.file.toStdString();
         // A character from a fallback font starts a text element of its own.

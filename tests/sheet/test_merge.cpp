@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_templ.OnNewDocument();
         m_templ.m_strText = QStringLiteral("template text");
         m_templ.m_crFill = RGB(1, 2, 3);
     }
@@ -48,7 +47,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    CSleevixDoc m_templ;
+    CLabelData m_templ;
 };
 
 TEST_F(Merge, EachRowIsTheTemplateWithItsCellsApplied)
@@ -275,12 +274,12 @@ TEST_F(Merge, ExistingSpecialFilesAndLinksAreNotReplaced)
 
 TEST_F(Merge, LoadDocumentsGivesOneDocumentPerRow)
 {
-    std::vector<std::unique_ptr<CSleevixDoc>> docs;
+    std::vector<CLabelData> docs;
     QString error;
     ASSERT_TRUE(MergeLoadDocuments(Table("text\none\ntwo\nthree\n"), m_templ, docs, &error)) << error.toStdString();
     ASSERT_EQ(docs.size(), 3u);
-    EXPECT_EQ(docs[2]->m_strText, QStringLiteral("three"));
-    EXPECT_EQ(docs[2]->m_crFill, RGB(1, 2, 3));
+    EXPECT_EQ(docs[2].m_strText, QStringLiteral("three"));
+    EXPECT_EQ(docs[2].m_crFill, RGB(1, 2, 3));
 }
 
 } // namespace

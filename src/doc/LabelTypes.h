@@ -1,0 +1,47 @@
+#pragma once
+// The label types as data: one row per type, which is all the program knows of
+// a type. The document applies the rules below when a type is chosen or a file
+// is opened; the Label page lists the names; --info, --set and the merge use the
+// same functions. A new kind of label is a new row (its id the next number).
+#include "doc/LabelData.h"
+
+#include <array>
+#include <cstdint>
+
+struct LabelType {
+    std::int32_t id;     // the label's m_nLabelType
+    const char* name;    // as the Label page lists it
+    std::int32_t width;  // preset size, 0.1 mm
+    std::int32_t height; // 0.1 mm
+    // Inner lines are kept (only the floppy label has them); otherwise the
+    // line count becomes 0 whenever the type is applied.
+    bool innerLines;
+    // The size is the user's and is stored with the file; the preset is only
+    // where a newly chosen type starts.
+    bool freeSize;
+};
+
+// In list order.
+inline constexpr std::array<LabelType, 5> kLabelTypes = {{
+    {0, "Floppy Disk", 700, 500, true, false},
+    {1, "Audio Casette", 800, 500, false, false},
+    {2, "CD Front Cover", 1200, 1200, false, false},
+    {3, "CD Back Cover", 1500, 1200, false, false},
+    {4, "Create Your Own", 500, 500, false, true},
+}};
+constexpr int kLabelTypeCustom = 4;
+
+// The row of a type id; null when there is none (a damaged file).
+const LabelType* FindLabelType(std::int32_t id);
+
+// The size the program uses for this label: the preset of its type, or for a
+// free-size type a size read from its file. False (and the current fields)
+// when the type is unknown.
+bool AppliedLabelSize(const CLabelData& label, std::int32_t& width, std::int32_t& height);
+
+// How a type is applied. Chosen: the preset size (a size kept from a file is
+// forgotten). Opened: the size the file gives (AppliedLabelSize). Both clear
+// the inner lines where the type has none. False, and nothing changed, when
+// the type is unknown.
+enum class LabelTypeApply { Chosen, Opened };
+bool ApplyLabelType(CLabelData& label, LabelTypeApply how);
