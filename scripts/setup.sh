@@ -13,6 +13,8 @@ PACKAGES=(
   # PNG export writes its rows through libpng; JPEGs decode through libjpeg
   # (also the thumbnail benchmark's reference)
   libpng-dev libjpeg-dev
+  # music files' tags and lengths for track lists (linked dynamically)
+  libtag1-dev
   # the metric twins of the fonts labels name, used by the renderer and its tests
   fonts-liberation fonts-dejavu-core
   # tests, and the format check
