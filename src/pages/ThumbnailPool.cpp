@@ -8,9 +8,10 @@
 namespace {
 
 constexpr size_t kChunkBytes = kLargePageBytes;
-// Each block starts with its size; blocks are whole multiples of kGrain, so
-// that thumbnails of nearly the same size share a free list.
+// Each block starts with its size and its pool; blocks are whole multiples of
+// kGrain, so that thumbnails of nearly the same size share a free list.
 constexpr size_t kHeaderBytes = 16;
+static_assert(sizeof(size_t) + sizeof(void*) <= kHeaderBytes);
 constexpr size_t kGrain = 1024;
 
 size_t RoundedBlock(size_t pixelBytes)
@@ -25,11 +26,22 @@ size_t ThumbnailPool::BlockBytes(QSize size)
     return RoundedBlock(size_t(std::max(0, size.width())) * size_t(std::max(0, size.height())) * 4);
 }
 
-ThumbnailPool& ThumbnailPool::Instance()
+ThumbnailPool::Owner ThumbnailPool::Create()
 {
-    // Never destroyed: an image may still hold a block while the program ends.
-    static ThumbnailPool* pool = new ThumbnailPool;
-    return *pool;
+    return Owner(new ThumbnailPool);
+}
+
+void ThumbnailPool::Retire::operator()(ThumbnailPool* pool) const
+{
+    bool unused = false;
+    {
+        std::lock_guard<std::mutex> lock(pool->m_mutex);
+        pool->m_retired = true;
+        unused = pool->m_inUse == 0;
+    }
+    // Otherwise the last image's block, given back, takes the pool with it.
+    if (unused)
+        delete pool;
 }
 
 QImage ThumbnailPool::Make(QSize size)
@@ -90,7 +102,9 @@ unsigned char* ThumbnailPool::Take(size_t bytes)
     // A block keeps its own size, which may be more than asked for: it goes
     // back to the free list of that size.
     const auto handOut = [this](unsigned char* block, size_t blockSize) {
+        ThumbnailPool* self = this;
         std::memcpy(block, &blockSize, sizeof blockSize);
+        std::memcpy(block + sizeof blockSize, &self, sizeof self);
         ++m_inUse;
         return block + kHeaderBytes;
     };
@@ -139,24 +153,39 @@ void ThumbnailPool::Give(unsigned char* pixels)
     unsigned char* block = pixels - kHeaderBytes;
     size_t size = 0;
     std::memcpy(&size, block, sizeof size);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (--m_inUse == 0) {
-        // Nothing is shown from the pool any more: its memory goes back.
-        for (unsigned char* chunk : m_chunks)
-            UnmapLargePages(chunk, kChunkBytes);
-        m_chunks.clear();
-        m_free.clear();
-        m_next = m_end = nullptr;
-        return;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_inUse == 0) {
+            // Nothing is shown from the pool any more: its memory goes back.
+            UnmapAll();
+            last = m_retired;
+        } else {
+            const auto list =
+                std::find_if(m_free.begin(), m_free.end(), [size](const auto& l) { return l.first == size; });
+            if (list != m_free.end())
+                list->second.push_back(block);
+            else
+                m_free.emplace_back(size, std::vector<unsigned char*>{block});
+        }
     }
-    const auto list = std::find_if(m_free.begin(), m_free.end(), [size](const auto& l) { return l.first == size; });
-    if (list != m_free.end())
-        list->second.push_back(block);
-    else
-        m_free.emplace_back(size, std::vector<unsigned char*>{block});
+    if (last)
+        delete this; // its owner has gone already
+}
+
+void ThumbnailPool::UnmapAll()
+{
+    for (unsigned char* chunk : m_chunks)
+        UnmapLargePages(chunk, kChunkBytes);
+    m_chunks.clear();
+    m_free.clear();
+    m_next = m_end = nullptr;
 }
 
 void ThumbnailPool::Release(void* pixels)
 {
-    Instance().Give(static_cast<unsigned char*>(pixels));
+    auto* block = static_cast<unsigned char*>(pixels) - kHeaderBytes;
+    ThumbnailPool* pool = nullptr;
+    std::memcpy(&pool, block + sizeof(size_t), sizeof pool);
+    pool->Give(static_cast<unsigned char*>(pixels));
 }

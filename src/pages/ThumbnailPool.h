@@ -10,16 +10,25 @@
 // next thumbnail of the same size (a folder's pictures mostly share a few),
 // or of a smaller one before another chunk is mapped. When the last block is
 // back, the chunks go back to the system too.
+//
+// Each browser owns its pool. A thumbnail may outlive the browser (a copy
+// handed elsewhere): the pool then stays until its last block is back.
 #include <QImage>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 class ThumbnailPool {
 public:
-    // The pool every browser shares, for the life of the program.
-    static ThumbnailPool& Instance();
+    // Lets go of the pool: it goes at once when no image holds a block of it,
+    // else with the last one.
+    struct Retire {
+        void operator()(ThumbnailPool* pool) const;
+    };
+    using Owner = std::unique_ptr<ThumbnailPool, Retire>;
+    static Owner Create();
 
     // A Format_RGB32 image of size whose pixels (not yet set) live in the
     // pool; an ordinary one when it is larger than a chunk can hold, or the
@@ -47,7 +56,7 @@ public:
 
 private:
     ThumbnailPool() = default;
-    ~ThumbnailPool() = delete; // images may outlive anything else
+    ~ThumbnailPool() = default; // only through Retire or the last Give
 
     // An image of size in a block of the pool, or a null image.
     QImage Pooled(QSize size);
@@ -55,6 +64,8 @@ private:
     unsigned char* Take(size_t bytes);
     void Give(unsigned char* pixels);
     static void Release(void* pixels); // an image's cleanup function
+    // Unmaps every chunk; m_mutex held, no block in use.
+    void UnmapAll();
 
     mutable std::mutex m_mutex;
     // Free blocks by their size (header included), guarded by m_mutex, as is the rest.
@@ -63,4 +74,5 @@ private:
     unsigned char* m_next = nullptr; // the rest of the newest chunk, from here
     unsigned char* m_end = nullptr;
     size_t m_inUse = 0;
+    bool m_retired = false; // the owner has let go
 };

@@ -7,8 +7,10 @@
 // visible rows and a bounded cache around them are kept, so memory does not
 // grow with the folder: a thumbnail that left the cache is decoded again when
 // its row comes back.
+#include "pages/ThumbnailGrid.h"
+#include "pages/ThumbnailListing.h"
+#include "pages/ThumbnailPool.h"
 #include "pictures/Picture.h"
-#include "platform/LargePages.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -28,116 +30,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The grid's arithmetic, in device pixels of the client area.
-namespace thumbgrid {
-constexpr int kCellWidth = 90;
-constexpr int kCellHeight = 107;
-constexpr int kSpacing = 5;
-constexpr int kImageOffsetX = 5;
-constexpr int kImageOffsetY = 4;
-constexpr int kThumbWidth = 80;
-constexpr int kThumbHeight = 97;
-
-struct Layout {
-    int columns = 0;      // at least 1 once sized
-    int visibleCount = 0; // whole cells that fit: columns x rows
-};
-// Columns and visible cells of a client area of w x h pixels.
-Layout LayoutFor(int w, int h);
-// Cell of item i when item topIndex is in the first cell (right and bottom exclusive).
-QRect CellRect(int i, int topIndex, int columns);
-// The 80 x 97 image area of a cell.
-QRect ImageArea(const QRect& cell);
-// Top-left corner of a cx x cy thumbnail centred in a cell's image area.
-QPoint ThumbnailOrigin(const QRect& cell, int cx, int cy);
-// Rows below the first page: the scroll bar's maximum.
-int ScrollMaximum(int items, int visibleCount, int columns);
-
-enum class ScrollRequest { LineUp, LineDown, PageUp, PageDown, Other };
-// Change of the top index for a scroll request (0: the request doesn't move).
-int ScrollDelta(ScrollRequest request, int topIndex, int visibleCount, int columns, int items);
-// Scroll position change for a top index change d.
-int RowChange(int d, int columns);
-
-// Bytes of one full-size thumbnail (80 x 97, 32 bits a pixel).
-constexpr qint64 kThumbBytes = qint64(kThumbWidth) * kThumbHeight * 4;
-// Items whose thumbnails are kept: three screens or budgetBytes worth of full-size
-// thumbnails, whichever is more (at least one). scale: the thumbnails' pixels per
-// logical pixel (see SetThumbnailScale), which makes each of them scale^2 as large.
-int CacheItems(int visibleCount, qint64 budgetBytes, qreal scale = 1.0);
-// The pixels per logical pixel thumbnails are made with: a device pixel ratio,
-// bounded to [1, 4].
-qreal ThumbnailScale(qreal devicePixelRatio);
-// The items [first, last) that keep their thumbnails: the visible ones and the
-// rest of the cache split evenly above and below, moved inside [0, items).
-struct Range {
-    int first = 0;
-    int last = 0;
-    bool Contains(int i) const { return i >= first && i < last; }
-};
-Range CacheRange(int topIndex, int visibleCount, int items, int cacheItems);
-// The order to load a cache range in: the visible items top to bottom, then
-// outward, alternately the next one below and the next one above.
-std::vector<int> LoadOrder(int topIndex, int visibleCount, Range cache);
-
-// A folder's names as the file system spells them (bytes), put in natural order
-// in two steps: the first few picked out in one pass, so that a screenful shows
-// at once, and the rest sorted afterwards. The order is NaturalLess's. The
-// sort keys are made straight from the bytes for plain ASCII names, only once
-// the rest is sorted, into one buffer: listing a large folder costs no
-// allocation per name.
-class NameList {
-public:
-    // Room for names of about this many bytes in all (a hint: the list grows as needed).
-    void Reserve(size_t bytes);
-    // regular: the folder listing said the entry is a regular file.
-    void Add(std::string_view bytes, bool regular = false);
-    size_t Size() const { return m_order.size(); }
-    // Brings the k first names into place, in order; the rest follow unordered.
-    void OrderFirst(size_t k);
-    // Orders the names from position first on (those before it are in place).
-    void OrderRest(size_t first);
-    // The name at position pos of the order.
-    QString Name(size_t pos) const;
-    // Whether the listing said the entry at position pos is a regular file.
-    bool IsRegular(size_t pos) const { return m_regular[m_order[pos]] != 0; }
-
-private:
-    // Name i's sort key, appended to out.
-    void AppendKey(std::uint32_t i, LargePageVector<char16_t>& out) const;
-    void MakeKeys();
-    // Names a and b with their keys: a before b?
-    bool Less(std::u16string_view ka, std::uint32_t a, std::u16string_view kb, std::uint32_t b) const;
-    std::u16string_view Key(std::uint32_t i) const;
-    std::string_view Bytes(std::uint32_t i) const;
-
-    // A folder of 100,000 names fills megabytes of these at once: large pages
-    // come in a few steps where small ones would take hundreds.
-    LargePageVector<char> m_bytes;
-    LargePageVector<size_t> m_byteStart{0};
-    LargePageVector<char16_t> m_keys;   // empty until MakeKeys
-    LargePageVector<size_t> m_keyStart; // likewise
-    LargePageVector<std::uint8_t> m_ascii;
-    LargePageVector<std::uint8_t> m_regular;
-    LargePageVector<std::uint32_t> m_order;
-};
-// True for the file names the browser lists (IsAcceptedPath), from their bytes.
-bool IsAcceptedName(std::string_view bytes);
-// Lists a folder's entries that are not folders and have a picture's extension,
-// without asking the file system more than the directory holds (links and
-// entries of unknown type are looked at). Stops early, returning false, once
-// *stop is set.
-bool ListPictureNames(const QString& folder, NameList& names, const std::atomic<bool>* stop = nullptr);
-
-// The selection after a navigation key: the arrows move by one cell or one row,
-// Home and End go to the first and last item, Page Up and Page Down move by one
-// screenful; always inside [0, items). -1 for a key that doesn't navigate.
-int NavigateTo(int key, int selected, int columns, int visibleCount, int items);
-// The top index that brings item i into view with the least scrolling, whole
-// rows at a time (topIndex unchanged when it is visible already).
-int TopIndexShowing(int i, int topIndex, int visibleCount, int columns);
-} // namespace thumbgrid
 
 class CThumbnailWnd : public QAbstractScrollArea {
     Q_OBJECT
@@ -170,9 +62,9 @@ public:
     static QSize FitThumbnail(const CPicture& picture, int mw, int mh);
     static QSize FitThumbnail(std::int32_t w, std::int32_t h, int mw, int mh);
     // The thumbnail of a loaded picture: its fitted size, black where the
-    // picture paints nothing (transparent parts), in the thumbnail pool's
-    // memory where it has room. Null when the size is empty.
-    static QImage MakeThumbnail(const CPicture& picture, QSize fit);
+    // picture paints nothing (transparent parts), in pool's memory where it
+    // has room. Null when the size is empty.
+    static QImage MakeThumbnail(const CPicture& picture, QSize fit, ThumbnailPool& pool);
 
     // The failure text of an item whose picture couldn't be read.
     static QString FailureText();
@@ -190,6 +82,8 @@ public:
     int GetCachedCount() const { return m_nCached; }
     // Bytes the held thumbnails take.
     qint64 GetCachedBytes() const { return m_nCachedBytes; }
+    // The memory this window's thumbnails are made in.
+    const ThumbnailPool& Pool() const { return *m_pool; }
     // The cache keeps three screens or this many bytes of thumbnails, whichever
     // is more (32 MB unless set). Takes effect with the next SetFolder.
     void SetCacheBudget(qint64 bytes) { m_nCacheBudget = bytes; }
@@ -309,6 +203,8 @@ private:
     std::vector<THUMBITEM> m_items;
     QString m_strFolderBase; // absolute folder with a trailing '/'
     QString m_strSearchPattern;
+    // Before the loader: it is joined before the pool is let go.
+    ThumbnailPool::Owner m_pool = ThumbnailPool::Create();
     std::unique_ptr<Loader> m_loader;
     int m_nSelected = 0;
     int m_nVisibleCount = 0;

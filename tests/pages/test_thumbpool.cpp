@@ -40,7 +40,8 @@ QImage Pattern(int w, int h, int seed)
 
 TEST(ThumbnailPool, AdoptedImagesKeepTheirPixelsAndTheMemoryGoesBackWithTheLast)
 {
-    ThumbnailPool& pool = ThumbnailPool::Instance();
+    const ThumbnailPool::Owner owner = ThumbnailPool::Create();
+    ThumbnailPool& pool = *owner;
     ASSERT_EQ(pool.BlocksInUse(), 0u);
     std::vector<QImage> kept;
     for (const QSize size : {QSize(80, 60), QSize(32, 24), QSize(1, 97), QSize(80, 97), QSize(80, 60)}) {
@@ -67,7 +68,8 @@ TEST(ThumbnailPool, AdoptedImagesKeepTheirPixelsAndTheMemoryGoesBackWithTheLast)
 
 TEST(ThumbnailPool, AGoneThumbnailsBlockIsTakenByTheNextOfItsSize)
 {
-    ThumbnailPool& pool = ThumbnailPool::Instance();
+    const ThumbnailPool::Owner owner = ThumbnailPool::Create();
+    ThumbnailPool& pool = *owner;
     ASSERT_EQ(pool.BlocksInUse(), 0u);
     ASSERT_EQ(pool.ChunksMapped(), 0u);                   // the last thumbnail took the memory back with it
     const QImage holder = pool.Adopt(Pattern(10, 10, 1)); // keeps the pool's memory
@@ -87,7 +89,8 @@ TEST(ThumbnailPool, AGoneThumbnailsBlockIsTakenByTheNextOfItsSize)
 
 TEST(ThumbnailPool, ASmallerThumbnailTakesALargerFreeBlockBeforeANewChunk)
 {
-    ThumbnailPool& pool = ThumbnailPool::Instance();
+    const ThumbnailPool::Owner owner = ThumbnailPool::Create();
+    ThumbnailPool& pool = *owner;
     ASSERT_EQ(pool.BlocksInUse(), 0u);
     // Full-size thumbnails until the first chunk has no room for another, nor
     // for a smaller one.
@@ -114,7 +117,8 @@ TEST(ThumbnailPool, ASmallerThumbnailTakesALargerFreeBlockBeforeANewChunk)
 
 TEST(ThumbnailPool, ImagesItCannotHoldAreLeftAsTheyAre)
 {
-    ThumbnailPool& pool = ThumbnailPool::Instance();
+    const ThumbnailPool::Owner owner = ThumbnailPool::Create();
+    ThumbnailPool& pool = *owner;
     ASSERT_EQ(pool.BlocksInUse(), 0u);
     QImage transparent(20, 20, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
@@ -144,7 +148,8 @@ TEST(ThumbnailPool, ImagesItCannotHoldAreLeftAsTheyAre)
 
 TEST(ThumbnailPool, ThumbnailsMadeOnOneThreadGoOnAnother)
 {
-    ThumbnailPool& pool = ThumbnailPool::Instance();
+    const ThumbnailPool::Owner owner = ThumbnailPool::Create();
+    ThumbnailPool& pool = *owner;
     ASSERT_EQ(pool.BlocksInUse(), 0u);
     constexpr int kImages = 400;
     std::mutex mutex;
@@ -183,14 +188,15 @@ TEST(ThumbnailPool, ThumbnailsMadeOnOneThreadGoOnAnother)
 
 TEST(ThumbnailPool, TheBrowsersThumbnailsLiveInThePoolUntilTheBrowserGoes)
 {
-    ThumbnailPool& pool = ThumbnailPool::Instance();
-    ASSERT_EQ(pool.BlocksInUse(), 0u);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(Pattern(30 + i, 20, i).save(dir.filePath(QString("p%1.png").arg(i))));
+    QImage kept;
     {
         CThumbnailWnd wnd;
+        const ThumbnailPool& pool = wnd.Pool();
+        ASSERT_EQ(pool.BlocksInUse(), 0u);
         wnd.resize(220, 420);
         wnd.show();
         QSignalSpy finished(&wnd, &CThumbnailWnd::loaderFinished);
@@ -202,7 +208,34 @@ TEST(ThumbnailPool, TheBrowsersThumbnailsLiveInThePoolUntilTheBrowserGoes)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(wnd.GetThumbnail(i), Pattern(30 + i, 20, i)) << i;
         EXPECT_EQ(pool.BlocksInUse(), 5u);
+        kept = wnd.GetThumbnail(3);
+        // A second browser has a pool of its own.
+        CThumbnailWnd other;
+        EXPECT_NE(&other.Pool(), &pool);
+        EXPECT_EQ(other.Pool().BlocksInUse(), 0u);
     }
-    EXPECT_EQ(pool.BlocksInUse(), 0u);
-    EXPECT_EQ(pool.ChunksMapped(), 0u);
+    // A thumbnail handed on keeps its pixels after its browser has gone; its
+    // pool goes with it (the leak checker of the sanitizer builds sees it).
+    EXPECT_EQ(kept, Pattern(33, 20, 3));
+    kept = QImage();
+}
+
+TEST(ThumbnailPool, ImagesOutliveTheirPoolsOwnerAndTheLastTakesThePool)
+{
+    // Made on another thread, dropped on this one after the owner let go.
+    ThumbnailPool::Owner owner = ThumbnailPool::Create();
+    std::vector<QImage> images;
+    std::thread maker([&] {
+        for (int i = 0; i < 20; ++i)
+            images.push_back(owner->Adopt(Pattern(50 + i, 40, i)));
+    });
+    maker.join();
+    ASSERT_EQ(owner->BlocksInUse(), 20u);
+    owner.reset();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(images[size_t(i)], Pattern(50 + i, 40, i)) << i;
+    images.erase(images.begin(), images.begin() + 10);
+    for (int i = 10; i < 20; ++i)
+        EXPECT_EQ(images[size_t(i - 10)], Pattern(50 + i, 40, i)) << i;
+    images.clear();
 }
