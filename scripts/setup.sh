@@ -24,6 +24,9 @@ PACKAGES=(
   # the print tests render the printed PDF when ghostscript is there; the PNG
   # export benchmark compares with poppler
   ghostscript poppler-utils
+  # label-sheet template files: the stock tests and benchmark read them where
+  # they are installed (the tests that need them skip without them)
+  glabels-data
 )
 
 missing=()
