@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core
   # tests, and the format check
   libgtest-dev clang-format
+  # the manual page's test reads it with man and lexgrog
+  man-db groff-base
   # the fuzz preset: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
   # the print tests render the printed PDF when ghostscript is there; the PNG

@@ -1,5 +1,7 @@
 #pragma once
-// The commands that need no window: --export, --info, --set and --help.
+// The commands that need no window: --export, --info, --set, the sheet
+// commands, --help and --version.
+#include "app/CommandHelp.h"
 #include "app/ProgramChoice.h"
 
 #include <QStringList>
@@ -13,6 +15,3 @@ int RunHeadlessCommand(int argc, char** argv);
 // writing results to out and messages to err. Returns 0 on success, 1 on any
 // error (nothing is written to disk then). --export needs a QGuiApplication.
 int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
-
-// The text --help prints.
-QString CommandLineUsage();

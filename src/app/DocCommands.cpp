@@ -1,5 +1,6 @@
 #include "app/DocCommands.h"
 
+#include "app/CommandHelp.h"
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
@@ -28,15 +29,13 @@ bool IsCommandOption(const QString& arg)
 
 namespace {
 
-int RunInfo(const QStringList& args, QTextStream& out, QTextStream& err)
+int RunInfo(const QString& path, QTextStream& out, QTextStream& err)
 {
-    if (args.size() != 1 || IsCommandOption(args[0]))
-        return CommandFailure(err, QStringLiteral("--info takes one document: sleevix --info FILE.slx"));
     CSleevixDoc doc;
     QString error;
     // The fields are all we show, so the picture is not decoded.
-    if (!doc.ReadFileFields(args[0], &error))
-        return CommandFileFailure(err, args[0], error);
+    if (!doc.ReadFileFields(path, &error))
+        return CommandFileFailure(err, path, error);
     out << DocToJson(doc);
     out.flush();
     return 0;
@@ -98,18 +97,29 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
 
 int RunDocCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    const bool info = args.contains(QLatin1String("--info"));
-    const bool set = args.contains(QLatin1String("--set"));
-    const bool exportLabel = args.contains(QLatin1String("--export"));
+    const QList<ScannedArgument> scan = ScanArguments(args);
+    const bool info = HasOption(scan, OptionId::Info);
+    const bool set = HasOption(scan, OptionId::Set);
+    const bool exportLabel = HasOption(scan, OptionId::Export);
     if (int(info) + int(set) + int(exportLabel) != 1)
         return CommandFailure(err, QStringLiteral("give exactly one of --info, --set and --export (see --help)"));
     if (exportLabel)
         return CommandFailure(err, QStringLiteral("--export is not a document command (see --help)"));
 
     if (info) {
-        QStringList rest = args;
-        rest.removeOne(QLatin1String("--info"));
-        return RunInfo(rest, out, err);
+        // --info FILE, in either order; "--" may come before the file.
+        QStringList files;
+        bool other = false;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const std::optional<OptionId> id = OptionAt(scan, i);
+            if (scan[i].kind == ArgumentKind::Plain)
+                files << args[i];
+            else if (id != OptionId::Info && id != OptionId::EndOfOptions)
+                other = true;
+        }
+        if (files.size() != 1 || other)
+            return CommandFailure(err, QStringLiteral("--info takes one document: sleevix --info FILE.slx"));
+        return RunInfo(files.first(), out, err);
     }
 
     // --set KEY=VALUE... [--from FILE] --save OUT
@@ -117,17 +127,20 @@ int RunDocCommandLine(const QStringList& args, QTextStream& out, QTextStream& er
     bool inSet = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--set")) {
+        const std::optional<OptionId> id = OptionAt(scan, i);
+        if (id == OptionId::Set) {
             inSet = true;
-        } else if (a == QLatin1String("--from") || a == QLatin1String("--save")) {
+        } else if (id == OptionId::From || id == OptionId::Save) {
             inSet = false;
             if (i + 1 >= args.size())
                 return CommandFailure(err, QStringLiteral("%1 needs a file name").arg(a));
-            QString& target = a == QLatin1String("--from") ? cmd.from : cmd.save;
+            QString& target = id == OptionId::From ? cmd.from : cmd.save;
             if (!target.isEmpty())
                 return CommandFailure(err, QStringLiteral("%1 given twice").arg(a));
             target = args[++i];
-        } else if (inSet && !IsCommandOption(a)) {
+        } else if (id == OptionId::EndOfOptions) {
+            continue;
+        } else if (inSet && scan[i].kind == ArgumentKind::Plain) {
             // Keys and values are text; only file names keep undecodable bytes.
             const QString text = TextFromArgument(a);
             const qsizetype eq = text.indexOf(QLatin1Char('='));
@@ -143,12 +156,15 @@ int RunDocCommandLine(const QStringList& args, QTextStream& out, QTextStream& er
 
 int RunDocProgram(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    // File names are bytes: take them from argv (Qt's own options are removed by
-    // now), not from arguments(), which would lose bytes that are not UTF-8.
+    // File names are bytes: take them from argv, not from arguments(), which
+    // would lose bytes that are not UTF-8. Qt's own options are unknown ones
+    // here, refused before the application exists.
     const QStringList args = NativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const std::optional<int> code = RunBuiltinOptions(args, out, err))
+        return *code;
+    QCoreApplication app(argc, argv);
     const int code = RunDocCommandLine(args, out, err);
     out.flush();
     err.flush();

@@ -1,5 +1,6 @@
 #include "app/ExportCommand.h"
 
+#include "app/CommandHelp.h"
 #include "app/DocCommands.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
@@ -50,22 +51,26 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
 int RunExportCommandLine(const QStringList& args, QTextStream& err)
 {
     // --export OUT FILE [--dpi N]
+    const QList<ScannedArgument> scan = ScanArguments(args);
     QString outPath, docPath;
     std::optional<int> dpi;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--export")) {
+        const std::optional<OptionId> id = OptionAt(scan, i);
+        if (id == OptionId::Export) {
             if (i + 2 >= args.size() || IsCommandOption(args[i + 1]) || IsCommandOption(args[i + 2]))
-                return CommandFailure(err, QStringLiteral("usage: sleevix --export OUT FILE.slx [--dpi N]"));
+                return CommandFailure(
+                    err,
+                    QStringLiteral("usage: sleevix %1").arg(QLatin1String(CommandOptionRow(OptionId::Export).usage)));
             outPath = args[++i];
             docPath = args[++i];
-        } else if (a == QLatin1String("--dpi")) {
+        } else if (id == OptionId::Dpi) {
             int n = 0;
             if (i + 1 >= args.size() || !ParseDecimalInt(args[i + 1], 1, INT_MAX, n) || dpi)
                 return CommandFailure(err, QStringLiteral("--dpi needs a positive whole number"));
             dpi = n;
             ++i;
-        } else {
+        } else if (id != OptionId::EndOfOptions) {
             return CommandFailure(err, QStringLiteral("unexpected argument \"%1\" (see --help)").arg(DisplayPath(a)));
         }
     }
@@ -76,8 +81,8 @@ int RunLabelCommandLine(const QStringList& args, QTextStream& out, QTextStream& 
 {
     // Everything but a lone --export is --info or --set, or a mistake that
     // the document commands report.
-    if (!args.contains(QLatin1String("--export")) || args.contains(QLatin1String("--info")) ||
-        args.contains(QLatin1String("--set")))
+    const QList<ScannedArgument> scan = ScanArguments(args);
+    if (!HasOption(scan, OptionId::Export) || HasOption(scan, OptionId::Info) || HasOption(scan, OptionId::Set))
         return RunDocCommandLine(args, out, err);
     return RunExportCommandLine(args, err);
 }
@@ -103,13 +108,16 @@ void PrepareHeadlessPainting()
 
 int RunExportProgram(int argc, char** argv)
 {
-    PrepareHeadlessPainting();
-    QGuiApplication app(argc, argv);
-    // File names are bytes: take them from argv (Qt's own options are removed by
-    // now), not from arguments(), which would lose bytes that are not UTF-8.
+    // File names are bytes: take them from argv, not from arguments(), which
+    // would lose bytes that are not UTF-8. Qt's own options are unknown ones
+    // here, refused before the application exists.
     const QStringList args = NativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const std::optional<int> code = RunBuiltinOptions(args, out, err))
+        return *code;
+    PrepareHeadlessPainting();
+    QGuiApplication app(argc, argv);
     const int code = RunLabelCommandLine(args, out, err);
     out.flush();
     err.flush();

@@ -1,5 +1,6 @@
 #include "app/SheetCommandLine.h"
 
+#include "app/CommandHelp.h"
 #include "app/ExportCommand.h"
 #include "doc/SleevixDoc.h"
 #include "platform/ParseText.h"
@@ -50,9 +51,11 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
         *error = why;
         return false;
     };
+    const QList<ScannedArgument> scan = ScanArguments(args);
     bool paperGiven = false, marginGiven = false, gapGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        const std::optional<OptionId> id = OptionAt(scan, i);
         auto value = [&](std::optional<QString>& target, const char* what) {
             if (target)
                 return fail(QStringLiteral("%1 given twice").arg(arg));
@@ -71,24 +74,24 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
             ++i;
             return true;
         };
-        if (arg == QLatin1String("--sheet")) {
+        if (id == OptionId::Sheet) {
             if (!value(a.sheetOut, "an output file name (OUT.pdf)"))
                 return false;
-        } else if (arg == QLatin1String("--print-sheet")) {
+        } else if (id == OptionId::PrintSheet) {
             a.printSheet = true;
-        } else if (arg == QLatin1String("--print-to")) {
+        } else if (id == OptionId::PrintTo) {
             if (!value(a.printer, "a printer name"))
                 return false;
-        } else if (arg == QLatin1String("--merge")) {
+        } else if (id == OptionId::Merge) {
             if (!value(a.merge, "a table (TABLE.csv)"))
                 return false;
-        } else if (arg == QLatin1String("--from")) {
+        } else if (id == OptionId::From) {
             if (!value(a.from, "a template document (TEMPLATE.slx)"))
                 return false;
-        } else if (arg == QLatin1String("--save-each")) {
+        } else if (id == OptionId::SaveEach) {
             if (!value(a.saveEach, "a folder"))
                 return false;
-        } else if (arg == QLatin1String("--paper")) {
+        } else if (id == OptionId::Paper) {
             if (paperGiven)
                 return fail(QStringLiteral("--paper given twice"));
             paperGiven = true;
@@ -101,19 +104,21 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
                 return fail(QStringLiteral("--paper takes a4 or letter, got \"%1\"")
                                 .arg(i + 1 < args.size() ? args[i + 1] : QString()));
             ++i;
-        } else if (arg == QLatin1String("--landscape")) {
+        } else if (id == OptionId::Landscape) {
             a.paper.landscape = true;
-        } else if (arg == QLatin1String("--margin")) {
+        } else if (id == OptionId::Margin) {
             if (!number(&a.layout.marginMm, marginGiven))
                 return false;
-        } else if (arg == QLatin1String("--gap")) {
+        } else if (id == OptionId::Gap) {
             if (!number(&a.layout.gapMm, gapGiven))
                 return false;
-        } else if (arg == QLatin1String("--marks")) {
+        } else if (id == OptionId::Marks) {
             a.layout.cropMarks = true;
-        } else if (arg == QLatin1String("--rotate")) {
+        } else if (id == OptionId::Rotate) {
             a.layout.allowRotation = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
+        } else if (id == OptionId::EndOfOptions) {
+            continue;
+        } else if (id || scan[i].kind == ArgumentKind::Unknown) {
             return fail(QStringLiteral("unexpected option \"%1\" (see --help)").arg(arg));
         } else {
             a.labels << arg;
@@ -229,24 +234,9 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
 
 bool IsSheetCommand(const QStringList& args)
 {
-    return args.contains(QLatin1String("--sheet")) || args.contains(QLatin1String("--print-sheet")) ||
-           args.contains(QLatin1String("--merge"));
-}
-
-QString SheetCommandUsage()
-{
-    return QStringLiteral(
-        "  sleevix --sheet OUT.pdf [SHEET OPTIONS] FILE.slx[:COPIES]...\n"
-        "                                      put labels (COPIES of each, default 1) on pages of OUT.pdf\n"
-        "  sleevix --print-sheet [--print-to PRINTER] [SHEET OPTIONS] FILE.slx[:COPIES]...\n"
-        "                                      print them on the default printer (or PRINTER)\n"
-        "  sleevix --merge TABLE.csv --from TEMPLATE.slx (--sheet OUT.pdf | --save-each DIR) [SHEET OPTIONS]\n"
-        "                                      one label per table row: the header names the fields\n"
-        "                                      (as for --set), an empty cell keeps the template's value;\n"
-        "                                      --save-each writes one .slx per row, named from a \"file\"\n"
-        "                                      column or numbered; picture paths are relative to the table\n"
-        "  SHEET OPTIONS: --paper a4|letter (default a4), --landscape, --margin MM (default 10),\n"
-        "                 --gap MM (default 4), --marks (crop marks), --rotate (turn labels when more fit)\n");
+    const QList<ScannedArgument> scan = ScanArguments(args);
+    return HasOption(scan, OptionId::Sheet) || HasOption(scan, OptionId::PrintSheet) ||
+           HasOption(scan, OptionId::Merge);
 }
 
 int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)

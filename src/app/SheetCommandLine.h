@@ -13,6 +13,3 @@ bool IsSheetCommand(const QStringList& args);
 
 // Runs it: 0 on success, 1 with a message on err on any error (no output file then).
 int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
-
-// The usage lines for --help.
-QString SheetCommandUsage();

@@ -21,11 +21,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
 
 #include "app/AboutDlg.h"
 #include "pages/BackImageFrm.h"
@@ -386,11 +385,6 @@ void PrintError(const QString& message)
     std::fprintf(stderr, "sleevix: %s\n", message.toLocal8Bit().constData());
 }
 
-bool IsPrintSwitch(const char* a)
-{
-    return !std::strcmp(a, "--print") || !std::strcmp(a, "--print-to") || !strcasecmp(a, "/p") || !strcasecmp(a, "/pt");
-}
-
 } // namespace
 
 int RunPrintCommand(const ShellCommand& command)
@@ -427,13 +421,30 @@ int RunPrintCommand(const ShellCommand& command)
 
 int RunSleevix(int argc, char** argv)
 {
+    // File names are bytes: from argv itself, not arguments(). Everything that
+    // can be answered without a display is answered before the application
+    // exists (Qt's own options are unknown ones here, refused with the rest).
+    const QStringList args = NativeArguments(argc, argv);
+    {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (const std::optional<int> code = RunBuiltinOptions(args, out, err))
+            return *code;
+    }
     if (IsHeadlessCommand(argc, argv))
         return RunHeadlessCommand(argc, argv);
 
-    bool printing = false;
-    for (int i = 1; i < argc; ++i)
-        printing = printing || IsPrintSwitch(argv[i]);
+    const ShellCommand command = ParseShellCommand(args);
+    if (command.kind == ShellCommand::Invalid) {
+        PrintError(command.error);
+        std::fprintf(stderr, "usage: sleevix [FILE.slx]\n"
+                             "       sleevix --print FILE.slx\n"
+                             "       sleevix --print-to PRINTER FILE.slx\n"
+                             "       sleevix --help\n");
+        return 2;
+    }
     // Printing needs no window: without a display it runs on the offscreen platform.
+    const bool printing = command.kind == ShellCommand::FilePrint || command.kind == ShellCommand::FilePrintTo;
     if (printing && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
@@ -442,16 +453,10 @@ int RunSleevix(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("sleevix"));
     QApplication::setWindowIcon(ProgramIcon());
 
-    // From argv itself: a file name need not be UTF-8 (Qt has removed its own options).
-    const ShellCommand command = ParseShellCommand(NativeArguments(argc, argv));
     // Empty when no private place for the socket exists: then each start runs alone.
     const QString channelName = CInstanceChannel::DefaultName();
     switch (command.kind) {
     case ShellCommand::Invalid:
-        PrintError(command.error);
-        std::fprintf(stderr, "usage: sleevix [FILE.slx]\n"
-                             "       sleevix --print FILE.slx\n"
-                             "       sleevix --print-to PRINTER FILE.slx\n");
         return 2;
     case ShellCommand::FilePrint:
     case ShellCommand::FilePrintTo:

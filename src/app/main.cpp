@@ -1,7 +1,8 @@
 // The sleevix command. Most of its start-up time would go into loading and
 // relocating the Qt libraries the window needs, which --info and --set never
-// use. So this launcher links no Qt at all: it picks the program that runs the
-// command line (ProgramFor) and replaces itself with it, passing the arguments
+// use. So this launcher links no Qt at all: it reads the command line by the
+// option table (CommandOptions.h), refuses an unknown option, picks the program
+// that runs the command line (ProgramFor) and replaces itself with it, passing the arguments
 // on unchanged; the document commands' module it loads and runs in place
 // instead. The programs are looked for only where this build put them:
 // beside the launcher in the build tree, and in the installation's private
@@ -50,6 +51,9 @@ int RunModule(const char* path, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A command line the table cannot read starts nothing.
+    if (const int code = RejectUnknownOptions(argc, argv); code >= 0)
+        return code;
     const char* program = ProgramFor(argc, argv);
     char dir[PATH_MAX];
     if (!OwnFolder(dir, sizeof dir)) {

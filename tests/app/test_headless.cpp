@@ -1,10 +1,13 @@
 // The headless commands run the real program in a child process, without a
 // display, so that what they construct is what a user's shell would get.
 #include "app/CommandLine.h"
+#include "doc/DocJson.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,7 +25,7 @@ struct ProgramRun {
 // platform plugin it would get if it created a GUI application; extra is added
 // to the environment.
 ProgramRun RunProgramAt(const QString& program, const QStringList& args, const QString& platform,
-                        const QList<QPair<QString, QString>>& extra = {})
+                        const QList<QPair<QString, QString>>& extra = {}, const QString& workingDir = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -34,6 +37,7 @@ ProgramRun RunProgramAt(const QString& program, const QStringList& args, const Q
         env.insert(name, value);
     QProcess p;
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workingDir);
     p.start(program, args);
     ProgramRun r;
     if (!p.waitForFinished(60000)) {
@@ -80,18 +84,27 @@ TEST(HeadlessApplication, LauncherChoosesTheProgram)
         // drawing command among them they go to one that can draw.
         {{Arg("sleevix"), Arg("--info"), Arg("a.slx"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
         {{Arg("sleevix"), Arg("--set"), Arg("k=v"), Arg("--sheet"), Arg("o.pdf")}, kGuiProgram},
-        {{Arg("sleevix"), Arg("--info"), Arg("--help")}, kGuiProgram},
-        {{Arg("sleevix"), Arg("-h")}, kGuiProgram},
+        // --help and --version need only the document program, whatever else is given.
+        {{Arg("sleevix"), Arg("--info"), Arg("--help")}, kDocProgram},
+        {{Arg("sleevix"), Arg("-h")}, kDocProgram},
+        {{Arg("sleevix"), Arg("--sheet"), Arg("o.pdf"), Arg("a.slx"), Arg("--version")}, kDocProgram},
         {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
         {{Arg("sleevix"), Arg("--dpi"), Arg("9"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
-        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("--help")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("a.slx"), Arg("--help")}, kDocProgram},
+        // An option's values are its own, whatever they look like.
+        {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("--help")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--set"), Arg("text=x"), Arg("--save"), Arg("--sheet")}, kDocProgram},
+        {{Arg("sleevix"), Arg("/P"), Arg("a.slx")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--merge"), Arg("t.csv")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--sheet"), Arg("o.pdf"), Arg("--export")}, kGuiProgram},
         {{Arg("sleevix")}, kGuiProgram},
         {{Arg("sleevix"), Arg("a.slx")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--print"), Arg("a.slx")}, kGuiProgram},
-        // Only whole arguments count: a file may be called "--info.slx".
+        // Only whole arguments count: a file may be called "--info.slx" (and
+        // opened after "--"; without it the launcher refuses it as an unknown option).
         {{Arg("sleevix"), Arg("--info.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--"), Arg("--info.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--"), Arg("--info"), Arg("a.slx")}, kGuiProgram},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = c.argv;
@@ -169,6 +182,7 @@ TEST(HeadlessProgram, CommandsLoadOnlyTheirLibraries)
         QStringList args;
         std::vector<const char*> loaded;
         std::vector<const char*> notLoaded;
+        int code = 0;
     } cases[] = {
         {{"--set", "lineCount=2", "--from", Example("cd_front.slx"), "--save", saved},
          {"libQt6Core.so"},
@@ -179,11 +193,15 @@ TEST(HeadlessProgram, CommandsLoadOnlyTheirLibraries)
         {{"--export", png, Example("cd_front.slx"), "--dpi", "20"},
          {"libQt6Core.so", "libQt6Gui.so"},
          {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so"}},
+        {{"--help"}, {"libQt6Core.so"}, {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so"}},
+        {{"--version"}, {"libQt6Core.so"}, {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so"}},
+        // The launcher refuses an unknown option by itself.
+        {{"--frobnicate"}, {"libc.so"}, {"libQt6Core.so", "libstdc++.so"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.first().toStdString());
         const ProgramRun run = RunProgramAt(QStringLiteral(SLEEVIX_PROGRAM), c.args, QString(), loaderLog);
-        EXPECT_EQ(run.code, 0) << run.err.right(2000).toStdString();
+        EXPECT_EQ(run.code, c.code) << run.err.right(2000).toStdString();
         // The log is there (so that what it lacks means something) ...
         for (const char* lib : c.loaded)
             EXPECT_TRUE(run.err.contains(lib)) << lib << "\n" << run.err.left(2000).toStdString();
@@ -215,6 +233,7 @@ TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
     const QString program = root + QStringLiteral("/bin/sleevix");
     const QString helpers = root + QStringLiteral("/" SLEEVIX_HELPER_INSTALL_DIR "/");
     ASSERT_TRUE(QFile::exists(program));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/share/man/man1/sleevix.1")));
     for (const char* helper : {kGuiProgram, kDocProgram, kExportProgram})
         ASSERT_TRUE(QFile::exists(helpers + helper)) << helper;
 
@@ -233,7 +252,13 @@ TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
     run = RunProgramAt(program, exportPng, QString());
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
-    for (const QStringList& args : {QStringList{"--help"}, QStringList{"--print", saved}}) {
+    // --help and --version need only the document program.
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"--version"}}) {
+        run = RunProgramAt(program, args, QString());
+        EXPECT_EQ(run.code, 0) << args.first().toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.out.isEmpty());
+    }
+    for (const QStringList& args : {QStringList{saved}, QStringList{"--print", saved}}) {
         run = RunProgramAt(program, args, QString());
         EXPECT_EQ(run.code, 1) << args.first().toStdString();
         EXPECT_TRUE(run.err.startsWith("sleevix: cannot start sleevix-gui")) << run.err.toStdString();
@@ -253,4 +278,126 @@ TEST(HeadlessProgram, InstalledTreeRunsEachCommandInItsProgram)
         EXPECT_TRUE(run.out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(png));
+}
+
+namespace {
+
+QString HelperProgram(const char* name)
+{
+    return QFileInfo(QStringLiteral(SLEEVIX_PROGRAM)).dir().filePath(QLatin1String(name));
+}
+
+} // namespace
+
+// The command line as a shell gives it, with no display: --help and --version
+// print and exit 0, an unknown option or a command line the window cannot take
+// exits 2 with a message, in the launcher and in each program started by hand.
+// (A program that started its window's toolkit first would abort here.)
+TEST(HeadlessProgram, CommandLinesAnsweredWithoutADisplay)
+{
+    QTemporaryDir dir;
+    // A file whose name starts with a dash, opened after "--" (the programs run in dir).
+    const QString dashed = QStringLiteral("-dashed.slx");
+    const ProgramRun made = RunProgram({"--set", "text=dash", "--save", dir.filePath(dashed)}, QString());
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const QString launcher = QStringLiteral(SLEEVIX_PROGRAM);
+    const QString gui = HelperProgram(kGuiProgram);
+    const QString exporter = HelperProgram(kExportProgram);
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    const QString dashedPdf = dir.filePath(QStringLiteral("dashed.pdf"));
+    const QByteArray version = QByteArray("sleevix " SLEEVIX_VERSION "\n");
+    const struct {
+        QString program;
+        QStringList args;
+        int code;
+        QByteArray out;  // what stdout holds (starts with, for --help)
+        const char* err; // what stderr contains
+    } cases[] = {
+        {launcher, {"--help"}, 0, "Usage:\n", ""},
+        {launcher, {"-h"}, 0, "Usage:\n", ""},
+        {launcher, {"--version"}, 0, version, ""},
+        {launcher, {"--info", Example("floppy.slx"), "--version"}, 0, version, ""},
+        {gui, {"--help"}, 0, "Usage:\n", ""},
+        {gui, {"--version"}, 0, version, ""},
+        {exporter, {"--version"}, 0, version, ""},
+        {launcher, {"--frobnicate"}, 2, "", "sleevix: unknown option \"--frobnicate\""},
+        {launcher, {"-x", Example("floppy.slx")}, 2, "", "unknown option \"-x\""},
+        {launcher, {"--sheet", pdf, "--colour", Example("floppy.slx")}, 2, "", "unknown option \"--colour\""},
+        {launcher, {"--info.slx"}, 2, "", "unknown option \"--info.slx\""},
+        {gui, {"--frobnicate"}, 2, "", "sleevix: unknown option \"--frobnicate\""},
+        {gui, {"-platform", "xcb"}, 2, "", "unknown option \"-platform\""},
+        {exporter, {"--export", pdf, Example("floppy.slx"), "--frobnicate"}, 2, "", "unknown option"},
+        // Known options the window cannot take, refused before it starts.
+        {launcher, {"--dpi", "96"}, 2, "", "--dpi goes with a command"},
+        {launcher, {Example("floppy.slx"), Example("cd_back.slx")}, 2, "", "only one file can be opened"},
+        {launcher, {"--print"}, 2, "", "--print needs exactly one file"},
+        {launcher, {"/pt", Example("floppy.slx")}, 2, "", "/pt needs a file and a printer"},
+        // A value is its option's, even one that starts with a dash: this is
+        // the sheet command's own complaint, not an unknown option.
+        {launcher, {"--sheet", pdf, "--gap", "-1", Example("floppy.slx")}, 1, "", "--gap needs a number"},
+        // After "--" a name with a dash is a file.
+        {launcher, {"--info", "--", dashed}, 0, "{\n", ""},
+        {launcher, {"--info", dashed}, 2, "", "unknown option \"-dashed.slx\""},
+        {launcher, {"--export", dashedPdf, dashed}, 0, "", ""},
+        // After "--" even an option's name is a file name: no --info here.
+        {launcher, {"--", dashed, "--info"}, 2, "", "only one file can be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            (QFileInfo(c.program).fileName() + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        const ProgramRun run = RunProgramAt(c.program, c.args, QString(), {}, dir.path());
+        EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+        EXPECT_TRUE(c.out.isEmpty() ? run.out.isEmpty() : run.out.startsWith(c.out)) << run.out.left(400).toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        if (c.code == 0) {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(QFile::exists(dashedPdf));
+}
+
+// --help lists every spelling of the option table and every key --set takes.
+TEST(HeadlessProgram, HelpListsEveryOptionAndKey)
+{
+    const ProgramRun run = RunProgram({"--help"}, QString());
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QString help = QString::fromUtf8(run.out);
+    for (const CommandOption& o : kCommandOptions)
+        EXPECT_TRUE(help.contains(QLatin1String(o.usage))) << o.usage;
+    for (const QString& key : DocFieldKeys())
+        EXPECT_TRUE(help.contains(key)) << key.toStdString();
+    for (const QString& line : help.split(QLatin1Char('\n'))) {
+        // Only a command's form may run past 79 columns.
+        if (!line.startsWith(QLatin1String("  sleevix "))) {
+            EXPECT_LE(line.size(), 79) << line.toStdString();
+        }
+    }
+}
+
+// The manual page the build made from the same table: man reads it without a
+// warning, its name line is what apropos indexes, and it shows every option
+// and key.
+TEST(HeadlessProgram, ManualPageIsWellFormedAndComplete)
+{
+    const QString page = QStringLiteral(SLEEVIX_MANUAL);
+    ASSERT_TRUE(QFile::exists(page)) << page.toStdString();
+    const QList<QPair<QString, QString>> width = {{QStringLiteral("MANWIDTH"), QStringLiteral("80")},
+                                                  {QStringLiteral("MAN_KEEP_FORMATTING"), QString()}};
+    const ProgramRun man =
+        RunProgramAt(QStringLiteral("man"), {"--warnings", "-E", "UTF-8", "-l", page}, QString(), width);
+    ASSERT_EQ(man.code, 0) << "man (from man-db, see scripts/setup.sh): " << man.err.toStdString();
+    EXPECT_TRUE(man.err.isEmpty()) << man.err.toStdString();
+    // Rendered text: options lose their roff escapes, but may be broken across lines.
+    const QString text = QString::fromUtf8(man.out).simplified();
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS"})
+        EXPECT_TRUE(text.contains(QLatin1String(section))) << section;
+    for (const CommandOption& o : kCommandOptions)
+        EXPECT_TRUE(text.contains(QLatin1String(o.usage))) << o.usage;
+    for (const QString& key : DocFieldKeys())
+        EXPECT_TRUE(text.contains(key)) << key.toStdString();
+
+    const ProgramRun whatis = RunProgramAt(QStringLiteral("lexgrog"), {page}, QString());
+    EXPECT_EQ(whatis.code, 0) << whatis.err.toStdString();
+    EXPECT_TRUE(whatis.out.contains("\"sleevix - ")) << whatis.out.toStdString();
 }
