@@ -101,7 +101,8 @@ QString CommandLineUsage()
     text += QStringLiteral("\nKeys for --set (the names --info prints):\n");
     for (const QString& line : Wrap(KeyList(), kWidth - 2))
         text += QStringLiteral("  ") + line + QLatin1Char('\n');
-    for (const QString& note : QStringList{QLatin1String(kKeysNote), QStringLiteral("Exit status: ") + QLatin1String(kExitNote)})
+    for (const QString& note :
+         QStringList{QLatin1String(kKeysNote), QStringLiteral("Exit status: ") + QLatin1String(kExitNote)})
         text += QLatin1Char('\n') + Wrap(note, kWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
     return text;
 }

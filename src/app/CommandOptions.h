@@ -50,10 +50,10 @@ struct CommandOption {
     const char* name; // as typed
     OptionId id;
     OptionRole role;
-    Program program;      // Builtin and Command rows: the program that runs it
-    bool paints;          // a command that draws labels without a window
-    std::uint8_t values;  // arguments right after it that are its values, whatever they look like
-    bool ignoreCase;      // "/P" is "/p"
+    Program program;     // Builtin and Command rows: the program that runs it
+    bool paints;         // a command that draws labels without a window
+    std::uint8_t values; // arguments right after it that are its values, whatever they look like
+    bool ignoreCase;     // "/P" is "/p"
     OptionSection section;
     const char* usage; // Usage rows: the whole form after "sleevix"; Options rows: the option and its values
     const char* help;  // one phrase for --help and the manual page
@@ -78,8 +78,7 @@ inline constexpr CommandOption kCommandOptions[] = {
     {"--info", OptionId::Info, OptionRole::Command, Program::Doc, false, 0, false, OptionSection::Usage,
      "--info FILE.slx", "print the document's fields as JSON"},
     {"--set", OptionId::Set, OptionRole::Command, Program::Doc, false, 0, false, OptionSection::Usage,
-     "--set KEY=VALUE... [--from FILE.slx] --save OUT.slx",
-     "start from FILE (or a new label), set fields, save OUT"},
+     "--set KEY=VALUE... [--from FILE.slx] --save OUT.slx", "start from FILE (or a new label), set fields, save OUT"},
     {"--sheet", OptionId::Sheet, OptionRole::Command, Program::Gui, true, 1, false, OptionSection::Usage,
      "--sheet OUT.pdf [SHEET OPTIONS] FILE.slx[:COPIES]...",
      "put labels (COPIES of each, default 1) on pages of OUT.pdf"},
@@ -117,8 +116,8 @@ inline constexpr CommandOption kCommandOptions[] = {
      "--marks", "sheet option: crop marks in the gaps"},
     {"--rotate", OptionId::Rotate, OptionRole::Modifier, Program::None, false, 0, false, OptionSection::Options,
      "--rotate", "sheet option: turn labels by 90 degrees when more then fit on a page"},
-    {"--", OptionId::EndOfOptions, OptionRole::Separator, Program::None, false, 0, false, OptionSection::Options,
-     "--", "every argument after it is a file, even one whose name starts with a dash"},
+    {"--", OptionId::EndOfOptions, OptionRole::Separator, Program::None, false, 0, false, OptionSection::Options, "--",
+     "every argument after it is a file, even one whose name starts with a dash"},
 };
 
 // The row spelled as arg, or nullptr. Only whole arguments match.
