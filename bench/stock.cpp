@@ -72,11 +72,13 @@ int main(int argc, char** argv)
     for (const QString& n : names)
         bytes += QFileInfo(QDir(folder).filePath(n)).size();
 
-    // The first call of the process: what a user waits for when the stock
-    // list first opens (files possibly cold in the page cache).
+    // The first reading of the process, every default source as the program
+    // beside it in the build tree has them: what a user waits for when the
+    // stock list first opens (files possibly cold in the page cache).
+    const QString programs = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app");
     QElapsedTimer first;
     first.start();
-    const stock::CStockCatalogue& all = stock::TheStockCatalogue();
+    const stock::CStockCatalogue all = stock::CStockCatalogue::Load(stock::DefaultStockSources(programs));
     const double firstMs = first.nsecsElapsed() / 1e6;
 
     std::size_t entries = 0, messages = 0;
@@ -99,7 +101,7 @@ int main(int argc, char** argv)
             }
         }
     });
-    const QString ours = stock::StockDataFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app"));
+    const QString ours = stock::StockDataFolder(programs);
     std::size_t ourEntries = 0;
     const Figures own = Time(rounds, [&] { ourEntries = stock::CStockCatalogue::Load({ours}).Entries().size(); });
 

@@ -21,7 +21,8 @@ class CStockCatalogue {
 public:
     // Reads every source now: a file, or a folder's *.xml and *.template
     // files (its paper-sizes.xml first, for the page sizes it names). A
-    // source that is missing is skipped without a message.
+    // source that is missing is skipped without a message. A file the user
+    // chooses goes before DefaultStockSources(), so that its ids win.
     static CStockCatalogue Load(const QStringList& sources);
 
     // Sorted by brand, then part.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
 
 using namespace stock;
 
@@ -302,6 +303,23 @@ TEST(StockCatalogue, EarlierSourcesWinAndAFolderReadsItsPaperSizesFirst)
     EXPECT_EQ(c.Entries()[1].Id(), QStringLiteral("A TWO"));
     EXPECT_EQ(c.Find(u" a one "), &c.Entries()[0]);
     EXPECT_EQ(c.Find(u"A THREE"), nullptr);
+}
+
+// A FIFO named like a template file would block a reader that opened it.
+TEST(StockCatalogue, SkipsWhatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pipe-templates.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Write(dir.filePath(QStringLiteral("good.xml")), StockFile(R"(<Template brand="A" part="G" size="A4"
+        description="x"><Label-round radius="5mm"><Layout/></Label-round></Template>)"));
+    const CStockCatalogue folder = CStockCatalogue::Load({dir.path()});
+    EXPECT_EQ(folder.Entries().size(), 1u);
+    const CStockCatalogue file = CStockCatalogue::Load({fifo});
+    EXPECT_TRUE(file.Entries().empty());
+    ASSERT_EQ(file.Messages().size(), 1);
+    EXPECT_TRUE(file.Messages()[0].endsWith(QLatin1String("is not a file"))) << file.Messages()[0].toStdString();
 }
 
 // The templates of the system's label programs, when that package is installed.
