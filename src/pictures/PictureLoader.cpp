@@ -1,6 +1,8 @@
 #include "pictures/PictureLoader.h"
 
+#include "pictures/GifRows.h"
 #include "pictures/JpegDecoder.h"
+#include "pictures/PngRows.h"
 #include "pictures/WmfPlayer.h"
 #include "platform/NativePath.h"
 
@@ -66,9 +68,12 @@ struct Resolution {
 struct RasterHeader {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    int bitsPerPixel = 32; // BMP: 8 or less decodes to one byte per pixel; PNG: 64 for 16-bit samples
-    int components = 3;    // JPEG
-    bool buffered = false; // JPEG: progressive or multi-scan, decoded from a whole-image coefficient buffer
+    int bitsPerPixel = 32;             // BMP: 8 or less decodes to one byte per pixel; PNG: 64 for 16-bit samples
+    int components = 3;                // JPEG
+    bool buffered = false;             // JPEG: progressive or multi-scan, decoded from a whole-image coefficient buffer
+    std::int64_t coefficientBytes = 0; // JPEG: that buffer's size, from the components' sampling
+    bool interlaced = false;           // PNG
+    QSize frame;                       // GIF: the first image's size
     Resolution rx, ry;
 };
 
@@ -164,6 +169,28 @@ QByteArray BottomUpBmp(const QByteArray& data)
     return out;
 }
 
+// The info headers of 52 and 56 bytes (V2 and V3: the 40-byte one followed by
+// the red, green, blue and, in V3, alpha masks), which the toolkit's reader
+// does not know, become the 108-byte V4 header with the same masks: the colour
+// table and the pixels move along by the difference.
+QByteArray V4Bmp(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const std::uint32_t hs = LE32(p + 14);
+    if (hs != 52 && hs != 56)
+        return data;
+    constexpr int kV4 = 108;
+    QByteArray out;
+    out.reserve(data.size() + kV4 - int(hs));
+    out += data.left(14 + int(hs));
+    out += QByteArray(kV4 - int(hs), '\0'); // V2: no alpha mask; the colour space fields are zero
+    out += data.mid(14 + int(hs));
+    qToLittleEndian<quint32>(quint32(kV4), out.data() + 14);
+    qToLittleEndian<quint32>(LE32(p + 10) + quint32(kV4 - int(hs)), out.data() + 10);
+    qToLittleEndian<quint32>(LE32(p + 2) + quint32(kV4 - int(hs)), out.data() + 2);
+    return out;
+}
+
 // --- JPEG ------------------------------------------------------------------
 
 // Walks the marker structure: the image must end with its end-of-image marker
@@ -217,8 +244,27 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
             hdr.width = BE16(p + i + 5);
             hdr.components = p[i + 7];
             hdr.buffered = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
-            if (hdr.width == 0 || hdr.height == 0 || hdr.components == 0)
+            if (hdr.width == 0 || hdr.height == 0 || hdr.components == 0 || len < 8 + 3 * hdr.components)
                 return false;
+            // A buffered decode keeps every coefficient of every component: 64 of
+            // two bytes a block, the blocks rounded up to whole sampling units,
+            // as the decoder allocates them. Subsampled colour (nearly every
+            // photo) takes half as many as the luminance or fewer.
+            int hmax = 1, vmax = 1;
+            for (int c = 0; c < hdr.components; ++c) {
+                const int h = p[i + 9 + 3 * c] >> 4, v = p[i + 9 + 3 * c] & 15;
+                if (h < 1 || h > 4 || v < 1 || v > 4)
+                    return false;
+                hmax = std::max(hmax, h);
+                vmax = std::max(vmax, v);
+            }
+            hdr.coefficientBytes = 0;
+            for (int c = 0; c < hdr.components; ++c) {
+                const std::int64_t h = p[i + 9 + 3 * c] >> 4, v = p[i + 9 + 3 * c] & 15;
+                const std::int64_t bw = (hdr.width * h + 8 * hmax - 1) / (8 * hmax);
+                const std::int64_t bh = (hdr.height * v + 8 * vmax - 1) / (8 * vmax);
+                hdr.coefficientBytes += (bw + h - 1) / h * h * ((bh + v - 1) / v * v) * 128;
+            }
         }
         i += len;
         if (m == 0xDA) {
@@ -281,6 +327,7 @@ bool CheckGif(const QByteArray& data, RasterHeader& hdr)
         } else if (b == 0x2C) { // image descriptor
             if (i + 9 > n)
                 return false;
+            hdr.frame = QSize(LE16(p + i + 4), LE16(p + i + 6));
             hdr.width = std::max<std::int64_t>(hdr.width, std::int64_t(LE16(p + i)) + LE16(p + i + 4));
             hdr.height = std::max<std::int64_t>(hdr.height, std::int64_t(LE16(p + i + 2)) + LE16(p + i + 6));
             const uchar flags = p[i + 8];
@@ -339,6 +386,7 @@ bool CheckPng(const QByteArray& data, RasterHeader& hdr)
                 valid = valid || (t.colour == colour && depth < 32 && (t.depths >> depth & 1u));
             if (!valid || body[10] != 0 || body[11] != 0 || body[12] > 1)
                 return false;
+            hdr.interlaced = body[12] == 1;
             // The decoder works on 16-bit samples when the file has them.
             hdr.bitsPerPixel = depth == 16 ? 64 : 32;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
@@ -409,7 +457,7 @@ DecodePlan PlanDecode(PictureFormat format, const RasterHeader& hdr, QSize hint)
         const std::int64_t out = std::int64_t(want.width()) * want.height();
         // A buffered file also keeps two bytes per pixel and component.
         plan.peakBytes =
-            (hdr.buffered ? pixels * 2 * hdr.components : 0) + decoded * 4 + (decoded != out ? out * 4 : 0) + held(out);
+            (hdr.buffered ? hdr.coefficientBytes : 0) + decoded * 4 + (decoded != out ? out * 4 : 0) + held(out);
         return plan;
     }
     // BMP, PNG and GIF: the decoder's image, then our 32-bit copy of it, then the scaled copy.
@@ -431,7 +479,7 @@ bool ReadWithToolkit(const QByteArray& data, PictureFormat format, QSize decode,
                            : format == PictureFormat::Jpeg ? "jpeg"
                            : format == PictureFormat::Gif  ? "gif"
                                                            : "png";
-    QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(data) : data; // shared, not copied
+    QByteArray bytes = format == PictureFormat::Bmp ? BottomUpBmp(V4Bmp(data)) : data; // shared, not copied
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return false;
@@ -447,6 +495,34 @@ bool ReadWithToolkit(const QByteArray& data, PictureFormat format, QSize decode,
         reader.setScaledSize(decode);
     image = reader.read();
     return !image.isNull();
+}
+
+// The size a picture too large to hold whole is decoded at: what is kept of it
+// (kMaxHeldPixels at most), or less when a hint asks for less.
+QSize ShrunkSize(QSize size, QSize hint)
+{
+    QSize target = size;
+    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    if (pixels > kMaxHeldPixels) {
+        const double f = std::sqrt(double(kMaxHeldPixels) / double(pixels));
+        target = QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+    }
+    if (hint.isValid() && !hint.isEmpty()) {
+        const QSize scaled = size.scaled(hint, Qt::KeepAspectRatio);
+        if (scaled.width() < target.width() && scaled.height() < target.height())
+            target = QSize(std::max(1, scaled.width()), std::max(1, scaled.height()));
+    }
+    return target;
+}
+
+bool Loaded(QImage image, QSize size, PictureFormat format, const RasterHeader& hdr, LoadedPicture& out)
+{
+    out.hmWidth = ToHimetric(size.width(), hdr.rx);
+    out.hmHeight = ToHimetric(size.height(), hdr.ry);
+    out.format = format;
+    out.decodedSize = image.size();
+    out.source = std::make_shared<RasterPicture>(std::move(image));
+    return true;
 }
 
 bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, LoadedPicture& out, std::int64_t maxPixels)
@@ -483,11 +559,24 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     if (std::max(hdr.width, hdr.height) > kMaxPictureAspect * std::min(hdr.width, hdr.height))
         return Fail(out, QStringLiteral("the picture is too narrow: %1").arg(stated()));
     const DecodePlan plan = PlanDecode(format, hdr, hint);
-    if (plan.peakBytes > kMaxDecodeBytes)
-        return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated()));
-
     QImage image;
     QSize size(int(hdr.width), int(hdr.height));
+    if (plan.peakBytes > kMaxDecodeBytes) {
+        // A PNG or GIF too large to hold whole goes row by row straight into
+        // the smaller picture that is kept.
+        const QSize target = ShrunkSize(size, hint);
+        const std::int64_t cost = format == PictureFormat::Png   ? PngShrunkBytes(size, target, hdr.interlaced)
+                                  : format == PictureFormat::Gif ? GifShrunkBytes(size, hdr.frame, target)
+                                                                 : kMaxDecodeBytes + 1;
+        if (cost > kMaxDecodeBytes)
+            return Fail(out, QStringLiteral("the picture is too large to decode: %1").arg(stated()));
+        const bool decoded = format == PictureFormat::Png ? DecodePngShrunk(data, size, target, hdr.interlaced, image)
+                                                          : DecodeGifShrunk(data, size, target, image);
+        if (!decoded)
+            return Fail(out, Damaged());
+        return Loaded(std::move(image), size, format, hdr, out);
+    }
+
     // Grey and colour JPEGs (nearly all of them) go straight to our pixel format;
     // CMYK ones, and the other formats, through the toolkit's readers.
     const JpegDecode direct =
@@ -511,13 +600,7 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
     }
     if (image.isNull())
         return Fail(out, Damaged());
-
-    out.hmWidth = ToHimetric(size.width(), hdr.rx);
-    out.hmHeight = ToHimetric(size.height(), hdr.ry);
-    out.format = format;
-    out.decodedSize = image.size();
-    out.source = std::make_shared<RasterPicture>(std::move(image));
-    return true;
+    return Loaded(std::move(image), size, format, hdr, out);
 }
 
 } // namespace

@@ -119,12 +119,12 @@ QByteArray BE32(std::int64_t v)
 
 // A PNG that states w x h pixels and ends properly; the refusals come before
 // any decoding, so the chunks' checksums are left at zero.
-QByteArray PngFile(std::int64_t w, std::int64_t h, int depth, int colour)
+QByteArray PngFile(std::int64_t w, std::int64_t h, int depth, int colour, bool interlaced = false)
 {
     auto chunk = [](const char* type, const QByteArray& body) {
         return BE32(body.size()) + QByteArray(type, 4) + body + QByteArray(4, '\0');
     };
-    const QByteArray ihdr = BE32(w) + BE32(h) + char(depth) + char(colour) + QByteArray(3, '\0');
+    const QByteArray ihdr = BE32(w) + BE32(h) + char(depth) + char(colour) + QByteArray(2, '\0') + char(interlaced);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray(16, '\0')) +
            chunk("IEND", QByteArray());
 }
@@ -154,8 +154,8 @@ TEST_F(Bounds, PictureBombsAreRefusedBeforeDecoding)
         {"app1.jpg", Jpeg(16, 16, 1, false, 5000), "damaged"},
         // A PNG compresses a plain 30000 x 30000 picture into a few hundred kilobytes.
         {"huge.png", PngFile(30000, 30000, 8, 2), "too large"},
-        // 16-bit samples: 8000 x 8000 at eight bytes a pixel before our copy of it.
-        {"deep.png", PngFile(8000, 8000, 16, 6), "too large to decode"},
+        // Interlaced, 8000 x 8000 is put together whole before it shrinks: 256 MB.
+        {"deep.png", PngFile(8000, 8000, 16, 6, true), "too large to decode"},
         {"strip.png", PngFile(30000, 2, 8, 0), "too narrow"},
         {"wide.png", PngFile(0x80000000ll, 1, 8, 0), "too large"},
         // Depths and colour types that do not exist.
