@@ -220,9 +220,10 @@ bool DecodeGifShrunk(const QByteArray& data, QSize canvas, QSize target, QImage&
             return false;
         std::uint32_t colours[256];
         for (int c = 0; c < 256; ++c)
-            colours[c] = c < f.colours ? qRgb(f.palette[3 * c], f.palette[3 * c + 1], f.palette[3 * c + 2]) : qRgb(0, 0, 0);
-        bool transparent = f.left > 0 || f.top > 0 || f.left + f.width < canvas.width() ||
-                           f.top + f.height < canvas.height();
+            colours[c] =
+                c < f.colours ? qRgb(f.palette[3 * c], f.palette[3 * c + 1], f.palette[3 * c + 2]) : qRgb(0, 0, 0);
+        bool transparent =
+            f.left > 0 || f.top > 0 || f.left + f.width < canvas.width() || f.top + f.height < canvas.height();
         if (f.transparent >= 0) {
             colours[f.transparent] = 0;
             transparent = transparent || std::find(indices.begin(), indices.end(), fill) != indices.end();

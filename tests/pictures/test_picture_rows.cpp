@@ -202,7 +202,8 @@ TEST(PictureRows, LargePngsLoadShrunkRowByRow)
         for (const auto& [fx, fy] : {std::pair{0.1, 0.2}, std::pair{0.5, 0.5}, std::pair{0.9, 0.7}}) {
             const int x = int(fx * (c.decoded.width() - 1)), y = int(fy * (c.decoded.height() - 1));
             // The source position of the result pixel's centre.
-            const double sx = (x + 0.5) * c.w / c.decoded.width() - 0.5, sy = (y + 0.5) * c.h / c.decoded.height() - 0.5;
+            const double sx = (x + 0.5) * c.w / c.decoded.width() - 0.5,
+                         sy = (y + 0.5) * c.h / c.decoded.height() - 0.5;
             const QRgb p = qUnpremultiply(image.pixel(x, y));
             EXPECT_NEAR(qRed(p), sx * 255.0 / (c.w - 1), 2.5) << x << "," << y;
             EXPECT_NEAR(qGreen(p), sy * 255.0 / (c.h - 1), 2.5) << x << "," << y;
@@ -221,15 +222,17 @@ TEST(PictureRows, LargeGifScreensLoadShrunk)
         const char* name;
         bool interlaced, transparent;
     };
-    for (const Case& c : {Case{"plain", false, false}, Case{"interlaced", true, false}, Case{"transparent", false, true}}) {
+    for (const Case& c :
+         {Case{"plain", false, false}, Case{"interlaced", true, false}, Case{"transparent", false, true}}) {
         SCOPED_TRACE(c.name);
         // 200 x 200 at (6000, 4000) of a 10000 x 10000 screen: white above, red below; a
         // green (transparent) square in the middle when asked.
-        const QByteArray bytes = GifImage(10000, 10000, 6000, 4000, 200, 200, c.interlaced, c.transparent, [&](int x, int y) {
-            if (c.transparent && x >= 80 && x < 120 && y >= 80 && y < 120)
-                return 3;
-            return y < 100 ? 1 : 2;
-        });
+        const QByteArray bytes =
+            GifImage(10000, 10000, 6000, 4000, 200, 200, c.interlaced, c.transparent, [&](int x, int y) {
+                if (c.transparent && x >= 80 && x < 120 && y >= 80 && y < 120)
+                    return 3;
+                return y < 100 ? 1 : 2;
+            });
         LoadedPicture loaded;
         ASSERT_TRUE(LoadPictureData(bytes, QSize(), loaded)) << loaded.error.toStdString();
         EXPECT_EQ(loaded.decodedSize, QSize(4096, 4096));
