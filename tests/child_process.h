@@ -36,9 +36,9 @@ inline QByteArray ReadAll(int fd)
     return out;
 }
 
-inline void LimitFileSize(rlim_t limit)
+inline void LimitFileSize(rlim_t limit, bool ignoreSignal = true)
 {
-    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
     struct rlimit rl { };
     ::getrlimit(RLIMIT_FSIZE, &rl);
     rl.rlim_cur = limit;
@@ -83,8 +83,11 @@ inline ChildResult RunWithFileSizeLimit(rlim_t limit, const std::function<int(in
 }
 
 // Runs the program argv[0] with exactly these argument bytes (any bytes, not
-// only UTF-8), its stdout and stderr collected together.
-inline ChildResult RunProgram(const std::vector<QByteArray>& argv, rlim_t limit = RLIM_INFINITY)
+// only UTF-8), its stdout and stderr collected together. With signalAsIs the
+// program starts with SIGXFSZ at its default, which kills it unless it ignores
+// the signal itself.
+inline ChildResult RunProgram(const std::vector<QByteArray>& argv, rlim_t limit = RLIM_INFINITY,
+                              bool signalAsIs = false)
 {
     std::vector<char*> args;
     for (const QByteArray& a : argv)
@@ -100,7 +103,7 @@ inline ChildResult RunProgram(const std::vector<QByteArray>& argv, rlim_t limit 
         ::close(fds[0]);
         ::close(fds[1]);
         if (limit != RLIM_INFINITY)
-            childproc::LimitFileSize(limit);
+            childproc::LimitFileSize(limit, !signalAsIs);
         ::execv(args[0], args.data());
         ::_exit(127);
     }

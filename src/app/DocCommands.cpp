@@ -4,6 +4,7 @@
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
+#include "platform/SafeSave.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -88,6 +89,10 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
         return CommandFailure(err, QStringLiteral("labelWidth and labelHeight can only be set for labelType 4 "
                                                   "(\"Create Your Own\"); the other types have a fixed size"));
 
+    CInputFiles inputs;
+    inputs.Add(cmd.from);
+    if (!inputs.CheckOutput(cmd.save, &error))
+        return CommandFailure(err, error);
     if (!doc.WriteFile(cmd.save, &error))
         return CommandFailure(err, error);
     return 0;
@@ -156,6 +161,7 @@ int RunDocCommandLine(const QStringList& args, QTextStream& out, QTextStream& er
 
 int RunDocProgram(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     // File names are bytes: take them from argv, not from arguments(), which
     // would lose bytes that are not UTF-8. Qt's own options are unknown ones
     // here, refused before the application exists.

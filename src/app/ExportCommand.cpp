@@ -5,6 +5,7 @@
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
 #include "platform/ParseText.h"
+#include "platform/SafeSave.h"
 #include "render/LabelExport.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,11 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     doc.ApplyLabelType(true);
     // The label exports without a picture that cannot be loaded.
     WarnIfPictureLeftOut(doc.Data(), docPath, err);
+    CInputFiles inputs;
+    inputs.Add(docPath);
+    inputs.Add(doc.Data().m_picture.GetPath());
+    if (!inputs.CheckOutput(outPath, &error))
+        return CommandFailure(err, error);
     if (!ExportLabel(doc.Data(), outPath, dpi, &error, doc.GetTitle()))
         return CommandFailure(err, error.isEmpty() ? QStringLiteral("%1: export failed").arg(outPath) : error);
     return 0;
@@ -108,6 +114,7 @@ void PrepareHeadlessPainting()
 
 int RunExportProgram(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     // File names are bytes: take them from argv, not from arguments(), which
     // would lose bytes that are not UTF-8. Qt's own options are unknown ones
     // here, refused before the application exists.

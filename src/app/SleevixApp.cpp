@@ -8,6 +8,7 @@
 #include "controls/FocusMarkStyle.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
+#include "platform/SafeSave.h"
 #include "render/LabelExport.h"
 #include "res/Artwork.h"
 #include "res/Commands.h"
@@ -421,6 +422,7 @@ int RunPrintCommand(const ShellCommand& command)
 
 int RunSleevix(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     // File names are bytes: from argv itself, not arguments(). Everything that
     // can be answered without a display is answered before the application
     // exists (Qt's own options are unknown ones here, refused with the rest).

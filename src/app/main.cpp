@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -51,6 +52,10 @@ int RunModule(const char* path, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A write past a file size limit then fails with EFBIG and is reported,
+    // instead of killing the command without a word; the programs started
+    // below inherit it.
+    ::signal(SIGXFSZ, SIG_IGN);
     // A command line the table cannot read starts nothing.
     if (const int code = RejectUnknownOptions(argc, argv); code >= 0)
         return code;

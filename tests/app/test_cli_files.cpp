@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,10 +22,10 @@ protected:
     // A path in the test folder, as bytes.
     QByteArray Native(const QByteArray& name) const { return QFile::encodeName(m_dir.path()) + '/' + name; }
 
-    static ChildResult Run(std::vector<QByteArray> args, rlim_t limit = RLIM_INFINITY)
+    static ChildResult Run(std::vector<QByteArray> args, rlim_t limit = RLIM_INFINITY, bool signalAsIs = false)
     {
         args.insert(args.begin(), QByteArray(SLEEVIX_EXE));
-        return RunProgram(args, limit);
+        return RunProgram(args, limit, signalAsIs);
     }
 
     static QByteArray ReadNative(const QByteArray& path)
@@ -51,13 +52,44 @@ protected:
 TEST_F(ProgramFiles, SaveOntoAFullDiskExitsOneAndKeepsTheOldFile)
 {
     const QByteArray label = Native("label.slx");
+    const QByteArray saved = Native("saved.slx");
     MakeLabel(label);
-    const QByteArray before = ReadNative(label);
+    MakeLabel(saved);
+    const QByteArray before = ReadNative(saved);
     ASSERT_GT(before.size(), 100);
-    const ChildResult r = Run({"--set", "text=new", "--from", label, "--save", label}, 64);
+    const ChildResult r = Run({"--set", "text=new", "--from", label, "--save", saved}, 64);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.output.contains("File too large")) << r.output.toStdString();
-    EXPECT_EQ(ReadNative(label), before);
+    EXPECT_EQ(ReadNative(saved), before);
+}
+
+// Started as a shell starts it, with SIGXFSZ at its default: a file size limit
+// is a failed write that every command reports, not a silent death, and no
+// partial file is left.
+TEST_F(ProgramFiles, AFileSizeLimitIsReportedByEveryCommand)
+{
+    const QByteArray label = Native("label.slx");
+    MakeLabel(label);
+    QFile table(PathFromNative(Native("t.csv")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("text\n");
+    for (int i = 0; i < 200; ++i)
+        table.write("label " + QByteArray::number(i) + "\n");
+    table.close();
+    const std::vector<QByteArray> commands[] = {
+        {"--set", "text=new", "--from", label, "--save", Native("saved.slx")},
+        {"--export", Native("out.png"), label},
+        {"--sheet", Native("out.pdf"), label + ":100"},
+        {"--merge", Native("t.csv"), "--from", label, "--sheet", Native("merged.pdf")},
+    };
+    for (const auto& args : commands) {
+        const ChildResult r = Run(args, 100, true);
+        EXPECT_EQ(r.exitCode, 1) << args[0].toStdString() << ": " << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains("File too large")) << r.output.toStdString();
+        QDir dir(m_dir.path());
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"label.slx", "t.csv"}))
+            << args[0].toStdString();
+    }
 }
 
 struct ExportCase {

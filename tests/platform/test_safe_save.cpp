@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QFileInfo>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -291,6 +294,92 @@ TEST(SafeSave, AMissingFolderIsReported)
     EXPECT_FALSE(SaveBytes(dir.filePath("no/such/out.slx"), "x", &error));
     EXPECT_TRUE(error.contains("out.slx")) << error.toStdString();
     EXPECT_TRUE(error.contains("No such file")) << error.toStdString();
+}
+
+// A process killed while it writes leaves nothing a user sees.
+TEST(SafeSave, AKillWhileWritingLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("label.slx");
+    ASSERT_TRUE(WriteDirect(path, "old"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        CSafeSaveFile file(path);
+        QString error;
+        if (file.Open(&error)) {
+            file.Device()->write(Content(2 << 20, 'n'));
+            static_cast<void>(::write(ready[1], "w", 1));
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(Entries(dir), QStringList{"label.slx"});
+    EXPECT_EQ(ReadDirect(path), "old");
+}
+
+// Where a temporary file had to have a name, the next save into the folder
+// removes those of processes that are gone, and nothing else.
+TEST(SafeSave, TheNextSaveSweepsTemporariesOfProcessesThatAreGone)
+{
+    QTemporaryDir dir;
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const QByteArray dead = ".sleevix-save-" + QByteArray::number(gone) + "-1x2y3z";
+    const QByteArray alive = ".sleevix-save-" + QByteArray::number(::getppid()) + "-1x2y3z";
+    const QStringList kept = {PathFromNative(alive), ".sleevix-save-abc", ".sleevix-save-" + QString::number(gone),
+                              "notes.txt"};
+    for (const QString& name : kept + QStringList{PathFromNative(dead)})
+        ASSERT_TRUE(WriteDirect(dir.filePath(name), "partial"));
+    QString error;
+    ASSERT_TRUE(SaveBytes(dir.filePath("label.slx"), "new", &error)) << error.toStdString();
+    QStringList expected = kept + QStringList{"label.slx"};
+    expected.sort();
+    EXPECT_EQ(Entries(dir), expected);
+}
+
+// A set of files replaces the old set only once every new file is written.
+TEST(SafeSave, ASetIsCommittedWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteDirect(dir.filePath("a.slx"), "old a"));
+    ASSERT_TRUE(WriteDirect(dir.filePath("b.slx"), "old b"));
+    QString error;
+    {
+        CSafeSaveFile a(dir.filePath("a.slx")), b(dir.filePath("b.slx")), c(dir.filePath("c.slx"));
+        for (CSafeSaveFile* f : {&a, &b, &c}) {
+            ASSERT_TRUE(f->Open(&error)) << error.toStdString();
+            f->Device()->write("new " + QFileInfo(f->FileName()).baseName().toUtf8());
+            ASSERT_TRUE(f->Stage(&error)) << error.toStdString();
+        }
+        EXPECT_EQ(ReadDirect(dir.filePath("a.slx")), "old a"); // staged, not yet in place
+        ASSERT_TRUE(CommitAll({&a, &b, &c}, &error)) << error.toStdString();
+    }
+    EXPECT_EQ(Entries(dir), (QStringList{"a.slx", "b.slx", "c.slx"}));
+    EXPECT_EQ(ReadDirect(dir.filePath("b.slx")), "new b");
+    EXPECT_EQ(ReadDirect(dir.filePath("c.slx")), "new c");
+    {
+        // Dropped before the commit: nothing changes, nothing is left.
+        CSafeSaveFile a(dir.filePath("a.slx"));
+        ASSERT_TRUE(a.Open(&error));
+        a.Device()->write("newer");
+        ASSERT_TRUE(a.Stage(&error));
+    }
+    EXPECT_EQ(Entries(dir), (QStringList{"a.slx", "b.slx", "c.slx"}));
+    EXPECT_EQ(ReadDirect(dir.filePath("a.slx")), "new a");
 }
 
 TEST(ReadRegularFile, RefusesFifosAndFilesOverTheLimit)
