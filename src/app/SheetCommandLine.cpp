@@ -4,6 +4,7 @@
 #include "app/ExportCommand.h"
 #include "doc/SleevixDoc.h"
 #include "platform/ParseText.h"
+#include "platform/SafeSave.h"
 #include "sheet/Merge.h"
 #include "sheet/SheetDocuments.h"
 #include "sheet/SheetLayout.h"
@@ -154,15 +155,21 @@ int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
     QString error;
     if (!sheet::LoadLabelDocument(*a.from, templ, &error))
         return Fail(err, error);
+    CInputFiles inputs;
+    inputs.Add(*a.from);
     sheet::MergeResult result;
     if (a.saveEach) {
-        if (!sheet::MergeSaveEach(*a.merge, templ, QFileInfo(*a.from).completeBaseName(), *a.saveEach, &result, &error))
+        if (!sheet::MergeSaveEach(*a.merge, templ, QFileInfo(*a.from).completeBaseName(), *a.saveEach, &result, &error,
+                                  inputs))
             return Fail(err, error);
+        for (const QString& w : result.warnings)
+            err << "sleevix: warning: " << w << "\n";
+        err.flush();
         out << QStringLiteral("%1 documents written to %2\n").arg(result.rows).arg(*a.saveEach);
         out.flush();
         return 0;
     }
-    if (!sheet::MergeToPdf(*a.merge, templ, a.paper, a.layout, *a.sheetOut, &result, &error))
+    if (!sheet::MergeToPdf(*a.merge, templ, a.paper, a.layout, *a.sheetOut, &result, &error, inputs))
         return Fail(err, error);
     for (const QString& w : result.warnings)
         err << "sleevix: " << w << "\n";
@@ -177,6 +184,7 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
         return Fail(err, QString::fromLatin1(reason));
 
     std::vector<CLabelData> docs;
+    CInputFiles inputs;
     std::vector<sheet::LayoutItem> items;
     QStringList names;
     std::int64_t total = 0;
@@ -191,6 +199,8 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
         if (doc.m_nLabelWidth <= 0 || doc.m_nLabelHeight <= 0)
             return Fail(err, QStringLiteral("%1: the label has no size").arg(path));
         WarnIfPictureLeftOut(doc, path, err);
+        inputs.Add(path);
+        inputs.Add(doc.m_picture.GetPath());
         total += copies;
         if (total > 10 * sheet::kMaxCopies)
             return Fail(err, QStringLiteral("more than %1 labels in one job").arg(10 * sheet::kMaxCopies));
@@ -209,6 +219,8 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
     const sheet::DocForItem docFor = [&](int item) -> const CLabelData& { return docs[std::size_t(item)]; };
     QString error;
     if (a.sheetOut) {
+        if (!inputs.CheckOutput(*a.sheetOut, &error))
+            return Fail(err, error);
         if (!sheet::WriteSheetPdf(layout, a.paper, docFor, *a.sheetOut, &error))
             return Fail(err, error);
         return 0;
@@ -225,6 +237,9 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Label sheet"));
+    // A printer that prints to a file writes it.
+    if (!printer.outputFileName().isEmpty() && !inputs.CheckOutput(printer.outputFileName(), &error))
+        return Fail(err, error);
     if (!sheet::PrintSheet(layout, a.paper, docFor, printer, &error))
         return Fail(err, error);
     return 0;

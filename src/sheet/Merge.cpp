@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <functional>
 #include <map>
@@ -26,6 +27,29 @@ bool Fail(QString* error, const QString& message)
     if (error)
         *error = message;
     return false;
+}
+
+// Text for a message with the characters that show nothing (format and
+// control characters) written as \uXXXX, so that the user sees what is there.
+QString Visible(const QString& text)
+{
+    QString out;
+    for (const QChar ch : text) {
+        if (ch.category() == QChar::Other_Format || ch.category() == QChar::Other_Control)
+            out += QStringLiteral("\\u") + QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// The same words for --sheet, which fails on it, and --save-each, which warns.
+QString PictureUnreadable(const QString& where, const QString& cell, const CPicture& picture)
+{
+    QString text = QStringLiteral("%1: the picture \"%2\" can't be read").arg(where, cell);
+    if (!picture.GetLoadError().isEmpty())
+        text += QStringLiteral(" (%1)").arg(picture.GetLoadError());
+    return text;
 }
 
 QString ResolvePicturePath(const QString& cell, const QString& baseDir)
@@ -80,13 +104,17 @@ bool MergeTable::Open(const QString& path, QString* error)
     const QStringList keys = DocFieldKeys();
     QSet<QString> seen;
     for (int i = 0; i < header.size(); ++i) {
-        const QString name = header[i].trimmed();
+        // A byte order mark before a name (a second one at the start of the
+        // file, or one where tables were joined) is not part of it.
+        QString name = header[i].trimmed();
+        while (name.startsWith(QChar(0xFEFF)))
+            name = name.mid(1).trimmed();
         if (name.isEmpty())
             return Fail(error, QStringLiteral("%1: column %2 of the header has no name").arg(path).arg(i + 1));
         if (name != QLatin1String(kFileColumn) && !keys.contains(name))
             return Fail(error, QStringLiteral("%1: unknown column \"%2\" in the header (columns are field names "
                                               "such as text, picturePath, fillColor, or \"file\"; see --help)")
-                                   .arg(path, name.left(100)));
+                                   .arg(path, Visible(name.left(100))));
         if (seen.contains(name))
             return Fail(error, QStringLiteral("%1: column \"%2\" appears twice in the header").arg(path, name));
         seen.insert(name);
@@ -165,7 +193,7 @@ bool ApplyMergeRow(CLabelData& doc, const CLabelData& templ, const MergeTable& t
                 const QString path = ResolvePicturePath(cell, table.BaseDir());
                 if (pictures) {
                     if (!pictures->Apply(doc.m_picture, path))
-                        return Fail(error, QStringLiteral("%1: the picture \"%2\" can't be read").arg(where, cell));
+                        return Fail(error, PictureUnreadable(where, cell, doc.m_picture));
                 } else {
                     doc.m_picture = CPicture(path);
                 }
@@ -189,7 +217,19 @@ QString MergeFileName(const QString& cell, const QString& templateBase, int row,
 {
     QString name;
     name.reserve(cell.size());
-    for (const QChar ch : cell) {
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar ch = cell[i];
+        // A character outside the Basic Multilingual Plane (an emoji) is a pair;
+        // it is kept whole, and written as its UTF-8 bytes.
+        if (ch.isHighSurrogate() && i + 1 < cell.size() && cell[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(ch, cell[i + 1]);
+            if (QChar::category(cp) == QChar::Other_Format)
+                name += QLatin1Char('_');
+            else
+                name += QStringView(cell).mid(i, 2);
+            ++i;
+            continue;
+        }
         // No folders, no control characters: the name stays inside the target folder.
         if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7F ||
             ch.category() == QChar::Other_Format || ch.isSurrogate())
@@ -205,7 +245,7 @@ QString MergeFileName(const QString& cell, const QString& templateBase, int row,
         name.chop(4);
     // File names are limited to 255 bytes; leave room for the extension.
     while (name.toUtf8().size() > 200)
-        name.chop(1);
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1); // never half a character
     if (name.trimmed().isEmpty()) {
         const int width = std::max(3, int(QString::number(std::max(rowCount, 1)).size()));
         QString base = templateBase.isEmpty() ? QStringLiteral("label") : templateBase;
@@ -219,11 +259,17 @@ QString MergeFileName(const QString& cell, const QString& templateBase, int row,
 namespace {
 
 // Reads the whole table once, checking every row; nothing is loaded or drawn.
-bool CheckTable(const QString& tablePath, const CLabelData& templ, int* rows, QStringList* fileCells, QString* error)
+// The table and every picture the rows name go into inputs.
+bool CheckTable(const QString& tablePath, const CLabelData& templ, int* rows, QStringList* fileCells,
+                CInputFiles* inputs, QString* error)
 {
     MergeTable table;
     if (!table.Open(tablePath, error))
         return false;
+    if (inputs) {
+        inputs->Add(tablePath);
+        inputs->Add(templ.m_picture.GetPath());
+    }
     CLabelData scratch;
     QStringList cells;
     QString why;
@@ -232,6 +278,8 @@ bool CheckTable(const QString& tablePath, const CLabelData& templ, int* rows, QS
             return false;
         if (fileCells)
             fileCells->append(table.FileColumn() >= 0 ? cells[table.FileColumn()] : QString());
+        if (inputs)
+            inputs->Add(scratch.m_picture.GetPath());
     }
     if (!why.isEmpty())
         return Fail(error, why);
@@ -242,17 +290,17 @@ bool CheckTable(const QString& tablePath, const CLabelData& templ, int* rows, QS
 }
 
 // Checks the whole table first, so that nothing is written for a table with a bad row, then
-// calls `start` once and `each` with every row's label in order. Pictures named by several
-// rows are read once.
-bool ForEachMergedDoc(const QString& tablePath, const CLabelData& templ, QString* error,
-                      const std::function<bool()>& start,
+// calls `start` with the command's inputs (the caller's and the table's) once and `each`
+// with every row's label in order. Pictures named by several rows are read once.
+bool ForEachMergedDoc(const QString& tablePath, const CLabelData& templ, CInputFiles inputs, QString* error,
+                      const std::function<bool(const CInputFiles&)>& start,
                       const std::function<bool(CLabelData, const MergeTable&)>& each)
 {
     int rows = 0;
-    if (!CheckTable(tablePath, templ, &rows, nullptr, error))
+    if (!CheckTable(tablePath, templ, &rows, nullptr, &inputs, error))
         return false;
     MergeTable table;
-    if (!table.Open(tablePath, error) || !start())
+    if (!table.Open(tablePath, error) || !start(inputs))
         return false;
     PictureCache pictures;
     QStringList cells;
@@ -267,10 +315,25 @@ bool ForEachMergedDoc(const QString& tablePath, const CLabelData& templ, QString
     return true;
 }
 
+// The folders mkpath would create for dir, deepest first.
+QStringList MissingFolders(const QString& dir)
+{
+    QStringList missing;
+    QString d = QDir::cleanPath(QDir(dir).absolutePath());
+    while (!QFileInfo::exists(d)) {
+        missing << d;
+        const QString parent = QFileInfo(d).path();
+        if (parent == d)
+            break;
+        d = parent;
+    }
+    return missing;
+}
+
 } // namespace
 
 bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice paper, const LayoutOptions& options,
-                const QString& outPath, MergeResult* result, QString* error)
+                const QString& outPath, MergeResult* result, QString* error, const CInputFiles& inputs)
 {
     const char* reason = nullptr;
     if (!CheckLayoutOptions(paper.Size(), options, &reason))
@@ -288,8 +351,12 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
     });
     int row = 0;
     const bool merged = ForEachMergedDoc(
-        tablePath, templ, error, [&] { return writer.Open(error); },
+        tablePath, templ, inputs, error,
+        [&](const CInputFiles& all) { return all.CheckOutput(outPath, error) && writer.Open(error); },
         [&](CLabelData label, const MergeTable& table) {
+            // A write that failed (a full disk) ends the job: the rest is not drawn.
+            if (writer.Failed())
+                return false;
             const double w = label.m_nLabelWidth / 10.0, h = label.m_nLabelHeight / 10.0;
             if (!(w > 0) || !(h > 0))
                 return Fail(error,
@@ -303,9 +370,10 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
             ++row;
             return true;
         });
-    if (!merged)
+    if (!merged && !writer.Failed())
         return false;
-    packer.Finish();
+    if (merged)
+        packer.Finish();
     local.rows = row;
     local.pages = writer.PageCount();
     if (!writer.Commit(error))
@@ -316,11 +384,12 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
 }
 
 bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QString& templateBase, const QString& dir,
-                   MergeResult* result, QString* error)
+                   MergeResult* result, QString* error, const CInputFiles& templateInputs)
 {
     int rows = 0;
     QStringList fileCells;
-    if (!CheckTable(tablePath, templ, &rows, &fileCells, error))
+    CInputFiles inputs = templateInputs;
+    if (!CheckTable(tablePath, templ, &rows, &fileCells, &inputs, error))
         return false;
 
     const QFileInfo dirInfo(dir);
@@ -342,15 +411,30 @@ bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QStr
         const QFileInfo info(target);
         if (info.isSymLink() || (info.exists() && !info.isFile()))
             return Fail(error, QStringLiteral("%1: exists and is not a regular file; not replaced").arg(target));
+        if (!inputs.CheckOutput(target, error))
+            return false;
         targets << target;
     }
-    if (!dirInfo.exists() && !QDir().mkpath(dir))
+    const QStringList created = MissingFolders(dir);
+    if (!created.isEmpty() && !QDir().mkpath(dir))
         return Fail(error, QStringLiteral("%1: the folder can't be created").arg(dir));
 
+    // Every new file is written (and synced) under a hidden name first; the old
+    // set is replaced only once all of them are, so that a failure (a full disk)
+    // leaves the folder as it was.
+    bool placed = false;
+    const auto restoreFolder = qScopeGuard([&] {
+        if (!placed)
+            for (const QString& d : created)
+                QDir().rmdir(d);
+    });
     MergeTable table;
     if (!table.Open(tablePath, error))
         return false;
+    const int pictureColumn = int(table.Header().indexOf(QLatin1String("picturePath")));
     MergeResult local;
+    PictureCache pictures;
+    std::vector<std::unique_ptr<CSafeSaveFile>> files;
     CLabelData doc;
     QStringList cells;
     QString why;
@@ -358,21 +442,34 @@ bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QStr
     while (row < targets.size() && table.Next(cells, &why)) {
         if (!ApplyMergeRow(doc, templ, table, cells, nullptr, error))
             return false;
-        CSafeSaveFile file(targets[row]);
-        if (!file.Open(error))
+        // The label keeps a picture that can't be read (it is useful once the
+        // picture is there), and the user hears of it.
+        if (pictureColumn >= 0 && !cells[pictureColumn].isEmpty()) {
+            CPicture probe;
+            if (!pictures.Apply(probe, doc.m_picture.GetPath()))
+                local.warnings << PictureUnreadable(QStringLiteral("%1: line %2").arg(tablePath).arg(table.RowLine()),
+                                                    cells[pictureColumn], probe) +
+                                      QStringLiteral("; %1 keeps its path").arg(QFileInfo(targets[row]).fileName());
+        }
+        auto file = std::make_unique<CSafeSaveFile>(targets[row]);
+        if (!file->Open(error))
             return false;
         const QByteArray bytes = CSleevixDoc::Save(doc);
-        if (file.Device()->write(bytes) != bytes.size()) {
-            file.Cancel();
-            return Fail(error, QStringLiteral("Cannot write %1.").arg(targets[row]));
-        }
-        if (!file.Commit(error))
+        file->Device()->write(bytes); // a failed write fails Stage, with its reason
+        if (!file->Stage(error))
             return false;
+        files.push_back(std::move(file));
         local.written << targets[row];
         ++row;
     }
     if (!why.isEmpty())
         return Fail(error, why);
+    std::vector<CSafeSaveFile*> set;
+    for (const auto& f : files)
+        set.push_back(f.get());
+    if (!CommitAll(set, error))
+        return false;
+    placed = true;
     local.rows = row;
     if (result)
         *result = local;
@@ -384,7 +481,7 @@ bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::
 {
     std::vector<CLabelData> out;
     const bool merged = ForEachMergedDoc(
-        tablePath, templ, error, [] { return true; },
+        tablePath, templ, CInputFiles(), error, [](const CInputFiles&) { return true; },
         [&](CLabelData label, const MergeTable&) {
             out.push_back(std::move(label));
             return true;

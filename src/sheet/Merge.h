@@ -3,6 +3,7 @@
 // row's cells applied as command-line fields by header name (an empty cell
 // keeps the template's value). A column named "file" names the document
 // written for the row. Relative picture paths are taken from the table's folder.
+#include "platform/SafeSave.h"
 #include "sheet/CsvReader.h"
 #include "sheet/SheetRender.h"
 
@@ -93,14 +94,19 @@ struct MergeResult {
 };
 
 // Merges into a PDF of sheets. The whole table is checked before anything is
-// drawn; nothing is written on error.
+// drawn; nothing is written on error, and nothing over one of the inputs: the
+// table, a picture the rows name, or what the caller gives in inputs (the
+// template's file and picture).
 bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice paper, const LayoutOptions& options,
-                const QString& outPath, MergeResult* result, QString* error);
+                const QString& outPath, MergeResult* result, QString* error, const CInputFiles& inputs = CInputFiles());
 
 // Writes one document per row into dir (created when missing). The whole table
-// and every target name are checked before the first file is written.
+// and every target name are checked before the first file is written; no
+// target may be one of the inputs (as for MergeToPdf). The new files replace
+// the old ones only once every one is written: on failure the folder is as it
+// was. A row whose picture can't be read keeps its path, with a warning.
 bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QString& templateBase, const QString& dir,
-                   MergeResult* result, QString* error);
+                   MergeResult* result, QString* error, const CInputFiles& inputs = CInputFiles());
 
 // Every row as a label (for the sheet dialog). Bounded by kMaxTableRows.
 bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::vector<CLabelData>& docs,

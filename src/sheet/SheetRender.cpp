@@ -137,9 +137,14 @@ bool SheetPdfWriter::Open(QString* error)
     return true;
 }
 
+bool SheetPdfWriter::Failed() const
+{
+    return m_file && !m_file->WriteError().isEmpty();
+}
+
 void SheetPdfWriter::AddPage(const SheetPage& page, const DocForItem& docFor)
 {
-    if (!m_painter || !m_painter->isActive())
+    if (!m_painter || !m_painter->isActive() || Failed())
         return;
     if (m_pages > 0)
         m_writer->newPage();
@@ -154,7 +159,7 @@ bool SheetPdfWriter::Commit(QString* error)
             *error = QStringLiteral("Cannot write %1.").arg(m_path);
         return false;
     }
-    if (m_pages == 0) {
+    if (m_pages == 0 && !Failed()) {
         if (error)
             *error = QStringLiteral("There are no labels to put on the sheet.");
         return false;
@@ -178,8 +183,11 @@ bool WriteSheetPdf(const SheetLayout& layout, PaperChoice paper, const DocForIte
     SheetPdfWriter writer(path, paper, QStringLiteral("Label sheet"));
     if (!writer.Open(error))
         return false;
-    for (const SheetPage& page : layout.pages)
+    for (const SheetPage& page : layout.pages) {
+        if (writer.Failed())
+            break; // Commit says why
         writer.AddPage(page, docFor);
+    }
     return writer.Commit(error);
 }
 

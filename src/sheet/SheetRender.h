@@ -60,6 +60,9 @@ public:
     void AddPage(const SheetPage& page, const DocForItem& docFor);
     bool Commit(QString* error);
     int PageCount() const { return m_pages; }
+    // True once a write has failed (a full disk): further pages are not drawn,
+    // and Commit fails with the reason.
+    bool Failed() const;
 
     static constexpr int kResolution = 1200;
 

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -214,6 +218,107 @@ TEST_F(SheetCommandLine, MergeIntoASheetAndIntoDocuments)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("unknown column \"backgroundColour\""))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// Every file in the folder with its content (links as where they point).
+QMap<QString, QByteArray> FolderContent(const QString& dir)
+{
+    QMap<QString, QByteArray> content;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        content.insert(QDir(dir).relativeFilePath(path),
+                       QFileInfo(path).isSymLink() ? "-> " + QFileInfo(path).symLinkTarget().toUtf8() : ReadAll(path));
+    }
+    return content;
+}
+
+// No command writes over one of its own inputs, whatever name it is given by:
+// "@" is the temporary folder.
+struct OverInput {
+    std::string name;
+    QStringList args;
+};
+
+class SheetCommandLineOverInput : public SheetCommandLine, public ::testing::WithParamInterface<OverInput> { };
+
+TEST_P(SheetCommandLineOverInput, IsRefusedAndNothingIsWritten)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(File("pic.bmp"), "BMP"));
+    CSleevixDoc withPicture;
+    withPicture.OnNewDocument();
+    withPicture.m_picture = CPicture(File("pic.bmp"));
+    withPicture.m_nImageMode = 1;
+    QString error;
+    ASSERT_TRUE(withPicture.WriteFile(File("pic.slx"), &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(File("front.slx"), File("link.pdf")));
+    ASSERT_EQ(::link(QFile::encodeName(File("back.slx")).constData(), QFile::encodeName(File("hard.pdf")).constData()),
+              0);
+    ASSERT_TRUE(QDir().mkpath(File("each")));
+    ASSERT_TRUE(QFile::copy(File("floppy.slx"), File("each/floppy.slx")));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(File("floppy.slx")).constData(), QFile::encodeName(File("each/two.slx")).constData()),
+        0);
+    {
+        QFile f(File("t.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("file,text,picturePath\nfloppy,one,\ntwo,two,pic.bmp\n");
+    }
+    const QMap<QString, QByteArray> before = FolderContent(m_dir.path());
+    QStringList args;
+    for (const QString& a : GetParam().args)
+        args << (a.startsWith('@') ? m_dir.path() + a.mid(1) : a);
+    const Result r = RunCli(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("one of the inputs; nothing was written."))) << r.err.toStdString();
+    EXPECT_EQ(FolderContent(m_dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetCommandLineOverInput,
+    ::testing::Values(
+        OverInput{"SheetOverALabel", {"--sheet", "@/front.slx", "@/front.slx", "@/back.slx"}},
+        OverInput{"SheetThroughALink", {"--sheet", "@/link.pdf", "@/back.slx", "@/front.slx"}},
+        OverInput{"SheetOverAHardLink", {"--sheet", "@/hard.pdf", "@/back.slx"}},
+        OverInput{"SheetOverAPicture", {"--sheet", "@/pic.bmp", "@/pic.slx"}},
+        OverInput{"MergeOverTheTable", {"--merge", "@/t.csv", "--from", "@/floppy.slx", "--sheet", "@/t.csv"}},
+        OverInput{"MergeOverTheTemplate", {"--merge", "@/t.csv", "--from", "@/floppy.slx", "--sheet", "@/floppy.slx"}},
+        OverInput{"MergeOverARowsPicture", {"--merge", "@/t.csv", "--from", "@/floppy.slx", "--sheet", "@/pic.bmp"}},
+        OverInput{"SaveEachOverTheTemplate",
+                  {"--merge", "@/t.csv", "--from", "@/each/floppy.slx", "--save-each", "@/each"}},
+        OverInput{"SaveEachOverAHardLinkOfTheTemplate",
+                  {"--merge", "@/t.csv", "--from", "@/floppy.slx", "--save-each", "@/each"}},
+        OverInput{"ExportThroughALink", {"--export", "@/link.pdf", "@/front.slx"}},
+        OverInput{"ExportOverItsPicture", {"--export", "@/pic.bmp", "@/pic.slx"}},
+        OverInput{"SetOverItsSource", {"--set", "text=x", "--from", "@/floppy.slx", "--save", "@/floppy.slx"}}),
+    [](const ::testing::TestParamInfo<OverInput>& info) { return info.param.name; });
+
+// --save-each keeps a label whose picture can't be read and says so; --sheet
+// names the same row and picture, and fails.
+TEST_F(SheetCommandLine, AnUnreadablePictureIsNamedByBothMergeForms)
+{
+    {
+        QFile f(File("broken.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    {
+        QFile f(File("t.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("file,picturePath\nfine,\nbad,broken.png\n");
+    }
+    const QString named = File("t.csv") + QLatin1String(": line 3: the picture \"broken.png\" can't be read");
+    Result r = RunCli({"--merge", File("t.csv"), "--from", File("floppy.slx"), "--save-each", File("each")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(QLatin1String("sleevix: warning: ") + named)) << r.err.toStdString();
+    EXPECT_EQ(QDir(File("each")).entryList(QDir::Files), (QStringList{"bad.slx", "fine.slx"}));
+
+    r = RunCli({"--merge", File("t.csv"), "--from", File("floppy.slx"), "--sheet", File("s.pdf")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(QLatin1String("sleevix: ") + named)) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(File("s.pdf")));
 }
 
 TEST_F(SheetCommandLine, HelpListsTheSheetForms)

@@ -2,6 +2,8 @@
 // sheets in a PDF; hostile tables end with a clear message and no output.
 #include "helper_sheet.h"
 
+#include "child_process.h"
+
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
 #include "sheet/Merge.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <string>
@@ -245,6 +248,14 @@ TEST(MergeFileName, StaysInsideTheFolderAndNamesARegularFile)
         {"", "disk-007.slx"},
         {"   ", "disk-007.slx"},
         {QString::fromUtf8("K\xC3\xB6ln"), QString::fromUtf8("K\xC3\xB6ln.slx")},
+        // Characters outside the Basic Multilingual Plane are kept whole.
+        {QString::fromUtf8("disk \xF0\x9F\x92\xBE"), QString::fromUtf8("disk \xF0\x9F\x92\xBE.slx")},
+        {QString::fromUtf8("\xF0\x9F\x8E\xB5/\xF0\x9F\x8E\xB6"),
+         QString::fromUtf8("\xF0\x9F\x8E\xB5_\xF0\x9F\x8E\xB6.slx")},
+        // A format character outside it (a tag character) is still cleaned.
+        {QString::fromUtf8("a\xF3\xA0\x80\x81"
+                           "b"),
+         "a_b.slx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MergeFileName(c.cell, QStringLiteral("disk"), 7, 40), c.expected) << c.cell.toStdString();
@@ -252,6 +263,118 @@ TEST(MergeFileName, StaysInsideTheFolderAndNamesARegularFile)
     const QString longName = MergeFileName(QString(300, QChar(0x00E9)), QStringLiteral("disk"), 1, 1);
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith(QLatin1String(".slx")));
+    // Shortened, a name of emoji never ends in half of one.
+    QString emoji;
+    for (int i = 0; i < 99; ++i)
+        emoji += QString::fromUtf8("a\xF0\x9F\x92\xBE");
+    for (const QString& cell : {emoji, emoji.mid(1)}) {
+        const QString shortened = MergeFileName(cell, QStringLiteral("disk"), 1, 1);
+        EXPECT_LE(shortened.toUtf8().size(), 255);
+        EXPECT_GT(shortened.toUtf8().size(), 190);
+        EXPECT_EQ(QString::fromUtf8(shortened.toUtf8()), shortened) << "a surrogate was split";
+    }
+}
+
+TEST_F(Merge, AnEmojiInANameIsWrittenAsItsUtf8Bytes)
+{
+    QString error;
+    ASSERT_TRUE(SaveEach(Table("file,text\n\"disk \xF0\x9F\x92\xBE\",x\n"), &error)) << error.toStdString();
+    struct stat st { };
+    EXPECT_EQ(::stat(QFile::encodeName(Path("out")) + "/disk \xF0\x9F\x92\xBE.slx", &st), 0);
+    EXPECT_EQ(Written(), QStringList{QString::fromUtf8("disk \xF0\x9F\x92\xBE.slx")});
+}
+
+// What the folder holds: every name with its content.
+QMap<QString, QByteArray> FolderContent(const QString& dir)
+{
+    QMap<QString, QByteArray> content;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        content.insert(name, ReadAll(QDir(dir).filePath(name)));
+    return content;
+}
+
+// A failure part-way (here a file size limit, as a disk that fills up) leaves
+// the folder exactly as it was: no new file replaces an old one before every
+// new file is written, and nothing hidden is left behind.
+struct FailingSet {
+    const char* label;
+    bool previousRun; // the folder holds the set of an earlier run
+};
+
+class MergeFailingSet : public Merge, public ::testing::WithParamInterface<FailingSet> { };
+
+TEST_P(MergeFailingSet, LeavesTheFolderAsItWas)
+{
+    const QString out = Path(QStringLiteral("out"));
+    QByteArray old = "file,text\n", fresh = "file,text\n";
+    for (int i = 0; i < 100; ++i) {
+        old += QByteArray("l") + QByteArray::number(i) + ",old " + QByteArray::number(i) + "\n";
+        // Row 24 makes a file larger than the child may write.
+        fresh += QByteArray("l") + QByteArray::number(i) + "," + (i == 23 ? QByteArray(9000, 'x') : "new") + "\n";
+    }
+    QString error;
+    if (GetParam().previousRun) {
+        ASSERT_TRUE(SaveEach(Table(old, QStringLiteral("old.csv")), &error)) << error.toStdString();
+    }
+    const QMap<QString, QByteArray> before = FolderContent(out);
+    const bool existed = QFileInfo::exists(out);
+    const QString table = Table(fresh, QStringLiteral("new.csv"));
+    const ChildResult r = RunWithFileSizeLimit(4096, [&](int report) {
+        QString why;
+        const bool ok = SaveEach(table, &why);
+        WriteReport(report, why.toUtf8());
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains("l23.slx")) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("File too large")) << r.output.toStdString();
+    EXPECT_EQ(QFileInfo::exists(out), existed);
+    EXPECT_EQ(FolderContent(out), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MergeFailingSet,
+                         ::testing::Values(FailingSet{"over_a_previous_run", true}, FailingSet{"new_folder", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Merge, APictureThatCannotBeReadKeepsItsPathWithAWarning)
+{
+    ASSERT_TRUE(WriteText(Path("broken.png"), "not a picture"));
+    WriteBmp(m_dir.path(), QStringLiteral("fine.bmp"), 4, 4);
+    const QString table = Table("file,picturePath\nok,fine.bmp\nbad,broken.png\nnone,\n");
+    QString error;
+    MergeResult result;
+    ASSERT_TRUE(SaveEach(table, &error, &result)) << error.toStdString();
+    ASSERT_EQ(result.warnings.size(), 1) << result.warnings.join('\n').toStdString();
+    const QString& w = result.warnings[0];
+    for (const QString& part : {table + QStringLiteral(": line 3"), QStringLiteral("\"broken.png\""),
+                                QStringLiteral("bad.slx keeps its path")})
+        EXPECT_TRUE(w.contains(part)) << w.toStdString();
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.ReadFileFields(Path("out/bad.slx"), &error));
+    EXPECT_EQ(doc.m_picture.GetPath(), Path("broken.png"));
+
+    // A sheet of the same table fails, naming the same row and picture.
+    EXPECT_FALSE(MergeToPdf(table, m_templ, {}, LayoutOptions(), Path("p.pdf"), nullptr, &error));
+    EXPECT_TRUE(error.startsWith(w.left(w.indexOf(QLatin1String("; "))))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("p.pdf")));
+}
+
+TEST_F(Merge, AByteOrderMarkBeforeAHeaderNameIsNotPartOfIt)
+{
+    QString error;
+    ASSERT_TRUE(SaveEach(Table("text,\xEF\xBB\xBF"
+                               "fillColor,file\nx,#FF0000,one\n"),
+                         &error))
+        << error.toStdString();
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.ReadFileFields(Path("out/one.slx"), &error));
+    EXPECT_EQ(doc.m_crFill, RGB(255, 0, 0));
+    // Another character that shows nothing is named in the message.
+    EXPECT_FALSE(SaveEach(Table("text,fill\xE2\x80\x8B"
+                                "Color\nx,y\n",
+                                QStringLiteral("t2.csv")),
+                          &error));
+    EXPECT_TRUE(error.contains(QLatin1String("unknown column \"fill\\u200BColor\""))) << error.toStdString();
 }
 
 TEST_F(Merge, ExistingSpecialFilesAndLinksAreNotReplaced)

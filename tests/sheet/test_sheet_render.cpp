@@ -185,6 +185,38 @@ TEST(SheetPdf, AFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(QFileInfo::exists(empty));
 }
 
+// On a full disk the job ends at the first failed write: the labels after it
+// are not drawn (10,000 of them would take seconds for nothing).
+TEST(SheetPdf, AFullDiskStopsTheJobAtTheFirstFailedWrite)
+{
+    QTemporaryDir dir;
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    const int copies = 10000;
+    const SheetLayout layout = LayoutSheet({{70, 50, copies}}, PaperSize(Paper::A4, false), LayoutOptions());
+    ASSERT_GT(layout.pages.size(), 500u);
+    const QString out = dir.filePath(QStringLiteral("full.pdf"));
+    const ChildResult r = RunWithFileSizeLimit(64 * 1024, [&](int report) {
+        int drawn = 0;
+        QString error;
+        const bool ok = WriteSheetPdf(
+            layout, {},
+            [&](int) -> const CSleevixDoc& {
+                ++drawn;
+                return doc;
+            },
+            out, &error);
+        WriteReport(report, QByteArray::number(drawn) + ' ' + error.toUtf8());
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains("File too large")) << r.output.toStdString();
+    const int drawn = r.output.left(r.output.indexOf(' ')).toInt();
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, copies / 10) << "labels drawn after the disk was full";
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 } // namespace
 
 namespace {
