@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, run and test Sleevix.
+# Installs the Debian packages Sleevix needs, by what is to be done:
+#   scripts/setup.sh [run|test|fuzz|all]     (all when no profile is named)
+#   run   build the program and run it             (scripts/run.sh)
+#   test  that, and build and run every test and benchmark (scripts/test.sh)
+#   fuzz  build the libFuzzer targets with clang   (.ci/run's fuzz step)
 # Safe to run again: apt-get is called only for packages that are missing.
 set -euo pipefail
 
-# Only what the build, the tests and the scripts use:
-PACKAGES=(
+profile="${1:-all}"
+
+# Building and running the program: every profile needs these.
+RUN=(
   # compilers and build tools (pkg-config: Qt's CMake files look for xkbcommon with it)
   build-essential cmake ninja-build pkg-config
   # Qt (libgl-dev: required by Qt's GUI CMake package) and the X11 client library
@@ -17,12 +23,14 @@ PACKAGES=(
   libtag1-dev
   # the metric twins of the fonts labels name, used by the renderer and its tests
   fonts-liberation fonts-dejavu-core
+)
+
+# The tests, the benchmarks and the format check, on top of RUN.
+TEST=(
   # tests, and the format check
   libgtest-dev clang-format
   # the manual page's test reads it with man and lexgrog
   man-db groff-base
-  # the fuzz preset: clang with libFuzzer and the sanitizer runtimes
-  clang libclang-rt-dev
   # the print tests render the printed PDF when ghostscript is there; the PNG
   # export benchmark compares with poppler
   ghostscript poppler-utils
@@ -30,6 +38,22 @@ PACKAGES=(
   # they are installed (the tests that need them skip without them)
   glabels-data
 )
+
+# The fuzz preset, on top of RUN: clang with libFuzzer and the sanitizer runtimes.
+FUZZ=(
+  clang libclang-rt-dev
+)
+
+case "$profile" in
+  run) PACKAGES=("${RUN[@]}") ;;
+  test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
+  fuzz) PACKAGES=("${RUN[@]}" "${FUZZ[@]}") ;;
+  all) PACKAGES=("${RUN[@]}" "${TEST[@]}" "${FUZZ[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [run|test|fuzz|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
