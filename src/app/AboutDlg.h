@@ -3,7 +3,7 @@
 // links, "Mail Us" and "Visit Us". The notice and the link targets are
 // settings (group "About": "Notice", "MailAddress", "WebSite") with built-in
 // defaults.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 #include <QDialog>
 #include <QString>

@@ -6,7 +6,7 @@
 // representation just changed is converted, so a colour nobody touched comes
 // back exactly as it went in.
 #include "color/ColorModel.h"
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 #include "platform/WinTypes.h"
 
 #include <QDialog>

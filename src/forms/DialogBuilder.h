@@ -16,7 +16,7 @@
 // combo box, a hover button, ...); the builder then configures that widget
 // like its own by what it is (a QComboBox gets the items, a QLineEdit the
 // read-only flag, and so on).
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 #include <QFont>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 // a programming error. It stops the program at once, with a message naming the
 // control, in every build: a check compiled out of release builds would let the
 // program run on with a null pointer.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 #include <QWidget>
 

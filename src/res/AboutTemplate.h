@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the About box.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 enum : int {
     IDD_ABOUTBOX = 100,

@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the Color Picker dialog.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the Frame Properties dialog.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 enum : int {
     IDD_FRAMEPROPERTIES = 132,

@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the Image page.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 enum : int {
     IDD_BACKIMAGE = 112,

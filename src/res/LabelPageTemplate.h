@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the Label page.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 enum : int {
     IDD_FRAMEPROP = 108,

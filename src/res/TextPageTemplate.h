@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the Text page.
-#include "platform/DialogTemplate.h"
+#include "forms/DialogTemplate.h"
 
 enum : int {
     IDD_LABELTEXT = 114,

@@ -3,9 +3,9 @@
 
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
+#include "forms/DialogUnits.h"
 #include "pages/BackImageFrm.h"
 #include "pages/ThumbnailWnd.h"
-#include "platform/DialogUnits.h"
 #include "res/ImagePageTemplate.h"
 #include "view/SleevixView.h"
 

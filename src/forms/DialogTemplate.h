@@ -3,7 +3,7 @@
 // position and size in dialog units, and style flags. BuildDialog creates the Qt
 // widgets for a template inside a parent and places them by converting dialog
 // units with the dialog font's base units.
-#include "platform/DialogUnits.h"
+#include "forms/DialogUnits.h"
 
 #include <QHash>
 #include <QRect>

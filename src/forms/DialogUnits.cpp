@@ -1,4 +1,4 @@
-#include "platform/DialogUnits.h"
+#include "forms/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QStringList>
