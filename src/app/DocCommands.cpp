@@ -64,13 +64,10 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
     } else {
         doc.OnNewDocument();
     }
-    // Start from the size the program would show, so that a "Create Your Own"
-    // label keeps it unless a new one is given.
-    std::int32_t w = 0, h = 0;
-    if (doc.GetAppliedLabelSize(w, h)) {
-        doc.m_nLabelWidth = w;
-        doc.m_nLabelHeight = h;
-    }
+    // Start from the label as the program shows it after opening: a "Create
+    // Your Own" label keeps its size unless a new one is given, and inner lines
+    // that opening clears are not saved as the user's choice.
+    doc.ApplyLabelType(true);
 
     // The label type first: it resets the size, which labelWidth/labelHeight may then set.
     auto isType = [](const QPair<QString, QString>& a) { return a.first == QLatin1String("labelType"); };

@@ -137,6 +137,15 @@ bool CArchiveReader::ReadBytes(void* data, qsizetype size)
     return true;
 }
 
+bool CArchiveReader::ReadBlock(qsizetype size, QByteArray& block)
+{
+    const char* p = nullptr;
+    if (!Take(size, p))
+        return false;
+    block = QByteArray(p, size);
+    return true;
+}
+
 bool CArchiveReader::ReadStringLength(std::uint32_t& n, bool& unicode)
 {
     unicode = false;

@@ -44,6 +44,9 @@ public:
     bool ReadByte(std::uint8_t& v);
     bool ReadDouble(double& v);
     bool ReadBytes(void* data, qsizetype size);
+    // The next size bytes as a block of their own; checked against what is
+    // left before anything is allocated.
+    bool ReadBlock(qsizetype size, QByteArray& block);
     // Either string form. A declared length longer than what is left fails before
     // anything is allocated.
     bool ReadString(QString& s);

@@ -42,6 +42,9 @@ struct CLabelData {
     // trailer; the Label page then keeps m_nLabelWidth / m_nLabelHeight instead
     // of 50 x 50 mm.
     bool m_bCustomSizeFromFile = false;
+    // True when the file this came from kept its inner-line count for a label
+    // type that would otherwise clear it on opening.
+    bool m_bLineCountFromFile = false;
 
     // 50-unit "Times New Roman", antialiased, every other byte zero.
     static LOGFONT DefaultFont();

@@ -30,7 +30,8 @@ bool ApplyLabelType(CLabelData& label, LabelTypeApply how)
     if (how == LabelTypeApply::Chosen)
         label.m_bCustomSizeFromFile = false;
     AppliedLabelSize(label, label.m_nLabelWidth, label.m_nLabelHeight);
-    if (!type->innerLines)
+    // Inner lines the user chose on such a type are kept when its file says so.
+    if (!type->innerLines && !(how == LabelTypeApply::Opened && label.m_bLineCountFromFile))
         label.m_nLineCount = 0;
     return true;
 }

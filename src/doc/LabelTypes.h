@@ -41,7 +41,8 @@ bool AppliedLabelSize(const CLabelData& label, std::int32_t& width, std::int32_t
 
 // How a type is applied. Chosen: the preset size (a size kept from a file is
 // forgotten). Opened: the size the file gives (AppliedLabelSize). Both clear
-// the inner lines where the type has none. False, and nothing changed, when
-// the type is unknown.
+// the inner lines where the type has none, but Opened keeps those that the
+// file's extension block kept. False, and nothing changed, when the type is
+// unknown.
 enum class LabelTypeApply { Chosen, Opened };
 bool ApplyLabelType(CLabelData& label, LabelTypeApply how);

@@ -1,14 +1,13 @@
 #include "doc/SleevixDoc.h"
 
 #include "doc/Archive.h"
+#include "doc/SlxExtension.h"
 #include "platform/NativePath.h"
 #include "platform/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstring>
 
 // A document opened from the command line is never initialised as new first;
 // the value type's initialisers already give every field its default.
@@ -164,21 +163,9 @@ bool ReadFields(const QByteArray& bytes, CLabelData& f)
     if (!ar.Ok())
         return false;
 
-    // Anything after field 20 is ignored unless it is our size trailer on a
-    // "Create Your Own" label.
-    f.m_bCustomSizeFromFile = false;
-    if (f.m_nLabelType == kLabelTypeCustom && ar.Remaining() >= CSleevixDoc::kSizeTrailerSize) {
-        char magic[4];
-        std::int32_t w = 0, h = 0;
-        ar.ReadBytes(magic, 4);
-        ar.ReadInt32(w);
-        ar.ReadInt32(h);
-        if (ar.Ok() && std::memcmp(magic, CSleevixDoc::kSizeTrailerMagic, 4) == 0 && w > 0 && h > 0) {
-            f.m_bCustomSizeFromFile = true;
-            f.m_nLabelWidth = w;
-            f.m_nLabelHeight = h;
-        }
-    }
+    // After field 20: our extension block, if any (the size of "Create Your
+    // Own", fields the original layout has no place for).
+    slx::ReadExtensionBlock(ar, f);
     return true;
 }
 
@@ -225,12 +212,7 @@ QByteArray CSleevixDoc::Save(const CLabelData& label)
     CArchiveWriter ar(out);
     for (const LabelField& field : kStoredLabelFields)
         std::visit([&](auto member) { WriteValue(ar, label.*member); }, field.member);
-    if (label.m_nLabelType == kLabelTypeCustom) {
-        // Only the free size needs saving; preset sizes come from the type.
-        ar.WriteBytes(kSizeTrailerMagic, 4);
-        ar.WriteInt32(label.m_nLabelWidth);
-        ar.WriteInt32(label.m_nLabelHeight);
-    }
+    slx::WriteExtensionBlock(label, ar);
     return out;
 }
 

@@ -60,8 +60,9 @@ public:
 
     // Applies the label type table, as choosing the type does: the preset size
     // and, for every type but the floppy label, no inner lines. For a document
-    // just opened a "Create Your Own" size read from its file is kept. False, and
-    // nothing changed, when the type is outside the table.
+    // just opened a "Create Your Own" size and inner lines read from its file's
+    // extension block are kept. False, and nothing changed, when the type is
+    // outside the table.
     bool ApplyLabelType(bool opened);
 
     // The label size the program uses after opening this document: the preset of
@@ -104,9 +105,6 @@ public:
 
     // Largest file we accept as a document; real ones are a few hundred bytes.
     static constexpr qsizetype kMaxFileSize = 64 * 1024 * 1024;
-    // "Create Your Own" size trailer: magic, then width and height (int32 LE, 0.1 mm).
-    static constexpr char kSizeTrailerMagic[4] = {'S', 'L', 'X', 'S'};
-    static constexpr int kSizeTrailerSize = 12;
 
 private:
     // After undo or redo replaced the fields: the flag and the announcements.

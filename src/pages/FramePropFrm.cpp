@@ -179,8 +179,7 @@ void CFramePropFrm::ApplyLabelType(bool bInitial)
         // A size of one's own read back from the file is kept when the document
         // is opened; choosing the type in the list starts again from the preset.
         doc->ApplyLabelType(bInitial);
-        if (!kLabelTypes[std::size_t(index)].innerLines)
-            m_nLineCountIndex = 0;
+        m_nLineCountIndex = IndexIn(doc->m_nLineCount, kLineCounts);
     }
     // With no valid type (a damaged file) nothing is preset; the edits show the
     // size the document has.

@@ -99,6 +99,48 @@ TEST_F(CommandLine, CustomSizeIsSavedAndShown)
     EXPECT_EQ(ReadAll(again).size(), 134);
 }
 
+// Inner lines on a label other than a floppy's: kept (in the extension block)
+// when given, and --set starts from what opening shows, so a file that holds
+// them in field 3 alone does not gain them by being rewritten.
+TEST_F(CommandLine, InnerLinesOnOtherLabelsAreKeptWhenGiven)
+{
+    const QString earlier = File("earlier.slx");
+    {
+        CSleevixDoc doc;
+        doc.m_nLabelType = 3;
+        doc.m_nLineCount = 2;
+        const QByteArray bytes = doc.Save();
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.indexOf("SLXS")));
+    }
+    const QString out = File("out.slx");
+    const struct {
+        const char* name;
+        QStringList args;
+        int lines;
+        qsizetype size;
+    } cases[] = {
+        {"new CD cover with lines", {"--set", "labelType=2", "lineCount=2", "--save", out}, 2, 134 + 28},
+        {"lines given before the type", {"--set", "lineCount=4", "labelType=1", "--save", out}, 4, 134 + 28},
+        {"the type alone clears them", {"--set", "labelType=2", "--save", out}, 0, 134},
+        {"floppy keeps them in field 3", {"--set", "lineCount=1", "--save", out}, 1, 134},
+        {"an earlier file rewritten", {"--from", earlier, "--set", "text=x", "--save", out}, 0, 135},
+        {"an earlier file given lines", {"--from", earlier, "--set", "lineCount=2", "--save", out}, 2, 134 + 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunCli(c.args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(Info(out)["lineCount"], QJsonValue(c.lines));
+        EXPECT_EQ(ReadAll(out).size(), c.size);
+        CSleevixDoc opened;
+        ASSERT_TRUE(opened.ReadFile(out, nullptr));
+        ASSERT_TRUE(opened.ApplyLabelType(true));
+        EXPECT_EQ(opened.m_nLineCount, c.lines);
+    }
+}
+
 TEST_F(CommandLine, ErrorsNameTheProblemAndWriteNothing)
 {
     const QString out = File("out.slx");

@@ -3,7 +3,9 @@
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
 
+#include "controls/FlatComboBox.h"
 #include "doc/SleevixDoc.h"
+#include "pages/FramePropFrm.h"
 #include "res/Commands.h"
 #include "view/SleevixView.h"
 
@@ -227,13 +229,40 @@ TEST_F(DocFixture, FailedOpenKeepsTheCurrentDocument)
 TEST_F(DocFixture, OpenedLabelTakesItsTypeSizeAndZoom)
 {
     Start();
+    // Two inner lines on a CD cover: a file that holds them in field 3 alone
+    // (as builds before the extension block wrote it) opens without them; one
+    // saved now keeps them.
     const QString path = WriteLabel("cd.slx", 2, 2.0, 2);
-    openPath = path;
-    frame->Action(ID_FILE_OPEN)->trigger();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_TRUE(saved.contains("SLXS"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int lines;
+    } cases[] = {
+        {"earlier build", saved.left(saved.indexOf("SLXS")), 0},
+        {"this build", saved, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        file.close();
+        openPath = path;
+        frame->Action(ID_FILE_OPEN)->trigger();
+        const CSleevixDoc& opened = app->GetDocument();
+        EXPECT_EQ(opened.m_nLineCount, c.lines);
+        auto* labelPage = dynamic_cast<CFramePropFrm*>(frame->GetPage(0));
+        ASSERT_NE(labelPage, nullptr);
+        EXPECT_EQ(labelPage->m_cboLineCount->currentIndex(), c.lines);
+        EXPECT_FALSE(opened.IsModified());
+    }
     const CSleevixDoc& doc = app->GetDocument();
     EXPECT_EQ(doc.m_nLabelWidth, 1200);
     EXPECT_EQ(doc.m_nLabelHeight, 1200);
-    EXPECT_EQ(doc.m_nLineCount, 0);
     EXPECT_EQ(doc.m_dZoom, 2.0);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "200");
     EXPECT_EQ(frame->GetLabelView()->GetTotalSize(), QSize(2400, 2400));

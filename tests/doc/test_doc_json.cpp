@@ -122,6 +122,7 @@ TEST(DocJson, SetAcceptsEachKind)
          [](const CSleevixDoc& d) {
              return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200 && d.m_nLineCount == 0;
          }},
+        {"labelType", "0", [](const CSleevixDoc& d) { return d.m_nLabelType == 0 && d.m_nLineCount == 3; }},
         {"labelWidth", "900", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
         {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.m_nPrinterDpiY == INT32_MIN; }},
     };

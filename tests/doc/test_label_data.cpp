@@ -79,7 +79,11 @@ TEST(LabelData, EveryStoredFieldIsComparedSavedAndRead)
         CSleevixDoc back;
         QString error;
         ASSERT_TRUE(back.LoadFields(bytes, &error)) << error.toStdString();
-        EXPECT_TRUE(back.Data() == doc.Data());
+        // Inner lines on a type that clears them come back marked as the
+        // file's, so that opening keeps them.
+        CLabelData expected = doc.Data();
+        expected.m_bLineCountFromFile = doc.m_nLabelType >= 1 && doc.m_nLabelType <= 4 && doc.m_nLineCount != 0;
+        EXPECT_TRUE(back.Data() == expected);
     }
 }
 
@@ -90,6 +94,7 @@ TEST(LabelData, FieldsOutsideTheFileAreComparedToo)
         {"height", [](CLabelData& d) { d.m_nLabelHeight = 1; }},
         {"win9x", [](CLabelData& d) { d.m_bWin9x = true; }},
         {"custom size", [](CLabelData& d) { d.m_bCustomSizeFromFile = true; }},
+        {"line count from file", [](CLabelData& d) { d.m_bLineCountFromFile = true; }},
     };
     for (const auto& [name, change] : cases) {
         CLabelData d;

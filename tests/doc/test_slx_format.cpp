@@ -160,15 +160,19 @@ TEST(SlxFormat, EveryFieldRoundTrips)
 
 TEST(SlxFormat, CustomSizeTrailerOnlyForCreateYourOwn)
 {
+    // Without inner lines, as choosing the type leaves them (lines kept on such
+    // a label need the extension block, tested below).
     for (int type = 0; type < 4; ++type) {
         CSleevixDoc doc;
         doc.m_nLabelType = type;
+        doc.m_nLineCount = 0;
         doc.m_nLabelWidth = 900;
         doc.m_nLabelHeight = 400;
         EXPECT_EQ(doc.Save().size(), 134) << type;
     }
     CSleevixDoc doc;
     doc.m_nLabelType = kLabelTypeCustom;
+    doc.m_nLineCount = 0;
     doc.m_nLabelWidth = 900;
     doc.m_nLabelHeight = 400;
     const QByteArray b = doc.Save();
@@ -177,6 +181,7 @@ TEST(SlxFormat, CustomSizeTrailerOnlyForCreateYourOwn)
     // Without the trailer the file is the plain layout.
     CSleevixDoc plain;
     plain.m_nLabelType = kLabelTypeCustom;
+    plain.m_nLineCount = 0;
     plain.m_nLabelWidth = 1;
     plain.m_nLabelHeight = 1;
     EXPECT_EQ(b.left(134), plain.Save().left(134));
@@ -314,7 +319,8 @@ TEST(SlxFormat, AFoundryQualifiedFaceNameReadsAndSavesAsItsFamily)
     }
 }
 
-// A file that uses every variable-length part: a path, a long text, the trailer.
+// A file that uses every variable-length part: a path, a long text, the
+// extension block with its size head and its inner lines.
 QByteArray RealFile()
 {
     CSleevixDoc doc;
@@ -334,7 +340,8 @@ TEST(SlxFormat, TruncatedAnywhereFailsAndChangesNothing)
     ASSERT_TRUE(WriteTestPicture(picture, 8, 4));
 
     const QByteArray file = RealFile();
-    const qsizetype fieldsEnd = file.size() - 12;
+    const qsizetype fieldsEnd = file.indexOf(QByteArray("SLXS"));
+    ASSERT_EQ(file.size() - fieldsEnd, 12 + 6 + 10);
 
     CSleevixDoc target;
     target.m_picture.Load(picture);
@@ -351,13 +358,18 @@ TEST(SlxFormat, TruncatedAnywhereFailsAndChangesNothing)
         ASSERT_TRUE(target.m_picture.IsLoaded()) << "length " << n;
         ASSERT_EQ(target.m_nLabelWidth, 333);
     }
-    // Cut inside the trailer: the fields are complete, the size is not taken.
+    // Cut inside the block: the fields are complete; the size is taken once its
+    // head is whole, the inner lines only with the whole block.
     for (qsizetype n = fieldsEnd; n < file.size(); ++n) {
         CSleevixDoc doc;
         ASSERT_TRUE(doc.Load(file.left(n), nullptr)) << "length " << n;
-        EXPECT_FALSE(doc.m_bCustomSizeFromFile);
-        EXPECT_EQ(doc.Save(), RealFile().left(fieldsEnd) + Hex("534c5853 bc020000 f4010000"));
+        EXPECT_EQ(doc.m_bCustomSizeFromFile, n >= fieldsEnd + 12) << "length " << n;
+        EXPECT_FALSE(doc.m_bLineCountFromFile) << "length " << n;
+        EXPECT_EQ(doc.Save().left(fieldsEnd), file.left(fieldsEnd));
     }
+    CSleevixDoc whole;
+    ASSERT_TRUE(whole.Load(file, nullptr));
+    EXPECT_TRUE(whole.m_bCustomSizeFromFile && whole.m_bLineCountFromFile);
 }
 
 TEST(SlxFormat, LyingLengthsFail)
@@ -609,6 +621,175 @@ TEST(SlxFormat, CopyFieldsFromTakesEverythingAndSharesThePicture)
     EXPECT_EQ(copy.m_picture.GetWidth(), source.m_picture.GetWidth());
     EXPECT_EQ(copy.m_picture.Source(), source.m_picture.Source());
     EXPECT_EQ(copy.GetPathName(), QStringLiteral("/mine.slx"));
+}
+
+// --- the extension block after field 20 -------------------------------------
+
+void PutInt32(QByteArray& b, qsizetype at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(std::uint32_t(v) >> (8 * i));
+}
+
+// The new-document file with another label type and inner-line count.
+QByteArray Plain(std::int32_t type, std::int32_t lines)
+{
+    QByteArray b = Hex(kNewDocumentHex);
+    PutInt32(b, 5, lines);
+    PutInt32(b, 78 + 32, type);
+    return b;
+}
+
+// Where a reader of the original layout stops: after field 20, worked out
+// from the layout alone (8-bit strings with the one- or three-byte prefix).
+qsizetype OriginalLayoutEnd(const QByteArray& b)
+{
+    auto skipString = [&](qsizetype at) {
+        const std::uint8_t n = std::uint8_t(b[at]);
+        return n < 0xFF ? at + 1 + n : at + 3 + (std::uint8_t(b[at + 1]) | std::uint8_t(b[at + 2]) << 8);
+    };
+    return skipString(skipString(0) + 76) + 56;
+}
+
+TEST(SlxExtension, WrittenOnlyWhenTheLabelNeedsIt)
+{
+    const struct {
+        const char* name;
+        std::int32_t type, lines, width, height;
+        const char* block;
+    } cases[] = {
+        {"floppy with lines", 0, 3, 700, 500, ""},
+        {"floppy with four lines", 0, 4, 700, 500, ""},
+        {"cassette without lines", 1, 0, 800, 500, ""},
+        {"CD front without lines", 2, 0, 1200, 1200, ""},
+        {"CD back without lines", 3, 0, 1500, 1200, ""},
+        {"type outside the table", 99, 2, 700, 500, ""},
+        // Exactly the 12-byte trailer of earlier builds.
+        {"own size, no lines", 4, 0, 900, 400, "534c5853 84030000 90010000"},
+        {"CD front with two lines", 2, 2, 1200, 1200,
+         "534c5853 b0040000 b0040000  0100 0a000000  0200 04000000 02000000"},
+        {"own size with four lines", 4, 4, 1234, 567,
+         "534c5853 d2040000 37020000  0100 0a000000  0200 04000000 04000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSleevixDoc doc;
+        doc.m_nLabelType = c.type;
+        doc.m_nLineCount = c.lines;
+        doc.m_nLabelWidth = c.width;
+        doc.m_nLabelHeight = c.height;
+        const QByteArray b = doc.Save();
+        EXPECT_EQ(b.toHex(' '), (Plain(c.type, c.lines) + Hex(c.block)).toHex(' '));
+        EXPECT_EQ(OriginalLayoutEnd(b), 134);
+    }
+}
+
+TEST(SlxExtension, ReadingTheBlock)
+{
+    // What the label is after opening (the type table applied as the program
+    // does): the size, and the inner lines that field 3 or the block gave.
+    const char* const head4 = "534c5853 84030000 90010000"; // 90 x 40 mm
+    const char* const head3 = "534c5853 dc050000 b0040000";
+    const char* const lines2 = "0200 04000000 02000000";
+    const struct {
+        const char* name;
+        std::int32_t type, field3;
+        QByteArray block;
+        bool customSize;
+        std::int32_t width, height, lines;
+    } cases[] = {
+        {"nothing after field 20", 3, 2, {}, false, 1500, 1200, 0},
+        {"size only, as earlier builds wrote it", 4, 2, Hex(head4), true, 900, 400, 0},
+        {"inner lines", 3, 2, Hex(head3) + Hex("0100 0a000000") + Hex(lines2), false, 1500, 1200, 2},
+        {"inner lines and own size", 4, 1, Hex(head4) + Hex("0100 0a000000 0200 04000000 01000000"), true, 900, 400, 1},
+        {"the block's count wins", 2, 1, Hex(head3) + Hex("0100 0a000000 0200 04000000 03000000"), false, 1200, 1200,
+         3},
+        {"unknown and reserved members are skipped", 3, 2,
+         Hex(head3) + Hex("0100 1d000000  ff7f 03000000 aabbcc  0600 04000000 01000000") + Hex(lines2), false, 1500,
+         1200, 2},
+        {"a longer payload keeps what is known", 3, 2,
+         Hex(head3) + Hex("0100 0e000000 0200 08000000 02000000 ffffffff"), false, 1500, 1200, 2},
+        {"a short payload is ignored", 3, 2, Hex(head3) + Hex("0100 08000000 0200 02000000 0200"), false, 1500, 1200,
+         0},
+        {"bytes after the block are ignored", 3, 2, Hex(head3) + Hex("0100 0a000000") + Hex(lines2) + Hex("deadbeef"),
+         false, 1500, 1200, 2},
+        {"an empty member list", 4, 2, Hex(head4) + Hex("0100 00000000"), true, 900, 400, 0},
+        // Damaged: the members are ignored, the head's size still counts.
+        {"truncated members", 4, 2, Hex(head4) + Hex("0100 0a000000 0200 0400"), true, 900, 400, 0},
+        {"oversized length", 4, 2, Hex(head4) + Hex("0100 ffffffff") + Hex(lines2), true, 900, 400, 0},
+        {"a member past the list's end", 3, 2, Hex(head3) + Hex("0100 0a000000 0200 05000000 02000000"), false, 1500,
+         1200, 0},
+        {"stray bytes after the last member", 3, 2, Hex(head3) + Hex("0100 0d000000") + Hex(lines2) + Hex("010203"),
+         false, 1500, 1200, 0},
+        {"unknown version", 3, 2, Hex(head3) + Hex("0200 0a000000") + Hex(lines2), false, 1500, 1200, 0},
+        {"cut inside the version and length", 4, 2, Hex(head4) + Hex("0100 0a"), true, 900, 400, 0},
+        {"cut inside the head", 4, 2, Hex("534c5853 8403"), false, 500, 500, 0},
+        {"not our block", 3, 2, Hex("534c5854 dc050000 b0040000 0100 0a000000") + Hex(lines2), false, 1500, 1200, 0},
+        {"a size that is no size", 4, 2, Hex("534c5853 00000000 90010000 0100 0a000000") + Hex(lines2), false, 500, 500,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = Plain(c.type, c.field3) + c.block;
+        ASSERT_EQ(OriginalLayoutEnd(file), 134);
+        CSleevixDoc doc;
+        QString error;
+        ASSERT_TRUE(doc.Load(file, &error)) << error.toStdString();
+        EXPECT_EQ(doc.m_bCustomSizeFromFile, c.customSize);
+        ASSERT_TRUE(doc.ApplyLabelType(true));
+        EXPECT_EQ(doc.m_nLabelWidth, c.width);
+        EXPECT_EQ(doc.m_nLabelHeight, c.height);
+        EXPECT_EQ(doc.m_nLineCount, c.lines);
+        // Saved again, the label reads back the same.
+        const QByteArray saved = doc.Save();
+        CSleevixDoc again;
+        ASSERT_TRUE(again.Load(saved, nullptr));
+        ASSERT_TRUE(again.ApplyLabelType(true));
+        EXPECT_EQ(again.m_nLabelWidth, c.width);
+        EXPECT_EQ(again.m_nLabelHeight, c.height);
+        EXPECT_EQ(again.m_nLineCount, c.lines);
+        EXPECT_EQ(again.Save(), saved);
+    }
+}
+
+TEST(SlxExtension, FilesWithoutNewFieldsKeepTheirBytes)
+{
+    // Files as earlier builds wrote them: every type, with and without inner
+    // lines in field 3, "Create Your Own" with its size trailer. Opened as the
+    // program opens them and saved, they come out as they went in, apart from
+    // the inner lines that opening clears.
+    for (std::int32_t type = 0; type <= kLabelTypeCustom; ++type) {
+        for (std::int32_t lines : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", lines " << lines);
+            const QByteArray trailer = type == kLabelTypeCustom ? Hex("534c5853 84030000 90010000") : QByteArray();
+            CSleevixDoc doc;
+            ASSERT_TRUE(doc.Load(Plain(type, lines) + trailer, nullptr));
+            ASSERT_TRUE(doc.ApplyLabelType(true));
+            EXPECT_EQ(doc.Save().toHex(' '), (Plain(type, type == 0 ? lines : 0) + trailer).toHex(' '));
+        }
+    }
+}
+
+TEST(SlxExtension, ChosenInnerLinesSurviveReopeningOnEveryType)
+{
+    for (std::int32_t type = 0; type <= kLabelTypeCustom; ++type) {
+        for (std::int32_t lines = 0; lines <= 4; ++lines) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", lines " << lines);
+            CSleevixDoc doc;
+            doc.m_nLabelType = type;
+            ASSERT_TRUE(doc.ApplyLabelType(false));
+            doc.m_nLineCount = lines;
+            const QByteArray saved = doc.Save();
+            CSleevixDoc back;
+            ASSERT_TRUE(back.Load(saved, nullptr));
+            ASSERT_TRUE(back.ApplyLabelType(true));
+            EXPECT_EQ(back.m_nLineCount, lines);
+            EXPECT_EQ(back.Save(), saved);
+            // A reader of the original layout finds the count in field 3.
+            EXPECT_EQ(Int32At(saved, 5), lines);
+            EXPECT_EQ(OriginalLayoutEnd(saved) == saved.size(), type != kLabelTypeCustom && (type == 0 || lines == 0));
+        }
+    }
 }
 
 } // namespace

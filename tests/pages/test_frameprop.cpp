@@ -33,13 +33,18 @@ protected:
         page->OnInitialUpdate();
     }
 
-    // Reloads the page as after File Open of a document with these fields.
-    void Reopen(const std::function<void(CSleevixDoc&)>& set)
+    // Reloads the page as after File Open of a document with these fields,
+    // saved by this build or by one that wrote nothing after field 20 but the
+    // size of "Create Your Own".
+    void Reopen(const std::function<void(CSleevixDoc&)>& set, bool earlierBuild = false)
     {
         CSleevixDoc saved;
         set(saved);
+        QByteArray bytes = saved.Save();
+        if (earlierBuild && bytes.contains("SLXS"))
+            bytes.truncate(bytes.indexOf("SLXS") + (saved.m_nLabelType == kLabelTypeCustom ? 12 : 0));
         QString error;
-        ASSERT_TRUE(doc.Load(saved.Save(), &error)) << error.toStdString();
+        ASSERT_TRUE(doc.Load(bytes, &error)) << error.toStdString();
         page->OnInitialUpdate();
     }
 
@@ -217,14 +222,29 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
         bool editable;
         const char* lines;
         int docWidth, docHeight, docLines;
+        bool earlierBuild = false;
     };
     const Case cases[] = {
-        {"CD back cover with two lines",
+        {"CD back cover with two lines, saved by an earlier build",
          [](CSleevixDoc& d) {
              d.m_nLabelType = 3;
              d.m_nLineCount = 2;
          },
-         "CD Back Cover", "150", "120", false, "None", 1500, 1200, 0},
+         "CD Back Cover", "150", "120", false, "None", 1500, 1200, 0, true},
+        {"CD back cover with two lines kept",
+         [](CSleevixDoc& d) {
+             d.m_nLabelType = 3;
+             d.m_nLineCount = 2;
+         },
+         "CD Back Cover", "150", "120", false, "Two", 1500, 1200, 2},
+        {"own size and lines, saved by an earlier build",
+         [](CSleevixDoc& d) {
+             d.m_nLabelType = 4;
+             d.m_nLabelWidth = 900;
+             d.m_nLabelHeight = 400;
+             d.m_nLineCount = 1;
+         },
+         "Create Your Own", "90", "40", true, "None", 900, 400, 0, true},
         {"floppy keeps its lines",
          [](CSleevixDoc& d) {
              d.m_nLabelType = 0;
@@ -237,11 +257,11 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
              d.m_nLabelWidth = 900;
              d.m_nLabelHeight = 400;
          },
-         "Create Your Own", "90", "40", true, "None", 900, 400, 0},
+         "Create Your Own", "90", "40", true, "Three", 900, 400, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reopen(c.set);
+        Reopen(c.set, c.earlierBuild);
         EXPECT_EQ(page->m_cboLabelType->currentText(), c.type);
         EXPECT_EQ(page->m_editWidth->LineEdit()->text(), c.width);
         EXPECT_EQ(page->m_editHeight->LineEdit()->text(), c.height);
