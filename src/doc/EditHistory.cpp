@@ -12,16 +12,32 @@ std::int64_t SteadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t StringCost(const QString& s)
-{
-    return std::int64_t(s.size()) * 2;
-}
+// Sums what a set of snapshots holds. A text unchanged by an edit, and a
+// picture, is one buffer shared by every snapshot that has it: counted once.
+class CostCounter {
+public:
+    void Add(const CLabelData& d)
+    {
+        m_total += std::int64_t(sizeof(CLabelData));
+        AddString(d.m_strText);
+        AddString(d.m_picture.GetPath());
+        AddString(d.m_picture.GetLoadError());
+        const auto source = d.m_picture.Source();
+        if (source && m_seen.insert(source.get()).second)
+            m_total += CEditHistory::PictureCost(d.m_picture);
+    }
+    std::int64_t Total() const { return m_total; }
 
-std::int64_t SnapshotCost(const CLabelData& d)
-{
-    return std::int64_t(sizeof(CLabelData)) + StringCost(d.m_strText) + StringCost(d.m_picture.GetPath()) +
-           StringCost(d.m_picture.GetLoadError());
-}
+private:
+    void AddString(const QString& s)
+    {
+        if (!s.isEmpty() && m_seen.insert(s.constData()).second)
+            m_total += std::int64_t(s.size()) * 2;
+    }
+
+    std::int64_t m_total = 0;
+    std::unordered_set<const void*> m_seen;
+};
 
 } // namespace
 
@@ -131,15 +147,22 @@ std::int64_t CEditHistory::PictureCost(const CPicture& picture)
 
 std::int64_t CEditHistory::MemoryCost() const
 {
-    std::int64_t total = 0;
-    std::unordered_set<const void*> pictures;
-    for (const CLabelData& d : m_states) {
-        total += SnapshotCost(d);
-        const auto source = d.m_picture.Source();
-        if (source && pictures.insert(source.get()).second)
-            total += PictureCost(d.m_picture);
-    }
-    return total;
+    CostCounter cost;
+    for (const CLabelData& d : m_states)
+        cost.Add(d);
+    return cost.Total();
+}
+
+bool CEditHistory::Keeps(const CLabelData& next) const
+{
+    if (SameDesign(m_states[m_nCurrent], next))
+        return true;
+    // However many steps Trim drops, it keeps the oldest state while that and
+    // the newest fit together.
+    CostCounter cost;
+    cost.Add(m_states.front());
+    cost.Add(next);
+    return cost.Total() <= m_nMaxBytes;
 }
 
 void CEditHistory::DropFront()
@@ -150,19 +173,33 @@ void CEditHistory::DropFront()
         --m_nSaved; // 0 becomes -1: the saved state is gone
 }
 
+void CEditHistory::DropAt(std::size_t index)
+{
+    m_states.erase(m_states.begin() + qsizetype(index));
+    if (index < m_nCurrent)
+        --m_nCurrent;
+    if (m_nSaved == qsizetype(index))
+        m_nSaved = -1;
+    else if (m_nSaved > qsizetype(index))
+        --m_nSaved;
+}
+
 void CEditHistory::Trim()
 {
-    // The oldest steps go first; then, if one step alone is still too large,
-    // the ones that could be redone.
     while (m_nCurrent > 0 && int(m_states.size()) - 1 > m_nMaxSteps)
         DropFront();
+    // Over the memory bound the oldest steps after the first state merge into
+    // the newer ones: undo then leads from the current state back to what the
+    // label was before them, rather than losing that to the large states in
+    // between (a big paste, then typing). Then the ones that could be redone;
+    // the first state goes last, only when it alone and the current one are
+    // too large together.
     while (m_states.size() > 1 && MemoryCost() > m_nMaxBytes) {
-        if (m_nCurrent > 0) {
+        if (m_nCurrent >= 2)
+            DropAt(1);
+        else if (m_nCurrent + 1 < m_states.size())
+            DropAt(m_states.size() - 1);
+        else
             DropFront();
-        } else {
-            if (m_nSaved == qsizetype(m_states.size()) - 1)
-                m_nSaved = -1;
-            m_states.pop_back();
-        }
     }
 }

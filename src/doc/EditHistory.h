@@ -21,8 +21,8 @@ public:
     using Clock = std::function<std::int64_t()>;
 
     static constexpr int kDefaultMaxSteps = 200;
-    // What the snapshots may hold beyond the current design: their text and the
-    // pictures only they keep alive.
+    // What the snapshots may hold together, the current design's included: their
+    // texts and pictures, each counted once however many snapshots share it.
     static constexpr std::int64_t kDefaultMaxBytes = 256LL * 1024 * 1024;
     // Typing into one field within this time of the last change joins one step.
     static constexpr std::int64_t kMergeMs = 1000;
@@ -58,9 +58,15 @@ public:
     // True while the current state is the one last saved (or reset to).
     bool IsAtSavedState() const { return m_nSaved == qsizetype(m_nCurrent); }
 
-    // Bounds, for tests; at least one step is always kept.
+    // Bounds, for tests. Over the memory bound the oldest steps go, but the
+    // oldest state stays (what the label was before them) as long as it and the
+    // current state fit together; the current state always stays.
     void SetLimits(int maxSteps, std::int64_t maxBytes);
-    // Estimated memory the snapshots hold (strings, and each picture once).
+    // Whether the design `next`, recorded now, could still be undone: false for
+    // an edit too large to keep beside the oldest state, which the caller should
+    // announce before making it.
+    bool Keeps(const CLabelData& next) const;
+    // Estimated memory the snapshots hold (each string and picture once).
     std::int64_t MemoryCost() const;
     // Estimated memory of one picture's decoded source.
     static std::int64_t PictureCost(const CPicture& picture);
@@ -69,6 +75,7 @@ private:
     static bool SameDesign(const CLabelData& a, const CLabelData& b);
     void Trim();
     void DropFront();
+    void DropAt(std::size_t index);
 
     Clock m_clock;
     std::deque<CLabelData> m_states{CLabelData{}};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -342,15 +343,111 @@ TEST(EditHistory, MemoryIsBoundedByTextAndPictures)
             history.Record(data);
         }
         EXPECT_LE(history.MemoryCost(), limit);
-        EXPECT_EQ(history.UndoCount(), 2);
+        // The newest two pictures, and the label as it was before them.
+        EXPECT_EQ(history.UndoCount(), 3);
         // A single state larger than the limit is still kept: the document holds it anyway.
         data.m_picture = MemoryPicture(3000, 3000);
+        EXPECT_FALSE(history.Keeps(data));
         history.Record(data);
         EXPECT_EQ(history.UndoCount(), 0);
         EXPECT_FALSE(history.CanRedo());
         const auto big = data.m_picture.Source();
         EXPECT_FALSE(history.Undo(data));
         EXPECT_EQ(data.m_picture.Source(), big);
+    }
+}
+
+// Large states, the newest one always kept: with the bound reached the oldest
+// steps go, but undo still leads back to the label as it was before them.
+TEST(EditHistory, MemoryBoundKeepsTheWayBackToTheFirstState)
+{
+    const std::int64_t limit = 8 * 1024 * 1024;
+    const QString before = QStringLiteral("before the paste");
+    const QString pasted(1536 * 1024, QChar(u'p')); // 3 MiB
+    struct Case {
+        const char* name;
+        std::vector<QString> texts; // recorded one after the other
+        int undoCount;              // what stays
+    };
+    const Case cases[] = {
+        {"paste, then two keystrokes", {pasted, pasted + u'a', pasted + QStringLiteral("ab")}, 2},
+        {"two pastes, then one keystroke", {pasted, pasted + pasted.left(10), pasted + u'x'}, 2},
+        {"a paste that fits", {pasted}, 1},
+        {"small steps", {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditHistory history;
+        history.SetLimits(1000, limit);
+        CLabelData data;
+        data.m_strText = before;
+        history.Reset(data);
+        for (const QString& text : c.texts) {
+            data.m_strText = text;
+            data.m_strText.detach(); // each keystroke gives the text a buffer of its own
+            EXPECT_TRUE(history.Keeps(data));
+            history.Record(data);
+        }
+        EXPECT_LE(history.MemoryCost(), limit);
+        EXPECT_EQ(history.UndoCount(), c.undoCount);
+        while (history.Undo(data)) {
+        }
+        EXPECT_EQ(data.m_strText, before);
+        // and back to the newest
+        while (history.Redo(data)) {
+        }
+        EXPECT_EQ(data.m_strText, c.texts.back());
+    }
+}
+
+// A text unchanged by an edit is one buffer for every step: many small edits
+// of a label with a large text keep their steps.
+TEST(EditHistory, SharedTextCountsOnce)
+{
+    const std::int64_t limit = 8 * 1024 * 1024;
+    CEditHistory history;
+    history.SetLimits(1000, limit);
+    CLabelData data;
+    data.m_strText = QString(1536 * 1024, QChar(u't')); // 3 MiB
+    history.Reset(data);
+    for (int i = 1; i <= 20; ++i) {
+        data.m_nShadowOffset = i;
+        EXPECT_TRUE(history.Keeps(data));
+        history.Record(data);
+    }
+    EXPECT_EQ(history.UndoCount(), 20);
+    EXPECT_LT(history.MemoryCost(), 4 * 1024 * 1024);
+}
+
+// Keeps says beforehand what Record then does: whether the edit stays undoable.
+TEST(EditHistory, KeepsTellsWhetherAnEditCanBeUndone)
+{
+    const std::int64_t limit = 8 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        int firstChars; // text of the first state
+        int nextChars;  // text of the edit
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"small", 10, 20, true},
+        {"large edit that fits beside the first state", 10, 3 * 1024 * 1024, true},
+        {"edit larger than the bound", 10, 5 * 1024 * 1024, false},
+        {"first state and edit too large together", 3 * 1024 * 1024, 2 * 1024 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditHistory history;
+        history.SetLimits(1000, limit);
+        CLabelData data;
+        data.m_strText = QString(c.firstChars, QChar(u'f'));
+        history.Reset(data);
+        data.m_strText = QString(c.nextChars, QChar(u'n'));
+        EXPECT_EQ(history.Keeps(data), c.keeps);
+        history.Record(data);
+        EXPECT_EQ(history.CanUndo(), c.keeps);
+        // The same design again is no edit: nothing to lose.
+        EXPECT_TRUE(history.Keeps(data));
     }
 }
 
