@@ -33,6 +33,22 @@ constexpr double kMaxTileBlockPixels = 4.0 * 1024 * 1024;
 // beyond it (tiles of an extreme shape) the visible tiles are drawn one by one.
 constexpr double kMaxTileRasterBytes = 128.0 * 1024 * 1024;
 
+// The part of our device space that lands on the painter's device: a label far
+// larger than the window (its scroll area) only ever shows a window's worth of
+// tiles. Falls back to `visible` for a device that reports no size.
+QRectF PaintedArea(const QPainter& p, const QTransform& base, const QRectF& visible)
+{
+    const QPaintDevice* dev = p.device();
+    bool invertible = false;
+    const QTransform inv = base.inverted(&invertible);
+    if (!dev || dev->width() <= 0 || dev->height() <= 0 || !invertible)
+        return visible;
+    QRectF area = inv.mapRect(QRectF(0, 0, dev->width(), dev->height()));
+    if (p.hasClipping())
+        area = area.intersected(p.clipBoundingRect()); // already in our space
+    return area.intersected(visible);
+}
+
 } // namespace
 
 // --- pictures -------------------------------------------------------------
@@ -150,24 +166,32 @@ void PainterDC::DrawPictureTiled(const PictureSource& src, int x0, int y0, int t
     if (!(sx > 0) || !(sy > 0))
         return;
     const QRectF area(origin, QSizeF(sx * cols, sy * rows));
-    const QRectF shown = area.intersected(ClipBounds());
+    // How the tiles are drawn follows from all of them that the clip lets
+    // show, so that a band of an export draws them as the whole would; which
+    // are drawn, only from those on the device.
+    const QRectF clipped = area.intersected(ClipBounds());
+    const QRectF visible = PaintedArea(m_p, m_base, m_visible);
+    const QRectF shown = clipped.intersected(visible);
     if (shown.isEmpty())
         return;
 
-    // Only the tiles that can show are drawn.
     auto index = [](double v, double step, int count) {
         return int(std::clamp(std::floor(v / step), 0.0, double(count)));
     };
-    TileGrid grid;
-    grid.origin = origin;
-    grid.sx = sx;
-    grid.sy = sy;
-    grid.i0 = index(shown.left() - origin.x(), sx, cols);
-    grid.i1 = std::min(cols, index(shown.right() - origin.x(), sx, cols) + 1);
-    grid.j0 = index(shown.top() - origin.y(), sy, rows);
-    grid.j1 = std::min(rows, index(shown.bottom() - origin.y(), sy, rows) + 1);
-    const double visibleTiles = double(grid.i1 - grid.i0) * double(grid.j1 - grid.j0);
-    const QRectF visible = m_visible;
+    auto gridOver = [&](const QRectF& r) {
+        TileGrid g;
+        g.origin = origin;
+        g.sx = sx;
+        g.sy = sy;
+        g.i0 = index(r.left() - origin.x(), sx, cols);
+        g.i1 = std::min(cols, index(r.right() - origin.x(), sx, cols) + 1);
+        g.j0 = index(r.top() - origin.y(), sy, rows);
+        g.j1 = std::min(rows, index(r.bottom() - origin.y(), sy, rows) + 1);
+        return g;
+    };
+    const TileGrid all = gridOver(clipped);
+    const double visibleTiles = double(all.i1 - all.i0) * double(all.j1 - all.j0);
+    const TileGrid grid = gridOver(shown);
 
     auto oneByOne = [&](QPainter& p) {
         for (int j = grid.j0; j < grid.j1; ++j)

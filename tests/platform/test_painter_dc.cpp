@@ -290,6 +290,75 @@ TEST(PainterDC, TiledDrawHonoursTheClip)
     EXPECT_EQ(Colours(img, QRect(50, 50, 100, 100)), (std::set<QRgb>{kRed, kGreen, kBlue, kYellow}));
 }
 
+// A picture that only counts how often it is drawn.
+class CountingSource final : public PictureSource {
+public:
+    void Draw(QPainter&, const QRectF&) const override { ++draws; }
+    QSize PixelSize() const override { return {16, 16}; }
+    mutable long long draws = 0;
+};
+
+// A window onto a label far larger than itself (a scroll area's content):
+// the painter is moved to the scroll position, and the drawing context is told
+// the whole content's size.
+QImage PaintScrolled(QSize window, QSize content, QPoint scroll, const std::function<void(PainterDC&)>& draw)
+{
+    QImage img(window, QImage::Format_ARGB32_Premultiplied);
+    img.fill(kWhite);
+    QPainter painter(&img);
+    painter.translate(-scroll);
+    PainterDC dc(painter, 96, 96, content, false);
+    draw(dc);
+    return img;
+}
+
+TEST(PainterDC, TilesOfAHugeAreaAreDrawnOnlyWhereTheWindowIs)
+{
+    const QSize window(200, 150), content(2'000'000, 2'000'000);
+    struct Case {
+        const char* name;
+        QPoint scroll;
+        int tile; // pixels; past 4096 each tile is drawn on its own
+        long long maxDraws;
+    };
+    const Case cases[] = {
+        {"large tiles, top left", {0, 0}, 5000, 1},
+        {"large tiles, middle", {1'000'000, 1'000'000}, 5000, 1},
+        {"large tiles, on a corner of four", {4900, 4900}, 5000, 4},
+        {"small tiles, middle", {1'000'003, 999'997}, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingSource src;
+        PaintScrolled(window, content, c.scroll, [&](PainterDC& dc) {
+            const int n = content.width() / c.tile;
+            dc.DrawPictureTiled(src, 0, 0, c.tile, c.tile, n, n);
+        });
+        EXPECT_GE(src.draws, 1);
+        EXPECT_LE(src.draws, c.maxDraws);
+    }
+}
+
+TEST(PainterDC, TilesOfAHugeAreaLandWhereTheyBelong)
+{
+    const QuadrantSource src(4);
+    const QSize window(64, 48), content(400'000, 300'000);
+    for (const QPoint scroll : {QPoint(0, 0), QPoint(123'457, 98'765), QPoint(399'936, 299'952)}) {
+        SCOPED_TRACE(scroll.x());
+        const QImage img = PaintScrolled(window, content, scroll,
+                                         [&](PainterDC& dc) { dc.DrawPictureTiled(src, 0, 0, 4, 4, 100'000, 75'000); });
+        int wrong = 0;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x) {
+                const int cx = (x + scroll.x()) % 4, cy = (y + scroll.y()) % 4;
+                const QRgb want = cy < 2 ? (cx < 2 ? QuadrantSource::kTopLeft : QuadrantSource::kTopRight)
+                                         : (cx < 2 ? QuadrantSource::kBottomLeft : QuadrantSource::kBottomRight);
+                wrong += img.pixel(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(PainterDC, AbsurdGeometryFinishes)
 {
     const QuadrantSource src(4);
