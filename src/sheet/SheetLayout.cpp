@@ -146,9 +146,119 @@ void SheetPacker::EmitPage()
     m_x = m_y = m_shelfH = 0;
 }
 
+namespace {
+
+// The labels of one page by where they reach, kept clear of by crop marks:
+// each label's rectangle grown by its clearance, filed in the cells of a grid
+// it meets, so that a mark looks only at the labels near it.
+class ClearanceGrid {
+public:
+    explicit ClearanceGrid(const std::vector<PlacedLabel>& labels)
+    {
+        m_boxes.reserve(labels.size());
+        double l = std::numeric_limits<double>::max(), t = l;
+        double r = std::numeric_limits<double>::lowest(), b = r;
+        for (const PlacedLabel& p : labels) {
+            const double c = kCropMarkClearanceMm + p.outsetMm;
+            const Box q{p.rect.left - c, p.rect.top - c, p.rect.right() + c, p.rect.bottom() + c};
+            m_boxes.push_back(q);
+            l = std::min(l, q.l);
+            t = std::min(t, q.t);
+            r = std::max(r, q.r);
+            b = std::max(b, q.b);
+        }
+        if (labels.empty())
+            return;
+        m_left = l;
+        m_top = t;
+        // About one cell per label.
+        const double area = std::max(r - l, kEps) * std::max(b - t, kEps);
+        m_cell = std::max(std::sqrt(area / double(labels.size())), kEps);
+        m_cols = int(std::clamp(std::ceil((r - l) / m_cell), 1.0, double(kMaxCellsPerAxis)));
+        m_rows = int(std::clamp(std::ceil((b - t) / m_cell), 1.0, double(kMaxCellsPerAxis)));
+
+        // Two passes: count each cell's labels, then fill one array (no
+        // allocation per cell). A label grown over very many cells (a huge
+        // frame pen) is checked by every mark instead.
+        m_start.assign(std::size_t(m_cols) * m_rows + 1, 0);
+        auto each = [&](auto&& visit) {
+            for (int j = 0; j < int(m_boxes.size()); ++j) {
+                const Box& q = m_boxes[std::size_t(j)];
+                const int c0 = Col(q.l), c1 = Col(q.r), r0 = Row(q.t), r1 = Row(q.b);
+                if (double(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerLabel) {
+                    visit(j, -1);
+                    continue;
+                }
+                for (int y = r0; y <= r1; ++y)
+                    for (int x = c0; x <= c1; ++x)
+                        visit(j, y * m_cols + x);
+            }
+        };
+        each([&](int j, int cell) {
+            if (cell < 0)
+                m_wide.push_back(j);
+            else
+                ++m_start[std::size_t(cell) + 1];
+        });
+        for (std::size_t k = 1; k < m_start.size(); ++k)
+            m_start[k] += m_start[k - 1];
+        m_items.resize(m_start.back());
+        std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+        each([&](int j, int cell) {
+            if (cell >= 0)
+                m_items[std::size_t(fill[std::size_t(cell)]++)] = j;
+        });
+    }
+
+    // A label's rectangle grown by its clearance: left, top, right, bottom.
+    struct Box {
+        double l, t, r, b;
+    };
+    const Box& Grown(int j) const { return m_boxes[std::size_t(j)]; }
+
+    // Calls visit(j) for every label that may meet the segment from (x, y) of
+    // length len in direction (dx, dy) (labels may repeat); visit returns the
+    // length still to search, which only shrinks.
+    template <typename F> void Along(double x, double y, double dx, double dy, double len, F&& visit) const
+    {
+        for (int j : m_wide)
+            len = visit(j);
+        if (m_boxes.empty())
+            return;
+        const bool across = dy == 0;
+        const int step = (across ? dx : dy) > 0 ? 1 : -1;
+        for (int k = across ? Col(x) : Row(y);; k += step) {
+            const std::size_t cell = across ? std::size_t(Row(y)) * m_cols + k : std::size_t(k) * m_cols + Col(x);
+            for (int n = m_start[cell]; n < m_start[cell + 1]; ++n)
+                len = visit(m_items[std::size_t(n)]);
+            // The segment's far end only comes nearer as it is cut.
+            const int last = across ? Col(x + dx * len) : Row(y + dy * len);
+            if ((last - k) * step <= 0)
+                break;
+        }
+    }
+
+private:
+    static constexpr int kMaxCellsPerAxis = 4096;
+    static constexpr double kMaxCellsPerLabel = 64;
+
+    int Col(double x) const { return int(std::clamp(std::floor((x - m_left) / m_cell), 0.0, double(m_cols - 1))); }
+    int Row(double y) const { return int(std::clamp(std::floor((y - m_top) / m_cell), 0.0, double(m_rows - 1))); }
+
+    std::vector<Box> m_boxes;
+    double m_left = 0, m_top = 0, m_cell = 1;
+    int m_cols = 1, m_rows = 1;
+    std::vector<int> m_start; // cell k holds m_items[m_start[k] .. m_start[k + 1])
+    std::vector<int> m_items;
+    std::vector<int> m_wide;
+};
+
+} // namespace
+
 std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page)
 {
     std::vector<LineMm> marks;
+    const ClearanceGrid grid(labels);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const RectMm& r = labels[i].rect;
         // Each mark starts kCropMarkOffsetMm outside a corner on the line of one
@@ -174,41 +284,43 @@ std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const P
                 len = std::min(len, s.y);
             if (s.dy > 0)
                 len = std::min(len, page.height - s.y);
+            if (len < kCropMarkMinLengthMm)
+                continue;
             // Stop short of every other label.
-            for (std::size_t j = 0; j < labels.size() && len > 0; ++j) {
-                if (j == i)
-                    continue;
-                const RectMm& q = labels[j].rect;
-                const double c = kCropMarkClearanceMm + labels[j].outsetMm;
-                const double ql = q.left - c, qr = q.right() + c, qt = q.top - c, qb = q.bottom() + c;
+            grid.Along(s.x, s.y, s.dx, s.dy, len, [&](int j) {
+                if (std::size_t(j) == i || len <= 0)
+                    return len;
+                const auto& q = grid.Grown(j);
+                const double ql = q.l, qr = q.r, qt = q.t, qb = q.b;
                 double enter = -1;
                 if (s.dy == 0) {
                     if (s.y < qt || s.y > qb)
-                        continue;
+                        return len;
                     if (s.dx > 0) {
                         if (qr < s.x)
-                            continue;
+                            return len;
                         enter = ql - s.x;
                     } else {
                         if (ql > s.x)
-                            continue;
+                            return len;
                         enter = s.x - qr;
                     }
                 } else {
                     if (s.x < ql || s.x > qr)
-                        continue;
+                        return len;
                     if (s.dy > 0) {
                         if (qb < s.y)
-                            continue;
+                            return len;
                         enter = qt - s.y;
                     } else {
                         if (qt > s.y)
-                            continue;
+                            return len;
                         enter = s.y - qb;
                     }
                 }
                 len = std::min(len, std::max(0.0, enter));
-            }
+                return len;
+            });
             if (len < kCropMarkMinLengthMm)
                 continue;
             marks.push_back({s.x, s.y, s.x + s.dx * len, s.y + s.dy * len});

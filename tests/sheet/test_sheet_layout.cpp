@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,97 @@ TEST(CropMarks, MarksStayInTheGapsAndNeverCrossALabel)
         }
         // Outer corners always get their marks; with no gap the inner ones vanish.
         EXPECT_GE(total, 8u);
+    }
+}
+
+// The marks by their definition, every label against every other: each of the
+// eight runs 5 mm from 2 mm past a corner, stops at the paper's edge and short
+// of any other label's rectangle grown by its clearance, and is left out when
+// shorter than the minimum.
+std::vector<LineMm> MarksByDefinition(const std::vector<PlacedLabel>& labels, const PageSizeMm& page)
+{
+    std::vector<LineMm> out;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const RectMm& r = labels[i].rect;
+        const double o = kCropMarkOffsetMm;
+        const double starts[8][4] = {
+            {r.left - o, r.top, -1, 0},        {r.left, r.top - o, 0, -1},        {r.right() + o, r.top, 1, 0},
+            {r.right(), r.top - o, 0, -1},     {r.left - o, r.bottom(), -1, 0},   {r.left, r.bottom() + o, 0, 1},
+            {r.right() + o, r.bottom(), 1, 0}, {r.right(), r.bottom() + o, 0, 1},
+        };
+        for (const auto& st : starts) {
+            const double x = st[0], y = st[1], dx = st[2], dy = st[3];
+            double len = std::min({kCropMarkLengthMm,
+                                   dx < 0   ? x
+                                   : dx > 0 ? page.width - x
+                                            : 1e9,
+                                   dy < 0   ? y
+                                   : dy > 0 ? page.height - y
+                                            : 1e9});
+            for (std::size_t j = 0; j < labels.size(); ++j) {
+                if (j == i)
+                    continue;
+                const RectMm& q = labels[j].rect;
+                const double c = kCropMarkClearanceMm + labels[j].outsetMm;
+                const double ql = q.left - c, qr = q.right() + c, qt = q.top - c, qb = q.bottom() + c;
+                // How far along the mark the grown rectangle begins and ends.
+                const bool horizontal = dy == 0;
+                const bool onLine = horizontal ? y >= qt && y <= qb : x >= ql && x <= qr;
+                const double enter = horizontal ? (dx > 0 ? ql - x : x - qr) : (dy > 0 ? qt - y : y - qb);
+                const double leave = horizontal ? (dx > 0 ? qr - x : x - ql) : (dy > 0 ? qb - y : y - qt);
+                if (onLine && leave >= 0)
+                    len = std::min(len, std::max(0.0, enter));
+            }
+            if (len >= kCropMarkMinLengthMm)
+                out.push_back({x, y, x + dx * len, y + dy * len});
+        }
+    }
+    return out;
+}
+
+TEST(CropMarks, EveryMarkIsCutByTheLabelsNearIt)
+{
+    // Labels scattered at random, overlapping at times, some with wide frames,
+    // and pages packed tight: the marks found through the neighbours near each
+    // are exactly the marks by definition, in the same order.
+    struct Case {
+        const char* name;
+        int labels;
+        double maxSize, maxOutset;
+        double wideShare; // of labels with a frame reaching far out
+    };
+    const Case cases[] = {
+        {"few and large", 12, 80, 1, 0},
+        {"many and small", 400, 8, 0.5, 0},
+        {"tiny and dense", 900, 1.5, 0.2, 0},
+        {"some wide frames", 300, 10, 0.5, 0.01},
+    };
+    const PageSizeMm page = PaperSize(Paper::A4, false);
+    std::mt19937 rng(23);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uniform_real_distribution<double> size(0.2, c.maxSize), outset(0, c.maxOutset), unit(0, 1);
+        std::vector<PlacedLabel> labels;
+        for (int k = 0; k < c.labels; ++k) {
+            PlacedLabel l;
+            l.rect = {unit(rng) * page.width - 5, unit(rng) * page.height - 5, size(rng), size(rng)};
+            l.outsetMm = unit(rng) < c.wideShare ? 40 + 60 * unit(rng) : outset(rng);
+            labels.push_back(l);
+        }
+        const std::vector<LineMm> marks = CropMarksFor(labels, page);
+        EXPECT_EQ(marks, MarksByDefinition(labels, page));
+        if (c.maxSize > 2) {
+            EXPECT_FALSE(marks.empty()); // something to compare
+        }
+    }
+    // And packed by the layout, with and without gaps.
+    for (double gap : {0.0, 0.3, 4.0}) {
+        LayoutOptions o;
+        o.gapMm = gap;
+        o.cropMarks = true;
+        const SheetLayout layout = LayoutSheet({{3, 2, 2000, 0.2}, {20, 9, 30, 0}}, page, o);
+        for (const SheetPage& p : layout.pages)
+            EXPECT_EQ(p.cropMarks, MarksByDefinition(p.labels, page)) << "gap " << gap;
     }
 }
 
