@@ -16,9 +16,41 @@
 
 #include <QAbstractButton>
 #include <QFontDatabase>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <functional>
+
+namespace {
+
+// The label's text box: what a paste or a drop would insert is offered to the
+// page first, which may refuse it before the box takes (and lays out) any of it.
+class LabelTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<bool(const QString&)> m_allowInsert;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source && source->hasText() && m_allowInsert && !m_allowInsert(source->text()))
+            return;
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+};
+
+void ShowStatus(QWidget* page, const QString& message)
+{
+    if (auto* frame = qobject_cast<QMainWindow*>(page->window()))
+        frame->statusBar()->showMessage(message);
+}
+
+} // namespace
 
 int FindFaceIndex(const QStringList& entries, const QString& face)
 {
@@ -52,7 +84,11 @@ QStringList PlainFamilies(const QStringList& families)
 
 CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
 {
-    const DlgWidgets w = BuildDialog(TextPageTemplate(), this, DialogFont(), FlatControlFactory({IDC_TEXT_COLOR}));
+    const DlgFactory flat = FlatControlFactory({IDC_TEXT_COLOR});
+    const DlgWidgets w =
+        BuildDialog(TextPageTemplate(), this, DialogFont(), [&flat](const DlgItem& item, QWidget* parent) {
+            return item.id == IDC_LABEL_TEXT ? new LabelTextEdit(parent) : flat(item, parent);
+        });
     m_btnTextColor = TemplateControl<CHoverButton>(w, IDC_TEXT_COLOR);
     m_editText = TemplateControl<QPlainTextEdit>(w, IDC_LABEL_TEXT);
     m_cboFontSize = TemplateControl<CFlatComboBox>(w, IDC_FONT_SIZE);
@@ -69,6 +105,8 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_editText->setTabChangesFocus(true);
     // Undo is the window's, for the text as for every other change.
     m_editText->setUndoRedoEnabled(false);
+    if (auto* edit = dynamic_cast<LabelTextEdit*>(m_editText))
+        edit->m_allowInsert = [this](const QString& text) { return AllowPaste(text); };
 
     connect(m_editText, &QPlainTextEdit::textChanged, this, [this] {
         if (!ddx::InExchange())
@@ -173,6 +211,28 @@ void CLabelTextFrm::ShowTextEditable(bool editable)
     m_editText->setPlaceholderText(
         QStringLiteral("This text has %L1 characters, too many to edit here. The label keeps it as it is.")
             .arg(m_strLabelText.size()));
+}
+
+bool CLabelTextFrm::AllowPaste(const QString& text)
+{
+    const QTextCursor cursor = m_editText->textCursor();
+    const qsizetype now = m_editText->document()->characterCount() - 1;
+    const qsizetype after = now - (cursor.selectionEnd() - cursor.selectionStart()) + text.size();
+    if (after <= kMaxEditChars) {
+        if (const CSleevixDoc* doc = GetDocument()) {
+            CLabelData next = doc->Data();
+            next.m_strText = m_editText->toPlainText().replace(cursor.selectionStart(),
+                                                               cursor.selectionEnd() - cursor.selectionStart(), text);
+            if (!doc->History().Keeps(next))
+                ShowStatus(this, QStringLiteral("This paste is too large to keep for Undo: it cannot be undone."));
+        }
+        return true;
+    }
+    ShowStatus(this, QStringLiteral("The text to paste has %L1 characters, too many for a label's text "
+                                    "(at most %L2 here). The label keeps its text.")
+                         .arg(text.size())
+                         .arg(kMaxEditChars));
+    return false;
 }
 
 template <typename F> void CLabelTextFrm::Apply(F change, const QString& mergeKey)

@@ -77,6 +77,9 @@ protected:
     virtual QStringList AvailableFontFamilies() const;
 
 private:
+    // Whether a paste or drop of `text` may go into the text box: not when the
+    // text would grow past kMaxEditChars (the status bar says why).
+    bool AllowPaste(const QString& text);
     // Lets the text box edit the text, or shows instead why it cannot.
     void ShowTextEditable(bool editable);
     // Reads the controls back, lets `change` write the document, stores the text

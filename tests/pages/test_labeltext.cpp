@@ -10,9 +10,13 @@
 #include "view/SleevixView.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -299,6 +303,57 @@ TEST_F(TextPageTest, ATextTooLongToEditStaysWholeThroughOtherChanges)
     QTest::keyClick(page->m_editText, Qt::Key_End);
     QTest::keyClick(page->m_editText, 's');
     EXPECT_EQ(doc.m_strText, "shorts");
+}
+
+TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
+{
+    const qsizetype max = CLabelTextFrm::kMaxEditChars;
+    struct Case {
+        const char* name;
+        qsizetype before;   // characters in the box
+        qsizetype selected; // of them, selected (and replaced by the paste)
+        qsizetype pasted;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one too many", 10, 0, max - 9, false},
+        {"exactly the limit", 10, 0, max - 10, true},
+        {"fits once the selection is replaced", 10, 10, max, true},
+        {"far too many", 0, 0, 4 * max, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSleevixDoc doc;
+        doc.OnNewDocument();
+        doc.m_strText = QString(c.before, QLatin1Char('a'));
+        FakeViewHost host;
+        CSleevixView view(&doc);
+        view.SetHost(&host);
+        QMainWindow frame;
+        auto* page = new TestTextPage(&doc, kFonts);
+        frame.setCentralWidget(page);
+        page->SetLabelView(&view);
+        frame.show();
+        page->OnInitialUpdate();
+        doc.ClearHistory();
+        page->m_editText->setFocus();
+        QTest::keyClick(page->m_editText, Qt::Key_End);
+        for (qsizetype k = 0; k < c.selected; ++k)
+            QTest::keyClick(page->m_editText, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QString(c.pasted, QLatin1Char('p')));
+        QTest::keyClick(page->m_editText, Qt::Key_V, Qt::ControlModifier);
+
+        const QString expected =
+            c.taken ? QString(c.before - c.selected, QLatin1Char('a')) + QString(c.pasted, QLatin1Char('p'))
+                    : QString(c.before, QLatin1Char('a'));
+        EXPECT_EQ(doc.m_strText.size(), expected.size());
+        EXPECT_EQ(doc.m_strText, expected);
+        EXPECT_EQ(page->m_editText->toPlainText(), expected);
+        EXPECT_EQ(doc.CanUndo(), c.taken);
+        EXPECT_EQ(frame.statusBar()->currentMessage().contains(QStringLiteral("too many")), !c.taken)
+            << frame.statusBar()->currentMessage().toStdString();
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(TextPageTest, AStoredFoundryNameShowsItsPlainFamily)
