@@ -57,12 +57,8 @@ QSize PngCanvas(const CLabelData& doc, int dpi, QString* error)
         Fail(error, QStringLiteral("The resolution must be between 1 and %1 dpi.").arg(kMaxDpi));
         return QSize();
     }
-    const double k = dpi / 254.0;
-    // The frame pen is centred on the outline, so half of it lies outside.
-    const double penPx = std::max(1.0, std::ceil(std::abs(double(doc.m_nFrameWidth)) * k));
-    // The outline lands on whole pixels (x = centre +- round(W/2 * k)).
-    const double halfW = std::round(doc.m_nLabelWidth / 2 * k) + std::ceil(penPx / 2);
-    const double halfH = std::round(doc.m_nLabelHeight / 2 * k) + std::ceil(penPx / 2);
+    const double halfW = LabelCanvasHalfExtent(doc.m_nLabelWidth, doc.m_nFrameWidth, dpi);
+    const double halfH = LabelCanvasHalfExtent(doc.m_nLabelHeight, doc.m_nFrameWidth, dpi);
     const double w = 2 * halfW + 1; // odd, so the label centre is a whole pixel
     const double h = 2 * halfH + 1;
     if (w * h > kMaxPixels || w > kMaxSide || h > kMaxSide) {
@@ -73,6 +69,22 @@ QSize PngCanvas(const CLabelData& doc, int dpi, QString* error)
     }
     return QSize(int(w), int(h));
 }
+
+} // namespace
+
+double LabelCanvasHalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi)
+{
+    const double k = dpi / 254.0;
+    // The outline lands on whole pixels (x = centre +- round(size/2 * k)).
+    const double half = std::round(size / 2 * k);
+    // The frame pen is centred on the outline, so half of it lies outside; a
+    // damaged file's pen of metres would make a canvas of mostly pen, so its
+    // share is at most the label's own size.
+    const double penPx = std::max(1.0, std::ceil(std::abs(double(frameWidth)) * k));
+    return half + std::min(std::ceil(penPx / 2), std::max(1.0, half));
+}
+
+namespace {
 
 bool ExportPng(const CLabelData& doc, const QString& path, int dpi, int bandRows, QString* error)
 {

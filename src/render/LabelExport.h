@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 struct CLabelData;
 
@@ -17,6 +18,10 @@ bool ExportLabel(const CLabelData& doc, const QString& outPath, int dpi, QString
 // PNG export, in bands of bandRows rows (0: bands of about 32 MB). The file is
 // made and written band by band, so memory does not grow with the picture.
 bool ExportLabelPng(const CLabelData& doc, const QString& outPath, int dpi, int bandRows, QString* error);
+// Half the canvas a label is drawn on alone at dpi, along one axis of the given
+// size (0.1 mm), without the centre pixel: half the outline plus the part of
+// the frame pen outside it, the pen's part at most the label's own half size.
+double LabelCanvasHalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi);
 // The PNG canvas at dpi, in pixels; empty, with *error set, when dpi is out of
 // range or the picture would be too large.
 QSize ExportPngSize(const CLabelData& doc, int dpi, QString* error);

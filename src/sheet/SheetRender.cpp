@@ -3,6 +3,7 @@
 #include "doc/LabelData.h"
 #include "platform/PainterDC.h"
 #include "platform/SafeSave.h"
+#include "render/LabelExport.h"
 #include "render/LabelRenderer.h"
 
 #include <QPageLayout>
@@ -21,13 +22,10 @@ namespace {
 // Keeps absurd sizes from damaged documents inside int range.
 constexpr double kMaxHalfCanvas = double(1 << 28);
 
+// The same canvas as the PNG export's.
 int HalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi)
 {
-    const double k = dpi / 254.0;
-    // The frame pen is centred on the outline, so half of it lies outside.
-    const double penPx = std::max(1.0, std::ceil(std::abs(double(frameWidth)) * k));
-    const double half = std::round(double(size / 2) * k) + std::ceil(penPx / 2);
-    return int(std::clamp(half, 0.0, kMaxHalfCanvas));
+    return int(std::clamp(LabelCanvasHalfExtent(size, frameWidth, dpi), 0.0, kMaxHalfCanvas));
 }
 
 QPageLayout PageLayoutFor(PaperChoice paper)

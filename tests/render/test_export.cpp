@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -127,6 +129,45 @@ TEST(Export, PngIsLabelPlusPenAtTheResolution)
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(img.pixel(img.width() - 1, img.height() - 1)), 0);
     EXPECT_EQ(img.pixel(img.width() / 2, mid), qRgb(255, 255, 0));
+}
+
+TEST(Export, FramePenWidensTheCanvasByAtMostTheLabelsSize)
+{
+    // 150 x 120 mm at 300 dpi: 886 and 709 pixels each side of the centre.
+    const int halfW = 886, halfH = 709;
+    struct Case {
+        std::int32_t frameWidth;
+        int sideX, sideY; // pen pixels beyond the outline
+    };
+    const Case cases[] = {
+        {1, 1, 1},
+        {10, 6, 6},
+        {300, 178, 178},
+        {1300, 768, halfH},
+        {32768, halfW, halfH},
+        {-32768, halfW, halfH},
+        {INT32_MAX, halfW, halfH},
+        {INT32_MIN, halfW, halfH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameWidth);
+        CSleevixDoc doc;
+        MakeBackCover(doc);
+        doc.m_nFrameWidth = c.frameWidth;
+        EXPECT_EQ(ExportPngSize(doc, 300, nullptr), QSize(2 * (halfW + c.sideX) + 1, 2 * (halfH + c.sideY) + 1));
+    }
+    // Such a file exports, the label covered by its frame.
+    QTemporaryDir dir;
+    CSleevixDoc doc;
+    MakeBackCover(doc);
+    doc.m_nFrameWidth = 32768;
+    doc.m_crFrame = RGB(0, 0, 255);
+    const QString path = dir.filePath(QStringLiteral("wide-frame.png"));
+    QString error;
+    ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
+    const QImage img(path);
+    EXPECT_EQ(img.size(), QSize(2 * 2 * halfW + 1, 2 * 2 * halfH + 1));
+    EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), qRgb(0, 0, 255));
 }
 
 TEST(Export, PngSizeFollowsDpi)
