@@ -10,6 +10,8 @@ namespace {
 constexpr qsizetype kMaxLineChars = 4096;
 // More offsets than a disc could have tracks are not kept (a disc has 99).
 constexpr qsizetype kMaxOffsets = 100000;
+// Without offsets the titles count the tracks, up to a disc's most.
+constexpr int kMaxTitledTracks = 99;
 
 // Non-negative decimal of at most 9 digits, or -1.
 qint64 Number(QStringView text)
@@ -110,7 +112,8 @@ Contents ParseDiscFile(const QByteArray& bytes)
             const qint64 n = Number(key.mid(6));
             if (n < 0)
                 return true;
-            highestTitle = int(std::max<qint64>(highestTitle, std::min<qint64>(n, kMaxOffsets)));
+            if (n < kMaxTitledTracks)
+                highestTitle = std::max(highestTitle, int(n));
             if (n < kMaxContentsEntries) {
                 QString& t = titles[int(n)];
                 if (t.size() < kMaxContentsField * 4)

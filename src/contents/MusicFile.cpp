@@ -3,9 +3,16 @@
 #include "platform/NativePath.h"
 
 #include <fileref.h>
+#include <flacfile.h>
+#include <id3v2framefactory.h>
+#include <mp4file.h>
+#include <mpegfile.h>
+#include <opusfile.h>
 #include <tag.h>
 #include <tfilestream.h>
 #include <tpropertymap.h>
+#include <vorbisfile.h>
+#include <wavfile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +53,31 @@ struct OpenedMusic {
     std::unique_ptr<TagLib::FileRef> ref;
 };
 
+std::unique_ptr<TagLib::File> FileOfType(const QString& path, TagLib::IOStream* stream, bool readLength)
+{
+    const auto is = [&](const char* ext) { return path.endsWith(QLatin1String(ext), Qt::CaseInsensitive); };
+    constexpr auto style = TagLib::AudioProperties::Average;
+    TagLib::ID3v2::FrameFactory* frames = TagLib::ID3v2::FrameFactory::instance();
+    if (is(".flac"))
+        return std::make_unique<TagLib::FLAC::File>(stream, frames, readLength, style);
+    if (is(".mp3")) {
+        // Taken as valid even with no audio frame at all: that is no MP3.
+        auto mpeg = std::make_unique<TagLib::MPEG::File>(stream, frames, readLength, style);
+        if (mpeg->isValid() && mpeg->firstFrameOffset() < 0)
+            return nullptr;
+        return mpeg;
+    }
+    if (is(".ogg") || is(".oga"))
+        return std::make_unique<TagLib::Ogg::Vorbis::File>(stream, readLength, style);
+    if (is(".opus"))
+        return std::make_unique<TagLib::Ogg::Opus::File>(stream, readLength, style);
+    if (is(".m4a") || is(".m4b") || is(".mp4"))
+        return std::make_unique<TagLib::MP4::File>(stream, readLength, style);
+    if (is(".wav"))
+        return std::make_unique<TagLib::RIFF::WAV::File>(stream, readLength, style);
+    return nullptr;
+}
+
 bool OpenMusic(const QString& path, bool readLength, OpenedMusic& music, QString& error)
 {
     if (!IsRegularFile(path, &error))
@@ -67,7 +99,16 @@ bool OpenMusic(const QString& path, bool readLength, OpenedMusic& music, QString
         error = QStringLiteral("%1: cannot be read").arg(DisplayPath(path));
         return false;
     }
-    music.ref = std::make_unique<TagLib::FileRef>(music.stream.get(), readLength, TagLib::AudioProperties::Average);
+    // The type its name gives first: finding it from the content instead tries
+    // the formats in turn, and costs more than reading the tags.
+    std::unique_ptr<TagLib::File> typed = FileOfType(path, music.stream.get(), readLength);
+    if (typed && typed->isValid()) {
+        music.ref = std::make_unique<TagLib::FileRef>(typed.release());
+    } else {
+        typed.reset();
+        music.stream->seek(0);
+        music.ref = std::make_unique<TagLib::FileRef>(music.stream.get(), readLength, TagLib::AudioProperties::Average);
+    }
     if (music.ref->isNull()) {
         error = QStringLiteral("%1: not a music file that can be read").arg(DisplayPath(path));
         return false;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "DTITLE=Various / Hits\nTTITLE0=Singer / Song\nTTITLE1=Caf\xE9 Band / Tune\n",
                  {"Various - Hits", "1. Song  1:40", "2. Tune  1:40", "Total 3:20"}},
         DiscCase{"no_offsets_no_slash",
-                 "# xmcd\nDTITLE=Just A Title\nTTITLE0=One\nTTITLE2=Three\n",
+                 "# xmcd\nDTITLE=Just A Title\nTTITLE0=One\nTTITLE2=Three\nTTITLE99=Past a disc's tracks\n",
                  {"Just A Title", "1. One", "2. Track 2", "3. Three"}},
         DiscCase{"offsets_without_length",
                  "# xmcd\n# Track frame offsets:\n# 150\n# 4650\n# Disc length: soon\nDTITLE=A / B\n",

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,16 +133,22 @@ TEST_F(MusicFolder, OddTagsAndFiles)
     junk.close();
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("05.mp3")).constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("06.flac"));
+    // A link loop and a link to nothing: messages, never a hang.
+    ASSERT_EQ(::symlink("08 loop.mp3", QFile::encodeName(dir.filePath("08 loop.mp3")).constData()), 0);
+    ASSERT_EQ(::symlink("gone.flac", QFile::encodeName(dir.filePath("09 dangling.flac")).constData()), 0);
     // A name that is not UTF-8 is shown as the program shows such names.
-    ASSERT_TRUE(WriteTaggedAudio(PathFromNative(QFile::encodeName(dir.path()) + "/07 caf\xe9.wav"), AudioFormat::Wav,
-                                 1000, {}));
+    const QByteArray latin1Name = QFile::encodeName(dir.path()) + "/07 caf\xe9.wav";
+    ASSERT_TRUE(WriteTaggedAudio(PathFromNative(latin1Name), AudioFormat::Wav, 1000, {}));
 
     const QString cut = QString(kMaxContentsField - 1, QLatin1Char('x')) + QChar(0x2026);
     EXPECT_EQ(Lines(), QStringList({"Old - Tape", "1. Old Tag  0:10", "2. " + cut + "  0:20", "3. Tab here  0:30",
                                     "4. 04 junk", "5. 07 caf\uFFFD  0:01"}));
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].contains(QLatin1String("04 junk.mp3: not a music file"))) << messages[0].toStdString();
-    EXPECT_TRUE(messages[1].contains(QLatin1String("05.mp3: not a regular file"))) << messages[1].toStdString();
+    const char* expected[] = {"04 junk.mp3: not a music file", "05.mp3: not a regular file",
+                              "08 loop.mp3: Too many levels of symbolic links", "09 dangling.flac: No such file"};
+    ASSERT_EQ(messages.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(messages[i].contains(QLatin1String(expected[i]))) << messages[i].toStdString();
+    ::unlink(latin1Name.constData()); // QTemporaryDir cannot remove a name that is not UTF-8
 }
 
 TEST_F(MusicFolder, ManyFilesKeep999)

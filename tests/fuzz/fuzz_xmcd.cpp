@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Contents contents = ParseDiscFile(bytes);
     if (contents.entries.size() > size_t(kMaxContentsEntries) || contents.omitted < 0)
         std::abort();
-    // Every kept or counted track came from an offset or a title line of the input.
-    if (qint64(contents.entries.size()) + contents.omitted > qint64(size) + 1)
+    // Every kept or counted track came from an offset line of the input, or
+    // from a title (up to a disc's 99 tracks).
+    if (qint64(contents.entries.size()) + contents.omitted > qint64(size) / 2 + 99)
         std::abort();
     qint64 sum = 0;
     for (const ContentsEntry& e : contents.entries) {
