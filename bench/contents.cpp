@@ -158,8 +158,9 @@ int main(int argc, char** argv)
     std::printf("  bare FileRef loop         %8.3f s CPU  %7.4f ms/file  (floor; checksum %ld)\n", floor,
                 perFile(floor), checksum % 1000);
     if (example < 1e9)
-        std::printf("  TagLib example tagreader  %8.3f s CPU  %7.4f ms/file  (a process of its own; prints every tag)\n",
-                    example, perFile(example));
+        std::printf(
+            "  TagLib example tagreader  %8.3f s CPU  %7.4f ms/file  (a process of its own; prints every tag)\n",
+            example, perFile(example));
     else
         std::printf("  TagLib example tagreader  not built (Debian's libtag1-dev examples not found)\n");
     std::printf("  ratio ours / floor %.2f", ours / floor);
