@@ -33,19 +33,8 @@ bool ParseMm(const QString& text, double* value)
     return ParseReal(text, 0, 10000, *value);
 }
 
-struct SheetArgs {
-    std::optional<QString> sheetOut;
-    bool printSheet = false;
-    std::optional<QString> printer;
-    std::optional<QString> merge;
-    std::optional<QString> from;
-    std::optional<QString> saveEach;
-    sheet::PaperChoice paper;
-    sheet::LayoutOptions layout;
-    QStringList labels;
-};
+} // namespace
 
-// Fills a from args; on error returns false with *error.
 bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
 {
     auto fail = [&](const QString& why) {
@@ -148,6 +137,8 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
         return fail(QStringLiteral("no labels given: list FILE.slx[:COPIES] after the options"));
     return true;
 }
+
+namespace {
 
 int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
 {
