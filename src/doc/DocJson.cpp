@@ -349,8 +349,12 @@ bool SetDocField(CLabelData& doc, const QString& key, const QString& value, QStr
     }
     if (key == QLatin1String(kLabelWidthKey) || key == QLatin1String(kLabelHeightKey)) {
         std::int64_t n = 0;
-        if (!ParseInt(value, 1, std::numeric_limits<std::int32_t>::max(), n))
-            return bad(QStringLiteral("a positive size in tenths of a millimetre"));
+        if (!ParseInt(value, kMinLabelSizeMm * 10, kMaxLabelSizeMm * 10, n))
+            return bad(QStringLiteral("a size from %1 to %2 tenths of a millimetre (%3 to %4 mm)")
+                           .arg(kMinLabelSizeMm * 10)
+                           .arg(kMaxLabelSizeMm * 10)
+                           .arg(kMinLabelSizeMm)
+                           .arg(kMaxLabelSizeMm));
         (key == QLatin1String(kLabelWidthKey) ? doc.m_nLabelWidth : doc.m_nLabelHeight) = std::int32_t(n);
         doc.m_bCustomSizeFromFile = true;
         return true;

@@ -30,6 +30,10 @@ inline constexpr std::array<LabelType, 5> kLabelTypes = {{
     {4, "Create Your Own", 500, 500, false, true},
 }};
 constexpr int kLabelTypeCustom = 4;
+// The sizes a free-size label may be given, in whole millimetres (the Label
+// page takes millimetres, --set tenths of a millimetre).
+constexpr std::int32_t kMinLabelSizeMm = 1;
+constexpr std::int32_t kMaxLabelSizeMm = 3000;
 
 // The row of a type id; null when there is none (a damaged file).
 const LabelType* FindLabelType(std::int32_t id);

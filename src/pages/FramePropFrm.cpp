@@ -36,15 +36,29 @@ int IndexIn(long long value, int count)
     return value >= 0 && value < count ? int(value) : -1;
 }
 
-// The sizes whose tenths of a millimetre fit the document's 32-bit fields.
-constexpr qint64 kMaxSizeMm = std::numeric_limits<std::int32_t>::max() / 10;
-constexpr qint64 kMinSizeMm = std::numeric_limits<std::int32_t>::min() / 10;
+// What the size edits let through as typed: numbers whose tenths of a
+// millimetre fit the document's 32-bit fields. Whether a size is one a label
+// may have is checked when the field is left.
+constexpr qint64 kMaxTypedMm = std::numeric_limits<std::int32_t>::max() / 10;
+constexpr qint64 kMinTypedMm = std::numeric_limits<std::int32_t>::min() / 10;
 
 // A typed size is stored in tenths of a millimetre; refuse what would not fit.
 bool TenthsFit(int mm)
 {
     const long long tenths = 10LL * mm;
     return tenths >= std::numeric_limits<std::int32_t>::min() && tenths <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool SizeInRange(int mm)
+{
+    return mm >= kMinLabelSizeMm && mm <= kMaxLabelSizeMm;
+}
+
+// The typed size, when it is a number a label may have.
+bool TypedSizeInRange(const CFlatEdit* edit)
+{
+    int mm = 0;
+    return edit->LineEdit()->hasAcceptableInput() && ddx::ParseInt(edit->LineEdit()->text(), mm) && SizeInRange(mm);
 }
 } // namespace
 
@@ -118,18 +132,18 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     OnSelChange(m_cboLineStyle, this, [this] { OnSelchangeLineStyle(); });
     connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
     // The size fields take digits and a leading minus as they are typed; an
-    // empty field or a lone minus is a number still being typed, read (and
-    // refused) only when the field is left.
+    // empty field, a lone minus or a size no label may have is a number still
+    // being typed: never stored, and refused only when the field is left.
     for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
-        edit->LineEdit()->setValidator(new CIntegerValidator(kMinSizeMm, kMaxSizeMm, edit->LineEdit()));
+        edit->LineEdit()->setValidator(new CIntegerValidator(kMinTypedMm, kMaxTypedMm, edit->LineEdit()));
         edit->LineEdit()->installEventFilter(this);
     }
     connect(m_editHeight->LineEdit(), &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange() && m_editHeight->LineEdit()->hasAcceptableInput())
+        if (!ddx::InExchange() && TypedSizeInRange(m_editHeight))
             OnChangeHeight();
     });
     connect(m_editWidth->LineEdit(), &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange() && m_editWidth->LineEdit()->hasAcceptableInput())
+        if (!ddx::InExchange() && TypedSizeInRange(m_editWidth))
             OnChangeWidth();
     });
     connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
@@ -149,6 +163,21 @@ bool CFramePropFrm::ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm)
         return false;
     }
     return true;
+}
+
+bool CFramePropFrm::SizeAccepted(CFlatEdit* edit, int mm)
+{
+    if (SizeInRange(mm))
+        return true;
+    // Only the field the user is leaving: a size shown from a file is not
+    // refused because another control changed.
+    ddx::ShowWarning(
+        edit, QStringLiteral("Please enter an integer between %1 and %2.").arg(kMinLabelSizeMm).arg(kMaxLabelSizeMm));
+    edit->setFocus(Qt::OtherFocusReason);
+    // Leaving the field clears its selection after this returns: select it
+    // once the focus has settled.
+    QMetaObject::invokeMethod(edit->LineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+    return false;
 }
 
 bool CFramePropFrm::UpdateData(bool bSaveAndValidate)
@@ -307,7 +336,7 @@ bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
         CFlatEdit* edit = watched == m_editWidth->LineEdit() ? m_editWidth : m_editHeight;
         // Only when the user moves on, not when a menu or another window opens.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && edit->isEnabled() &&
-            !edit->LineEdit()->hasAcceptableInput()) {
+            !TypedSizeInRange(edit)) {
             m_bCheckingSize = true;
             if (edit == m_editWidth)
                 OnChangeWidth();
@@ -346,7 +375,7 @@ void CFramePropFrm::OnChangeHeight()
     if (!edit)
         return;
     UpdateData(true);
-    if (m_failedField != Field::Height)
+    if (m_failedField != Field::Height && SizeAccepted(m_editHeight, m_nHeightMm))
         edit.Doc().m_nLabelHeight = m_nHeightMm * 10;
 }
 
@@ -356,7 +385,7 @@ void CFramePropFrm::OnChangeWidth()
     if (!edit)
         return;
     UpdateData(true);
-    if (m_failedField == Field::None)
+    if (m_failedField == Field::None && SizeAccepted(m_editWidth, m_nWidthMm))
         edit.Doc().m_nLabelWidth = m_nWidthMm * 10;
 }
 

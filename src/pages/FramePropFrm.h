@@ -53,7 +53,8 @@ public:
 
 protected:
     void OnDocumentRestored() override;
-    // A size field left while it holds no number says so.
+    // A size field left while it holds no number, or a size no label may
+    // have, says so.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,6 +63,9 @@ private:
     void ApplyLabelType(bool bInitial);
     void LoadFrameMembers();
     bool ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm);
+    // A size read from the edit is one a label may have; else says so, with the
+    // range, and gives the edit the focus.
+    bool SizeAccepted(CFlatEdit* edit, int mm);
 
     // The size field at which the last read-back stopped, or None.
     Field m_failedField = Field::None;

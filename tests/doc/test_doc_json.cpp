@@ -124,6 +124,8 @@ TEST(DocJson, SetAcceptsEachKind)
          }},
         {"labelType", "0", [](const CSleevixDoc& d) { return d.m_nLabelType == 0 && d.m_nLineCount == 3; }},
         {"labelWidth", "900", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
+        {"labelWidth", "10", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 10; }},
+        {"labelHeight", "30000", [](const CSleevixDoc& d) { return d.m_nLabelHeight == 30000; }},
         {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.m_nPrinterDpiY == INT32_MIN; }},
     };
     for (const auto& c : cases) {
@@ -159,6 +161,9 @@ TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
         {"roundFrame", "TRUE!"},
         {"labelWidth", "0"},
         {"labelHeight", "-5"},
+        {"labelWidth", "9"},
+        {"labelHeight", "30001"},
+        {"labelWidth", "999999990"},
         {"font.faceName", "\u65E5"},
         {"font.faceName", "A name that is much too long for the font record"},
         // Only the value's own characters: no blanks, signs, other bases or loose colour forms.

@@ -146,21 +146,63 @@ TEST_F(LabelPageTest, LettersAndOversizedSizesAreRefusedAsTyped)
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "12");
     EXPECT_EQ(doc.m_nLabelWidth, 120);
 
-    // 214748364 mm is the largest whose tenths fit in 32 bits; a digit more is refused.
+    // 214748364 mm is the largest whose tenths fit in 32 bits; a digit more is
+    // refused as typed. Sizes past 3000 mm can be typed but are not stored.
     page->m_editWidth->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editWidth->LineEdit(), "214748364");
-    EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
+    EXPECT_EQ(doc.m_nLabelWidth, 21470);
     QTest::keyClick(page->m_editWidth->LineEdit(), Qt::Key_End);
     QTest::keyClick(page->m_editWidth->LineEdit(), '0');
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "214748364");
-    EXPECT_EQ(doc.m_nLabelWidth, 2147483640);
+    EXPECT_EQ(doc.m_nLabelWidth, 21470);
     EXPECT_TRUE(capture.messages.isEmpty());
 
-    // Negative sizes are stored as typed, the minus first.
+    // A minus can be typed, but no negative size is stored.
     page->m_editWidth->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editWidth->LineEdit(), "-3");
-    EXPECT_EQ(doc.m_nLabelWidth, -30);
+    EXPECT_EQ(doc.m_nLabelWidth, 21470);
     EXPECT_TRUE(capture.messages.isEmpty());
+}
+
+TEST_F(LabelPageTest, SizesOutsideOneToThreeThousandAreRefusedWhenTheFieldIsLeft)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const struct {
+        const char* typed;
+        bool accepted;
+        int stored; // the width after the field is left, 0.1 mm
+    } cases[] = {
+        {"0", false, 500}, {"-5", false, 500},    {"99999999", false, 9990}, {"3001", false, 3000},
+        {"1", true, 10},   {"3000", true, 30000}, {"-0", false, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc.m_nLabelWidth = 500;
+        capture.messages.clear();
+        page->m_editWidth->setFocus(Qt::TabFocusReason);
+        page->m_editWidth->LineEdit()->selectAll();
+        QTest::keyClick(page->m_editWidth->LineEdit(), Qt::Key_Backspace);
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClick(page->m_editWidth->LineEdit(), *k);
+            // Never a size no label may have, not even for a keystroke.
+            EXPECT_TRUE(doc.m_nLabelWidth == 500 || (doc.m_nLabelWidth >= 10 && doc.m_nLabelWidth <= 30000))
+                << doc.m_nLabelWidth;
+        }
+        page->m_editHeight->setFocus(Qt::TabFocusReason);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(doc.m_nLabelWidth, c.stored);
+        if (c.accepted) {
+            EXPECT_TRUE(capture.messages.isEmpty());
+            EXPECT_EQ(page->focusWidget(), page->m_editHeight->LineEdit());
+        } else {
+            EXPECT_EQ(capture.messages, QStringList{"Please enter an integer between 1 and 3000."});
+            EXPECT_EQ(page->focusWidget(), page->m_editWidth->LineEdit());
+            EXPECT_EQ(page->m_editWidth->LineEdit()->selectedText(), QString::fromLatin1(c.typed));
+        }
+    }
+    EXPECT_EQ(doc.m_nLabelHeight, 500);
 }
 
 TEST_F(LabelPageTest, EmptyOrLoneMinusIsTypingUntilTheFieldIsLeft)
