@@ -3,6 +3,7 @@
 #include "doc/EditHistory.h"
 #include "doc/SleevixDoc.h"
 #include "helper_doc.h"
+#include "solid_source.h"
 #include "test_names.h"
 
 #include <QFile>
@@ -27,19 +28,9 @@ struct FakeClock {
     void Advance(std::int64_t d) const { *ms += d; }
 };
 
-class PixelSource : public PictureSource {
-public:
-    explicit PixelSource(QSize size) : m_size(size) { }
-    void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, Qt::blue); }
-    QSize PixelSize() const override { return m_size; }
-
-private:
-    QSize m_size;
-};
-
 CPicture MemoryPicture(int w, int h, const QString& path = QString())
 {
-    return CPicture::FromSource(std::make_shared<PixelSource>(QSize(w, h)), path);
+    return CPicture::FromSource(std::make_shared<SolidSource>(QSize(w, h)), path);
 }
 
 // Changes one stored member to a value that differs from the current one.

@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 
 #include "../child_process.h"
+#include "../test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadDirect(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 TEST(SaveFaults, ASaveThatCannotBeWrittenFailsAndKeepsTheOldFile)
 {

@@ -2,6 +2,7 @@
 #include "platform/SafeSave.h"
 
 #include "../child_process.h"
+#include "../test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ bool WriteDirect(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadDirect(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 // Names as the system lists them (Qt skips names that are not UTF-8).

@@ -1,6 +1,7 @@
 // Exporting the label as printed to PNG, PDF and SVG.
 #include "doc/SleevixDoc.h"
 #include "render/LabelExport.h"
+#include "solid_source.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@
 #include <memory>
 
 namespace {
-
-class SolidSource final : public PictureSource {
-public:
-    void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, QColor(0, 0, 255)); }
-    QSize PixelSize() const override { return {16, 16}; }
-};
 
 void MakeBackCover(CSleevixDoc& doc)
 {

@@ -3,6 +3,7 @@
 #include "render/LabelExport.h"
 
 #include "../child_process.h"
+#include "../test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadDirect(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 CSleevixDoc& Label()
 {

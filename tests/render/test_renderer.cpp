@@ -3,6 +3,7 @@
 #include "platform/RecordingDC.h"
 #include "render/LabelRenderer.h"
 
+#include "solid_source.h"
 #include "test_names.h"
 #include <gtest/gtest.h>
 
@@ -14,16 +15,6 @@
 #include <memory>
 
 namespace {
-
-class SolidSource final : public PictureSource {
-public:
-    explicit SolidSource(QSize size) : m_size(size) { }
-    void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, Qt::blue); }
-    QSize PixelSize() const override { return m_size; }
-
-private:
-    QSize m_size;
-};
 
 // Gives the document a loaded picture of w x h screen pixels without a file.
 void GivePicture(CSleevixDoc& doc, int w, int h)

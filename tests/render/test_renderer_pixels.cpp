@@ -5,6 +5,7 @@
 #include "render/LabelRenderer.h"
 
 #include "quadrant_source.h"
+#include "solid_source.h"
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -16,12 +17,6 @@ namespace {
 
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 constexpr QRgb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kWindow = 0xFFFF00FF;
-
-class SolidSource final : public PictureSource {
-public:
-    void Draw(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, QColor(kBlue)); }
-    QSize PixelSize() const override { return {16, 16}; }
-};
 
 void GivePicture(CSleevixDoc& doc, std::shared_ptr<const PictureSource> src)
 {

@@ -3,6 +3,7 @@
 #include "view/PrintLabel.h"
 
 #include "../child_process.h"
+#include "../test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadDirect(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 CSleevixDoc& Label()
 {
