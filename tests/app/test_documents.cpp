@@ -5,6 +5,7 @@
 
 #include "controls/FlatComboBox.h"
 #include "doc/SleevixDoc.h"
+#include "helper_app.h"
 #include "pages/FramePropFrm.h"
 #include "res/Commands.h"
 #include "view/SleevixView.h"
@@ -40,38 +41,8 @@ QSettings Settings()
     return QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix"));
 }
 
-struct Message {
-    QString text;
-    shell::MsgKind kind;
-};
-
-struct DocFixture : ::testing::Test {
-    DocFixture()
-    {
-        QSettings s(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix"));
-        s.clear();
-        s.sync();
-        shell::DialogHooks hooks;
-        hooks.messageBox = [this](QWidget*, const QString& text, shell::MsgKind kind) {
-            messages.push_back({text, kind});
-            return answer;
-        };
-        hooks.getSaveFileName = [this](QWidget*, const QString& suggested) {
-            suggestedPaths.append(suggested);
-            return saveAs;
-        };
-        hooks.getOpenFileName = [this](QWidget*, const QString&) { return openPath; };
-        shell::SetDialogHooks(hooks);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    ~DocFixture() override { shell::SetDialogHooks({}); }
-
-    void Start(ShellCommand command = {})
-    {
-        app = std::make_unique<CSleevixApp>();
-        ASSERT_TRUE(app->InitInstance(command));
-        frame = app->GetMainFrame();
-    }
+struct DocFixture : AppFixture {
+    DocFixture() { QApplication::setQuitOnLastWindowClosed(false); }
 
     // Writes a label file of the given type and zoom.
     QString WriteLabel(const QString& name, int type = 0, double zoom = 1.0, int lines = 3)
@@ -96,15 +67,6 @@ struct DocFixture : ::testing::Test {
         }
         return texts;
     }
-
-    QTemporaryDir dir;
-    std::vector<Message> messages;
-    shell::Answer answer = shell::Answer::Ok;
-    QStringList suggestedPaths;
-    QString saveAs;
-    QString openPath;
-    std::unique_ptr<CSleevixApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(DocFixture, SaveAsAppendsTheExtensionAndRetitles)

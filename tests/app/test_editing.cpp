@@ -8,6 +8,7 @@
 #include "controls/FlatComboBox.h"
 #include "controls/FlatEdit.h"
 #include "doc/SleevixDoc.h"
+#include "helper_app.h"
 #include "pages/BackImageFrm.h"
 #include "pages/FramePropFrm.h"
 #include "pages/LabelTextFrm.h"
@@ -39,28 +40,14 @@
 
 namespace {
 
-struct Message {
-    QString text;
-    shell::MsgKind kind;
-};
-
-struct EditingFixture : ::testing::Test {
+struct EditingFixture : AppFixture {
     EditingFixture()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        shell::DialogHooks hooks;
-        hooks.messageBox = [this](QWidget*, const QString& text, shell::MsgKind kind) {
-            messages.push_back({text, kind});
-            return kind == shell::MsgKind::SaveChanges ? shell::Answer::DontSave : shell::Answer::Ok;
-        };
-        shell::SetDialogHooks(hooks);
-        app = std::make_unique<CSleevixApp>();
-        EXPECT_TRUE(app->InitInstance(ShellCommand{}));
-        frame = app->GetMainFrame();
+        saveChangesAnswer = shell::Answer::DontSave;
+        Start();
         doc = &app->GetDocument();
         view = frame->GetLabelView();
     }
-    ~EditingFixture() override { shell::SetDialogHooks({}); }
 
     void Show()
     {
@@ -79,8 +66,6 @@ struct EditingFixture : ::testing::Test {
     {
         QTest::keyClick(target, Qt::Key(key), mods);
     }
-    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
     // The colour at the label's centre as the view draws it now.
     QRgb CentrePixel() const
     {
@@ -88,10 +73,6 @@ struct EditingFixture : ::testing::Test {
         return img.pixel(img.width() / 2, img.height() / 2);
     }
 
-    QTemporaryDir dir;
-    std::vector<Message> messages;
-    std::unique_ptr<CSleevixApp> app;
-    CMainFrame* frame = nullptr;
     CSleevixDoc* doc = nullptr;
     CSleevixView* view = nullptr;
 };

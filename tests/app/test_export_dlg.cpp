@@ -6,6 +6,7 @@
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
 #include "doc/SleevixDoc.h"
+#include "helper_app.h"
 #include "render/LabelExport.h"
 #include "res/Commands.h"
 
@@ -177,9 +178,9 @@ TEST_F(ExportFixture, FailedWriteSaysWhyAndKeepsEverything)
 
 TEST_F(ExportFixture, FileMenuCommandExportsTheOpenLabel)
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    CSleevixApp app;
-    ASSERT_TRUE(app.InitInstance(ShellCommand{}));
+    TestProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.Start());
+    CSleevixApp& app = *program.app;
     app.GetDocument().m_crFill = RGB(0, 255, 0);
     QString suggested;
     QTimer::singleShot(0, [&] {

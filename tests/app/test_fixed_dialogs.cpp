@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/SleevixApp.h"
 #include "color/ColorPickerDlg.h"
+#include "helper_app.h"
 #include "pages/FolderDialog.h"
 #include "pages/FramePropertiesDlg.h"
 
@@ -84,12 +85,10 @@ TEST(FixedDialogs, TheFolderChooserIsFixedWithoutMinimiseOrMaximiseButtons)
 // while the main window is active.
 TEST(FixedDialogs, ModalDialogsBelongToTheMainWindow)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    CSleevixApp app;
-    ASSERT_TRUE(app.InitInstance(ShellCommand{}));
-    CMainFrame* frame = app.GetMainFrame();
+    TestProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.Start());
+    CSleevixApp& app = *program.app;
+    CMainFrame* frame = program.frame;
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));

@@ -11,6 +11,7 @@
 #include "controls/FlatComboBox.h"
 #include "controls/FocusMarkStyle.h"
 #include "doc/SleevixDoc.h"
+#include "helper_app.h"
 #include "pages/BackImageFrm.h"
 #include "pages/FolderDialog.h"
 #include "pages/FramePropFrm.h"
@@ -134,27 +135,20 @@ void CheckWindow(
     ExpectMarks(TabThrough(window, first, mine), window, surface);
 }
 
-struct FocusFixture : ::testing::Test {
+struct FocusFixture : AppFixture {
     FocusFixture()
     {
         // A steady caret: what differs is the mark, not a blink.
         QApplication::setCursorFlashTime(0);
         // The program's style, as it sets it at start.
         InstallFocusMarkStyle();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        shell::DialogHooks hooks;
-        hooks.messageBox = [](QWidget*, const QString&, shell::MsgKind kind) {
-            return kind == shell::MsgKind::SaveChanges ? shell::Answer::DontSave : shell::Answer::Ok;
-        };
-        shell::SetDialogHooks(hooks);
+        saveChangesAnswer = shell::Answer::DontSave;
     }
-    ~FocusFixture() override { shell::SetDialogHooks({}); }
 
     void StartProgram()
     {
-        app = std::make_unique<CSleevixApp>();
-        ASSERT_TRUE(app->InitInstance(ShellCommand{}));
-        frame = app->GetMainFrame();
+        Start();
+        ASSERT_NE(frame, nullptr);
         frame->resize(1100, 760);
     }
 
@@ -170,10 +164,6 @@ struct FocusFixture : ::testing::Test {
         }
         return folder;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<CSleevixApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(FocusFixture, EveryPageControlShowsTheFocus)

@@ -4,6 +4,7 @@
 #include "app/SleevixApp.h"
 
 #include "doc/SleevixDoc.h"
+#include "helper_app.h"
 #include "res/Commands.h"
 #include "view/FormView.h"
 #include "view/PrintPreview.h"
@@ -41,26 +42,8 @@ struct TempSettings : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const kSettings = ::testing::AddGlobalTestEnvironment(new TempSettings);
 
-struct Message {
-    QString text;
-    shell::MsgKind kind;
-};
-
-struct FrameFixture : ::testing::Test {
-    FrameFixture()
-    {
-        QSettings(QStringLiteral("Brantel/Quorvane"), QStringLiteral("Sleevix")).clear();
-        shell::DialogHooks hooks;
-        hooks.messageBox = [this](QWidget*, const QString& text, shell::MsgKind kind) {
-            messages.push_back({text, kind});
-            return shell::Answer::Ok;
-        };
-        shell::SetDialogHooks(hooks);
-        app = std::make_unique<CSleevixApp>();
-        EXPECT_TRUE(app->InitInstance(ShellCommand{}));
-        frame = app->GetMainFrame();
-    }
-    ~FrameFixture() override { shell::SetDialogHooks({}); }
+struct FrameFixture : AppFixture {
+    FrameFixture() { Start(); }
 
     void Show()
     {
@@ -94,10 +77,6 @@ struct FrameFixture : ::testing::Test {
         }
         return ids;
     }
-
-    std::vector<Message> messages;
-    std::unique_ptr<CSleevixApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(FrameFixture, StartsWithAnUntitledFloppyLabel)
