@@ -3,6 +3,7 @@
 #include "doc/SleevixDoc.h"
 #include "sheet/Merge.h"
 #include "sheet/SheetDocuments.h"
+#include "view/PrintSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "sheet/SheetDocuments.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetRender.h"
+#include "view/PrintSheet.h"
 
 #include <QFileInfo>
 #include <QPrinter>

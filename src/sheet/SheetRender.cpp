@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 
@@ -26,12 +25,6 @@ constexpr double kMaxHalfCanvas = double(1 << 28);
 int HalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi)
 {
     return int(std::clamp(LabelCanvasHalfExtent(size, frameWidth, dpi), 0.0, kMaxHalfCanvas));
-}
-
-QPageLayout PageLayoutFor(PaperChoice paper)
-{
-    const QPageSize size(paper.paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
-    return QPageLayout(size, paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 void DrawCropMarks(QPainter& painter, int dpiX, int dpiY, const std::vector<LineMm>& marks)
@@ -51,6 +44,12 @@ void DrawCropMarks(QPainter& painter, int dpiX, int dpiY, const std::vector<Line
 }
 
 } // namespace
+
+QPageLayout SheetPageLayout(PaperChoice paper)
+{
+    const QPageSize size(paper.paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+    return QPageLayout(size, paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
 
 QSize PrintedLabelCanvas(const CLabelData& doc, int dpiX, int dpiY)
 {
@@ -124,7 +123,7 @@ bool SheetPdfWriter::Open(QString* error)
     m_writer->setResolution(kResolution);
     m_writer->setCreator(QStringLiteral("Sleevix"));
     m_writer->setTitle(m_title);
-    m_writer->setPageLayout(PageLayoutFor(m_paper));
+    m_writer->setPageLayout(SheetPageLayout(m_paper));
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_writer.get())) {
         if (error)
@@ -187,47 +186,6 @@ bool WriteSheetPdf(const SheetLayout& layout, PaperChoice paper, const DocForIte
         writer.AddPage(page, docFor);
     }
     return writer.Commit(error);
-}
-
-bool PrintSheet(const SheetLayout& layout, PaperChoice paper, const DocForItem& docFor, QPrinter& printer,
-                QString* error)
-{
-    if (layout.pages.empty()) {
-        if (error)
-            *error = QStringLiteral("There are no labels to put on the sheet.");
-        return false;
-    }
-    // A print dialog's "print to file" is saving a file: it goes the same safe way
-    // (all or nothing, never over anything but a regular file, every write checked).
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return WriteSheetPdf(layout, paper, docFor, printer.outputFileName(), error);
-    printer.setFullPage(true); // page coordinates from the paper's corner
-    printer.setPageLayout(PageLayoutFor(paper));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error) {
-            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-                *error = QStringLiteral("Cannot write the file %1.").arg(printer.outputFileName());
-            else
-                *error = QStringLiteral("The printer could not be started.");
-        }
-        return false;
-    }
-    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            if (error)
-                *error = QStringLiteral("Printing failed.");
-            return false;
-        }
-        DrawSheetPage(painter, printer.logicalDpiX(), printer.logicalDpiY(), layout.pages[i], docFor);
-    }
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("Printing failed.");
-        return false;
-    }
-    return true;
 }
 
 } // namespace sheet

@@ -1,7 +1,8 @@
 #pragma once
 // Draws laid-out sheets through the label renderer's print path (true size,
 // physical hatch and dash sizes, no shadow), so that a label on a sheet comes
-// out exactly as the same label printed alone, and writes them to PDF or a printer.
+// out exactly as the same label printed alone, and writes them to PDF (printing
+// them on a printer is view/PrintSheet.h).
 #include "sheet/SheetLayout.h"
 
 #include <QPoint>
@@ -11,8 +12,8 @@
 #include <memory>
 
 struct CLabelData;
+class QPageLayout;
 class QPainter;
-class QPrinter;
 class QPdfWriter;
 class CSafeSaveFile;
 
@@ -23,6 +24,10 @@ struct PaperChoice {
     bool landscape = false;
     PageSizeMm Size() const { return PaperSize(paper, landscape); }
 };
+
+// The paper as a page layout without margins: page coordinates start at the
+// paper's corner.
+QPageLayout SheetPageLayout(PaperChoice paper);
 
 // The document of a layout item.
 using DocForItem = std::function<const CLabelData&(int item)>;
@@ -80,9 +85,5 @@ private:
 // written (the previous file, if any, is then left as it was).
 bool WriteSheetPdf(const SheetLayout& layout, PaperChoice paper, const DocForItem& docFor, const QString& path,
                    QString* error);
-
-// Prints a whole layout on printer (page size and orientation are set from paper).
-bool PrintSheet(const SheetLayout& layout, PaperChoice paper, const DocForItem& docFor, QPrinter& printer,
-                QString* error);
 
 } // namespace sheet

@@ -1,3 +1,4 @@
+#include "helper_print.h"
 #include "view/PrintLabel.h"
 #include "view/PrintPreview.h"
 
@@ -106,13 +107,7 @@ TEST(PrintedLabel, PdfHasOnePageWithTheLabelAtTrueSize)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.startsWith("%PDF"));
-    // Page objects, not the page tree (/Pages).
-    const auto pages =
-        QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")).globalMatch(QString::fromLatin1(bytes));
-    int count = 0;
-    for (auto it = pages; it.hasNext(); it.next())
-        ++count;
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(PdfPageCount(bytes), 1);
 
     // Where a PDF renderer is installed, look at the page itself: at 72 dpi one
     // pixel is one point.
