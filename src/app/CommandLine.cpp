@@ -4,13 +4,39 @@
 #include "app/SheetCommandLine.h"
 
 #include "platform/NativePath.h"
+#include "platform/SafeSave.h"
+#include "view/PrintSheet.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextStream>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// --print-sheet: the one sheet command that needs the print system.
+bool PrintSheetOnPrinter(const sheet::SheetLayout& layout, sheet::PaperChoice paper, const sheet::DocForItem& docFor,
+                         const std::optional<QString>& printerName, const CInputFiles& inputs, QString* error)
+{
+    const QPrinterInfo info = printerName ? QPrinterInfo::printerInfo(*printerName) : QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        *error = printerName ? QStringLiteral("Printer \"%1\" was not found.").arg(*printerName)
+                             : QStringLiteral("No printer is installed.");
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Label sheet"));
+    // A printer that prints to a file writes it.
+    if (!printer.outputFileName().isEmpty() && !inputs.CheckOutput(printer.outputFileName(), error))
+        return false;
+    return sheet::PrintSheet(layout, paper, docFor, printer, error);
+}
+
+} // namespace
 
 int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -18,7 +44,7 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         return *code;
 
     if (IsSheetCommand(args))
-        return RunSheetCommandLine(args, out, err);
+        return RunSheetCommandLine(args, out, err, PrintSheetOnPrinter);
 
     return RunLabelCommandLine(args, out, err);
 }

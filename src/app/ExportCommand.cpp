@@ -2,6 +2,7 @@
 
 #include "app/CommandHelp.h"
 #include "app/DocCommands.h"
+#include "app/SheetCommandLine.h"
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
 #include "platform/ParseText.h"
@@ -125,7 +126,8 @@ int RunExportProgram(int argc, char** argv)
         return *code;
     PrepareHeadlessPainting();
     QGuiApplication app(argc, argv);
-    const int code = RunLabelCommandLine(args, out, err);
+    // Sheets and merges are drawn here too; only printing them needs the full program.
+    const int code = IsSheetCommand(args) ? RunSheetCommandLine(args, out, err) : RunLabelCommandLine(args, out, err);
     out.flush();
     err.flush();
     return code;

@@ -27,5 +27,6 @@ int RunLabelCommandLine(const QStringList& args, QTextStream& out, QTextStream& 
 void PrepareHeadlessPainting();
 
 // The whole sleevix-export program: a QGuiApplication, the arguments from
-// argv, RunLabelCommandLine. Returns the process exit code.
+// argv, RunLabelCommandLine or the sheet commands (RunSheetCommandLine,
+// without printing). Returns the process exit code.
 int RunExportProgram(int argc, char** argv);

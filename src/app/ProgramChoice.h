@@ -25,8 +25,9 @@ inline constexpr const char* kDocEntry = "SleevixDocMain";
 const char* ProgramFile(Program program);
 // The file of the program that runs argv: kDocProgram for --info, --set,
 // --help and --version, which start as fast as a bare QtCore program;
-// kExportProgram for --export, which needs QtGui but no widgets and no
-// printing; kGuiProgram for everything else: the window, printing and sheets.
+// kExportProgram for --export, --sheet and --merge, which need QtGui but no
+// widgets and no printing; kGuiProgram for everything else: the window and
+// printing (--print, --print-to, --print-sheet).
 const char* ProgramFor(int argc, char** argv);
 
 // What every program does first, before it creates an application object:

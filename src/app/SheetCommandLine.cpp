@@ -9,11 +9,8 @@
 #include "sheet/SheetDocuments.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetRender.h"
-#include "view/PrintSheet.h"
 
 #include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextStream>
 #include <cmath>
 #include <memory>
@@ -169,7 +166,7 @@ int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-int RunSheet(const SheetArgs& a, QTextStream& err)
+int RunSheet(const SheetArgs& a, QTextStream& err, const SheetPrinter& print)
 {
     const char* reason = nullptr;
     if (!sheet::CheckLayoutOptions(a.paper.Size(), a.layout, &reason))
@@ -217,22 +214,10 @@ int RunSheet(const SheetArgs& a, QTextStream& err)
             return Fail(err, error);
         return 0;
     }
-    QPrinterInfo info;
-    if (a.printer) {
-        info = QPrinterInfo::printerInfo(*a.printer);
-        if (info.isNull())
-            return Fail(err, QStringLiteral("Printer \"%1\" was not found.").arg(*a.printer));
-    } else {
-        info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            return Fail(err, QStringLiteral("No printer is installed."));
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Label sheet"));
-    // A printer that prints to a file writes it.
-    if (!printer.outputFileName().isEmpty() && !inputs.CheckOutput(printer.outputFileName(), &error))
-        return Fail(err, error);
-    if (!sheet::PrintSheet(layout, a.paper, docFor, printer, &error))
+    if (!print)
+        return Fail(err,
+                    QStringLiteral("--print-sheet needs the full program, which prints; this one writes PDF files"));
+    if (!print(layout, a.paper, docFor, a.printer, inputs, &error))
         return Fail(err, error);
     return 0;
 }
@@ -246,7 +231,7 @@ bool IsSheetCommand(const QStringList& args)
            HasOption(scan, OptionId::Merge);
 }
 
-int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
+int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err, const SheetPrinter& print)
 {
     SheetArgs a;
     QString error;
@@ -254,5 +239,5 @@ int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& 
         return Fail(err, error);
     if (a.merge)
         return RunMerge(a, out, err);
-    return RunSheet(a, err);
+    return RunSheet(a, err, print);
 }

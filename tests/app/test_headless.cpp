@@ -68,8 +68,9 @@ char* Arg(const char* s)
 
 } // namespace
 
-// The launcher sends --info and --set to the QtCore-only program, --export to
-// the one without widgets, and every other command line to the full one.
+// The launcher sends --info, --set, --help and --version to the QtCore-only
+// program, --export, --sheet and --merge to the one without widgets, and every
+// other command line to the full one.
 TEST(HeadlessApplication, LauncherChoosesTheProgram)
 {
     struct Case {
@@ -83,7 +84,8 @@ TEST(HeadlessApplication, LauncherChoosesTheProgram)
         // Mistakes are reported by the same code in every program; with a
         // drawing command among them they go to one that can draw.
         {{Arg("sleevix"), Arg("--info"), Arg("a.slx"), Arg("--export"), Arg("a.png"), Arg("a.slx")}, kExportProgram},
-        {{Arg("sleevix"), Arg("--set"), Arg("k=v"), Arg("--sheet"), Arg("o.pdf")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--set"), Arg("k=v"), Arg("--sheet"), Arg("o.pdf")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--set"), Arg("k=v"), Arg("--print-sheet"), Arg("a.slx")}, kGuiProgram},
         // --help and --version need only the document program, whatever else is given.
         {{Arg("sleevix"), Arg("--info"), Arg("--help")}, kDocProgram},
         {{Arg("sleevix"), Arg("-h")}, kDocProgram},
@@ -95,8 +97,11 @@ TEST(HeadlessApplication, LauncherChoosesTheProgram)
         {{Arg("sleevix"), Arg("--export"), Arg("a.png"), Arg("--help")}, kExportProgram},
         {{Arg("sleevix"), Arg("--set"), Arg("text=x"), Arg("--save"), Arg("--sheet")}, kDocProgram},
         {{Arg("sleevix"), Arg("/P"), Arg("a.slx")}, kGuiProgram},
-        {{Arg("sleevix"), Arg("--merge"), Arg("t.csv")}, kGuiProgram},
-        {{Arg("sleevix"), Arg("--sheet"), Arg("o.pdf"), Arg("--export")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--merge"), Arg("t.csv")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--sheet"), Arg("o.pdf"), Arg("--export")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--sheet"), Arg("o.pdf"), Arg("a.slx")}, kExportProgram},
+        {{Arg("sleevix"), Arg("--print-sheet"), Arg("a.slx")}, kGuiProgram},
+        {{Arg("sleevix"), Arg("--print-sheet"), Arg("--print-to"), Arg("P"), Arg("a.slx")}, kGuiProgram},
         {{Arg("sleevix")}, kGuiProgram},
         {{Arg("sleevix"), Arg("a.slx")}, kGuiProgram},
         {{Arg("sleevix"), Arg("--print"), Arg("a.slx")}, kGuiProgram},
@@ -170,13 +175,16 @@ TEST(HeadlessProgram, ExportNeedsAGuiPlatformOnly)
 }
 
 // Each command loads only what it uses: --info and --set no GUI library at
-// all, --export no widgets and no printing. The dynamic loader's own log of the
+// all, --export, --sheet and --merge no widgets and no printing. The dynamic loader's own log of the
 // libraries it maps is the witness.
 TEST(HeadlessProgram, CommandsLoadOnlyTheirLibraries)
 {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("set.slx"));
     const QString png = dir.filePath(QStringLiteral("out.png"));
+    const QString sheetPdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    const QString mergedPdf = dir.filePath(QStringLiteral("merged.pdf"));
+    const QString eachDir = dir.filePath(QStringLiteral("each"));
     const QList<QPair<QString, QString>> loaderLog = {{QStringLiteral("LD_DEBUG"), QStringLiteral("libs")}};
     const struct {
         QStringList args;
@@ -191,6 +199,15 @@ TEST(HeadlessProgram, CommandsLoadOnlyTheirLibraries)
          {"libQt6Core.so"},
          {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Svg.so", "libQt6Network.so"}},
         {{"--export", png, Example("cd_front.slx"), "--dpi", "20"},
+         {"libQt6Core.so", "libQt6Gui.so"},
+         {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so"}},
+        {{"--sheet", sheetPdf, "--marks", Example("cd_front.slx"), Example("floppy.slx") + ":3"},
+         {"libQt6Core.so", "libQt6Gui.so"},
+         {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so"}},
+        {{"--merge", Example("disks.csv"), "--from", Example("floppy.slx"), "--sheet", mergedPdf},
+         {"libQt6Core.so", "libQt6Gui.so"},
+         {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so"}},
+        {{"--merge", Example("disks.csv"), "--from", Example("floppy.slx"), "--save-each", eachDir},
          {"libQt6Core.so", "libQt6Gui.so"},
          {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so"}},
         {{"--help"}, {"libQt6Core.so"}, {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so"}},
@@ -211,6 +228,11 @@ TEST(HeadlessProgram, CommandsLoadOnlyTheirLibraries)
     }
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_FALSE(QImage(png).isNull());
+    for (const QString& pdf : {sheetPdf, mergedPdf}) {
+        QFile f(pdf);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-") << pdf.toStdString();
+    }
+    EXPECT_FALSE(QDir(eachDir).entryList({QStringLiteral("*.slx")}, QDir::Files).isEmpty());
 }
 
 // The program as installed: the launcher finds its programs in the

@@ -85,5 +85,4 @@ TEST(SheetPrint, PrintingToAFileFollowsTheSaveRules)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-
 } // namespace
