@@ -84,7 +84,7 @@ inline constexpr CommandOption kCommandOptions[] = {
      "put labels (COPIES of each, default 1) on pages of OUT.pdf"},
     {"--print-sheet", OptionId::PrintSheet, OptionRole::Command, Program::Gui, true, 0, false, OptionSection::Usage,
      "--print-sheet [--print-to PRINTER] [SHEET OPTIONS] FILE.slx[:COPIES]...",
-     "print them on the default printer (or PRINTER)"},
+     "print the labels, as --sheet places them, on the default printer (or PRINTER)"},
     {"--merge", OptionId::Merge, OptionRole::Command, Program::Export, true, 1, false, OptionSection::Usage,
      "--merge TABLE.csv --from TEMPLATE.slx (--sheet OUT.pdf | --save-each DIR) [SHEET OPTIONS]",
      "one label per table row: the header names the fields (as for --set), an empty cell keeps the "
