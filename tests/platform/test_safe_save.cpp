@@ -377,6 +377,32 @@ TEST(SafeSave, ASetIsCommittedWholeOrNotAtAll)
     EXPECT_EQ(ReadDirect(dir.filePath("a.slx")), "new a");
 }
 
+// When one file of a set cannot be put in place, those already replaced get
+// their old content back. Here the second file's staged copy disappears.
+TEST(SafeSave, ASetThatFailsPartWayIsPutBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteDirect(dir.filePath("a.slx"), "old a"));
+    ASSERT_TRUE(WriteDirect(dir.filePath("b.slx"), "old b"));
+    QString error;
+    CSafeSaveFile a(dir.filePath("a.slx")), b(dir.filePath("b.slx"));
+    for (CSafeSaveFile* f : {&a, &b}) {
+        ASSERT_TRUE(f->Open(&error)) << error.toStdString();
+        f->Device()->write("new " + QFileInfo(f->FileName()).baseName().toUtf8());
+        ASSERT_TRUE(f->Stage(&error)) << error.toStdString();
+    }
+    for (const QString& name : Entries(dir)) {
+        if (ReadDirect(dir.filePath(name)) == "new b") {
+            ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+        }
+    }
+    EXPECT_FALSE(CommitAll({&a, &b}, &error));
+    EXPECT_TRUE(error.contains("b.slx")) << error.toStdString();
+    EXPECT_EQ(Entries(dir), (QStringList{"a.slx", "b.slx"}));
+    EXPECT_EQ(ReadDirect(dir.filePath("a.slx")), "old a");
+    EXPECT_EQ(ReadDirect(dir.filePath("b.slx")), "old b");
+}
+
 TEST(ReadRegularFile, RefusesFifosAndFilesOverTheLimit)
 {
     QTemporaryDir dir;
