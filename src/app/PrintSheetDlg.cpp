@@ -25,46 +25,203 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 
 // The page as it will print, scaled to the widget: white paper on grey, the
-// labels drawn by the sheet drawing code at the preview's resolution.
+// labels drawn by the sheet drawing code at the preview's resolution. A page
+// holds up to thousands of labels, so it is drawn on a thread of its own into
+// an image, which is shown when it is complete; until then the widget shows
+// the one before. A newer request stops the drawing of an older one.
 class CSheetPreview : public QWidget {
 public:
     explicit CSheetPreview(CPrintSheetDlg* dlg) : QWidget(dlg), m_dlg(dlg)
     {
         setMinimumSize(260, 340);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CSheetPreview() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // The layout or the page shown changed.
+    void Refresh()
+    {
+        Request(true);
+        update();
+    }
+    // Whether what the widget shows is the page as it is now.
+    bool Ready() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_shownGeneration == m_generation;
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        Request(false);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Dark));
-        const sheet::SheetLayout& layout = m_dlg->Layout();
-        const sheet::PageSizeMm page = m_dlg->Paper().Size();
-        const int margin = 8;
-        const double fit = std::min((width() - 2.0 * margin) / page.width, (height() - 2.0 * margin) / page.height);
-        // Whole dots per inch, so the paper and the labels use one scale.
-        const int dpi = std::max(1, int(std::floor(fit * 25.4)));
-        const QSize paper(int(page.width / 25.4 * dpi), int(page.height / 25.4 * dpi));
-        const QPoint origin((width() - paper.width()) / 2, (height() - paper.height()) / 2);
-        p.fillRect(QRect(origin + QPoint(3, 3), paper), palette().color(QPalette::Shadow));
-        p.fillRect(QRect(origin, paper), Qt::white);
-        const int index = m_dlg->CurrentPage();
-        if (index < 0 || index >= int(layout.pages.size()))
+        const Geometry g = Fit();
+        if (g.dpi != m_requested.dpi || g.paper != m_requested.paper)
+            Request(false);
+        p.fillRect(QRect(g.origin + QPoint(3, 3), g.paper), palette().color(QPalette::Shadow));
+        p.fillRect(QRect(g.origin, g.paper), Qt::white);
+        QImage shown;
+        {
+            const std::lock_guard lock(m_mutex);
+            shown = m_shown;
+        }
+        if (shown.isNull())
             return;
-        p.save();
-        p.setClipRect(QRect(origin, paper));
-        p.translate(origin);
-        const auto& entries = m_dlg->Entries();
-        sheet::DrawSheetPage(p, dpi, dpi, layout.pages[std::size_t(index)],
-                             [&](int item) -> const CLabelData& { return *entries[std::size_t(item)].doc; });
-        p.restore();
+        if (shown.size() == g.paper) {
+            p.drawImage(g.origin, shown);
+        } else { // the window was resized: the old image until the new one is ready
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRect(g.origin, g.paper), shown);
+        }
     }
 
 private:
+    struct Geometry {
+        int dpi = 0;
+        QSize paper;
+        QPoint origin;
+    };
+    struct Job {
+        std::uint64_t generation = 0;
+        int dpi = 0;
+        QSize paper;
+        bool hasPage = false;
+        sheet::SheetPage page;
+        std::vector<std::shared_ptr<const CLabelData>> docs; // by item
+    };
+
+    Geometry Fit() const
+    {
+        const sheet::PageSizeMm page = m_dlg->Paper().Size();
+        const int margin = 8;
+        const double fit = std::min((width() - 2.0 * margin) / page.width, (height() - 2.0 * margin) / page.height);
+        Geometry g;
+        // Whole dots per inch, so the paper and the labels use one scale.
+        g.dpi = std::max(1, int(std::floor(fit * 25.4)));
+        g.paper = QSize(int(page.width / 25.4 * g.dpi), int(page.height / 25.4 * g.dpi));
+        g.origin = QPoint((width() - g.paper.width()) / 2, (height() - g.paper.height()) / 2);
+        return g;
+    }
+
+    void Request(bool contentChanged)
+    {
+        const Geometry g = Fit();
+        if (!contentChanged && g.dpi == m_requested.dpi && g.paper == m_requested.paper)
+            return;
+        m_requested = g;
+        Job job;
+        job.dpi = g.dpi;
+        job.paper = g.paper;
+        const sheet::SheetLayout& layout = m_dlg->Layout();
+        const int index = m_dlg->CurrentPage();
+        if (index >= 0 && index < int(layout.pages.size())) {
+            job.hasPage = true;
+            job.page = layout.pages[std::size_t(index)];
+            for (const CPrintSheetDlg::Entry& e : m_dlg->Entries())
+                job.docs.push_back(e.doc);
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            job.generation = ++m_generation;
+            m_job = std::move(job);
+            m_hasJob = true;
+        }
+        m_wake.notify_all();
+    }
+
+    bool Superseded(std::uint64_t generation) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stop || m_generation != generation;
+    }
+
+    void Run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_hasJob; });
+                if (m_stop)
+                    return;
+                job = std::move(m_job);
+                m_hasJob = false;
+            }
+            QImage image;
+            if (Draw(job, image)) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    if (m_generation != job.generation)
+                        continue;
+                    m_shown = image;
+                    m_shownGeneration = job.generation;
+                }
+                QMetaObject::invokeMethod(
+                    this, [this] { update(); }, Qt::QueuedConnection);
+            }
+        }
+    }
+
+    // False when a newer request came first.
+    bool Draw(const Job& job, QImage& image) const
+    {
+        if (job.paper.isEmpty())
+            return !Superseded(job.generation);
+        image = QImage(job.paper, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        if (!job.hasPage)
+            return !Superseded(job.generation);
+        QPainter p(&image);
+        const auto docFor = [&job](int item) -> const CLabelData& { return *job.docs[std::size_t(item)]; };
+        // In pieces, so that a newer request need not wait for a page of thousands.
+        constexpr std::size_t kPiece = 256;
+        const std::vector<sheet::PlacedLabel>& labels = job.page.labels;
+        for (std::size_t start = 0; start < labels.size() || start == 0; start += kPiece) {
+            if (Superseded(job.generation))
+                return false;
+            sheet::SheetPage piece;
+            const std::size_t end = std::min(labels.size(), start + kPiece);
+            piece.labels.assign(labels.begin() + qsizetype(start), labels.begin() + qsizetype(end));
+            if (end == labels.size())
+                piece.cropMarks = job.page.cropMarks;
+            sheet::DrawSheetPage(p, job.dpi, job.dpi, piece, docFor);
+        }
+        return !Superseded(job.generation);
+    }
+
     CPrintSheetDlg* m_dlg;
+    Geometry m_requested; // UI thread only
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::uint64_t m_generation = 0;
+    bool m_hasJob = false;
+    Job m_job;
+    QImage m_shown;
+    std::uint64_t m_shownGeneration = 0;
+    std::thread m_thread;
 };
 
 CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QDialog(parent)
@@ -207,6 +364,11 @@ QWidget* CPrintSheetDlg::Preview() const
     return m_preview;
 }
 
+bool CPrintSheetDlg::PreviewReady() const
+{
+    return m_preview->Ready();
+}
+
 sheet::PaperChoice CPrintSheetDlg::Paper() const
 {
     return {m_paper->currentIndex() == 1 ? sheet::Paper::Letter : sheet::Paper::A4, m_landscape->isChecked()};
@@ -289,7 +451,7 @@ void CPrintSheetDlg::Relayout()
     m_nextPage->setEnabled(m_page + 1 < pages);
     m_print->setEnabled(pages > 0);
     m_export->setEnabled(pages > 0);
-    m_preview->update();
+    m_preview->Refresh();
 }
 
 void CPrintSheetDlg::SetCopies(int copies)

@@ -76,6 +76,9 @@ public:
     QDoubleSpinBox* GapBox() const { return m_gap; }
     QCheckBox* MarksBox() const { return m_marks; }
     QWidget* Preview() const;
+    // Whether the preview shows the current page as it is now: it is drawn
+    // apart from the window and shown when complete.
+    bool PreviewReady() const;
     QLabel* PageLabel() const { return m_pageLabel; }
 
 private:

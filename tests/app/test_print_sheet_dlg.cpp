@@ -153,6 +153,8 @@ TEST_F(PrintSheetDlg, PreviewShowsTheLabelsOfThePage)
     dlg->CopiesBox()->setValue(11);
     dlg->Preview()->resize(300, 400);
     auto greenPixels = [&] {
+        // The page is drawn apart from the window: shown once complete.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->PreviewReady(); }, 20000));
         const QImage img = dlg->Preview()->grab().toImage();
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
@@ -169,6 +171,14 @@ TEST_F(PrintSheetDlg, PreviewShowsTheLabelsOfThePage)
     // One label instead of ten.
     EXPECT_GT(page2, page1 / 20);
     EXPECT_LT(page2, page1 / 5);
+
+    // Changes one after another, each before the page before it is drawn: the
+    // preview ends with the last of them.
+    QTest::mouseClick(dlg->findChildren<QToolButton*>().at(0), Qt::LeftButton); // previous page
+    for (int copies : {10000, 3000, 40, 1})
+        dlg->CopiesBox()->setValue(copies);
+    EXPECT_EQ(dlg->Layout().labelCount, 1);
+    EXPECT_EQ(greenPixels(), page2);
 }
 
 TEST_F(PrintSheetDlg, ExportPdfAndAddFromTable)
