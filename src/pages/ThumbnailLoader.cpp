@@ -205,7 +205,8 @@ void CThumbnailWnd::Loader::Decode(int i, bool visible)
         }
         // The cell's size in logical pixels, the thumbnail's in the screen's.
         fit = FitThumbnail(picture, kThumbWidth, kThumbHeight);
-        thumb = MakeThumbnail(picture, FitThumbnail(picture, m_pixelBox.width(), m_pixelBox.height()), m_pool);
+        thumb =
+            MakeThumbnail(picture, FitThumbnail(picture, m_pixelBox.width(), m_pixelBox.height()), m_pool, m_dScale);
     } catch (...) {
         m_state[size_t(i)] = kBroken; // stays pending, with its cross
         return;
@@ -215,7 +216,9 @@ void CThumbnailWnd::Loader::Decode(int i, bool visible)
         return;
     }
     m_state[size_t(i)] = kHeld;
-    Post([wnd, generation, i, thumb = std::move(thumb), fit] { wnd->OnItemLoaded(generation, i, thumb, fit); },
+    const QSize pixels = picture.GetFilePixels();
+    Post([wnd, generation, i, thumb = std::move(thumb), fit,
+          pixels] { wnd->OnItemLoaded(generation, i, thumb, fit, pixels); },
          visible);
 }
 
@@ -234,7 +237,7 @@ QSize CThumbnailWnd::FitThumbnail(std::int32_t w, std::int32_t h, int mw, int mh
     return QSize(int(W * mh / H), mh); // H * mw > W * mh >= 0 here, so H is positive
 }
 
-QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit, ThumbnailPool& pool)
+QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit, ThumbnailPool& pool, qreal scale)
 {
     if (fit.isEmpty())
         return QImage();
@@ -264,8 +267,14 @@ QImage CThumbnailWnd::MakeThumbnail(const CPicture& picture, QSize fit, Thumbnai
     QImage thumb = pool.Make(fit);
     if (thumb.isNull())
         return thumb;
-    thumb.fill(Qt::black); // transparent parts of a picture stay black
+    // Where the picture is transparent a light checkerboard shows through, as
+    // the label's fill shows through it there.
     QPainter painter(&thumb);
+    thumb.fill(kCheckerLight);
+    const int square = std::max(1, int(std::lround(kCheckerSquare * scale)));
+    for (int y = 0; y < fit.height(); y += square)
+        for (int x = (y / square) % 2 ? 0 : square; x < fit.width(); x += 2 * square)
+            painter.fillRect(x, y, square, square, kCheckerDark);
     picture.RenderTo(painter, QRectF(0, 0, fit.width(), fit.height()));
     return thumb;
 }

@@ -3,12 +3,17 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -196,7 +201,7 @@ void CThumbnailWnd::TakeNames(int maxNames, bool bounded)
         for (size_t k = m_nPendingOffset; k < end; ++k) {
             if (wanted < 0 && !m_strWantedName.isNull() && batch[k] == m_strWantedName)
                 wanted = int(m_items.size());
-            m_items.push_back(THUMBITEM{batch[k], QImage(), 0, 0, ItemState::Pending});
+            m_items.push_back(THUMBITEM{batch[k], QImage(), 0, 0, QSize(), ItemState::Pending});
         }
         maxNames -= int(end - m_nPendingOffset);
         m_nPendingOffset = end;
@@ -231,7 +236,7 @@ void CThumbnailWnd::TakeNamesUpTo(int index)
         TakeNames(index + 1 - int(m_items.size()), false);
 }
 
-void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image, QSize size)
+void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image, QSize size, QSize pixels)
 {
     if (generation != m_nGeneration)
         return;
@@ -248,6 +253,7 @@ void CThumbnailWnd::OnItemLoaded(int generation, int index, const QImage& image,
     m_nCachedBytes += item.image.sizeInBytes();
     item.cx = size.width();
     item.cy = size.height();
+    item.pixels = pixels;
     item.state = ItemState::Loaded;
     if (IsVisible(index))
         viewport()->update(GetCellRect(index));
@@ -367,9 +373,15 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
                     painter.drawImage(QRect(origin, QSize(item.cx, item.cy)), item.image);
             }
         } else if (item.state == ItemState::Failed) {
+            // Clear of the tile's edges, in a smaller font where the window's
+            // does not fit (a large font, or a screen scaled up).
+            const QRect text = area.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
+            painter.save();
+            painter.setClipRect(text);
             painter.setPen(pal.color(QPalette::WindowText));
-            painter.setFont(font());
-            painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FailureText());
+            painter.setFont(FailureFont(text.size()));
+            painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FailureText());
+            painter.restore();
         } else {
             // The placeholder cross, corner to corner, each line short of its end point.
             painter.setPen(QPen(pal.color(QPalette::WindowText), 0));
@@ -385,6 +397,62 @@ void CThumbnailWnd::OnPaint(const QRect& dirty)
         painter.setPen(QPen(pal.color(QPalette::WindowText), 0, Qt::DotLine));
         painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
     }
+}
+
+QFont CThumbnailWnd::FailureFont(QSize room) const
+{
+    QFont f = font();
+    const QRect bounds(QPoint(0, 0), room);
+    for (int k = 0; k < 16; ++k) {
+        const QRect need =
+            QFontMetrics(f).boundingRect(bounds, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FailureText());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+        if (f.pixelSize() > 0) {
+            if (f.pixelSize() <= 6)
+                break;
+            f.setPixelSize(f.pixelSize() - 1);
+        } else {
+            if (f.pointSizeF() <= 5)
+                break;
+            f.setPointSizeF(f.pointSizeF() * 0.9);
+        }
+    }
+    return f;
+}
+
+QString CThumbnailWnd::ToolTipText(int i) const
+{
+    if (i < 0 || i >= int(m_items.size()))
+        return QString();
+    const THUMBITEM& item = m_items[size_t(i)];
+    QStringList lines{item.strName};
+    if (item.state == ItemState::Failed)
+        lines << FailureText();
+    else if (item.pixels.isValid())
+        lines << QStringLiteral("%1 x %2 pixels").arg(item.pixels.width()).arg(item.pixels.height());
+    const QFileInfo info(GetItemPath(i));
+    if (info.isFile())
+        lines << QLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CThumbnailWnd::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int end = std::min(m_nTopIndex + m_nVisibleCount, int(m_items.size()));
+        for (int i = std::max(0, m_nTopIndex); i < end; ++i) {
+            if (GetCellRect(i).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), ToolTipText(i), viewport(), GetCellRect(i));
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CThumbnailWnd::focusInEvent(QFocusEvent* event)

@@ -13,6 +13,7 @@
 #include "pictures/Picture.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -61,10 +62,18 @@ public:
     // never enlarges.
     static QSize FitThumbnail(const CPicture& picture, int mw, int mh);
     static QSize FitThumbnail(std::int32_t w, std::int32_t h, int mw, int mh);
-    // The thumbnail of a loaded picture: its fitted size, black where the
-    // picture paints nothing (transparent parts), in pool's memory where it
-    // has room. Null when the size is empty.
-    static QImage MakeThumbnail(const CPicture& picture, QSize fit, ThumbnailPool& pool);
+    // The thumbnail of a loaded picture: its fitted size, on a light
+    // checkerboard where the picture paints nothing (transparent parts), in
+    // pool's memory where it has room. Null when the size is empty. scale:
+    // thumbnail pixels per logical pixel, for the checkerboard's squares.
+    static QImage MakeThumbnail(const CPicture& picture, QSize fit, ThumbnailPool& pool, qreal scale = 1.0);
+    static constexpr QRgb kCheckerLight = 0xFFFFFFFF;
+    static constexpr QRgb kCheckerDark = 0xFFE0E0E0;
+    static constexpr int kCheckerSquare = 8; // logical pixels
+
+    // The tooltip of item i: its name, the picture's size in pixels once
+    // known, and the file's size.
+    QString ToolTipText(int i) const;
 
     // The failure text of an item whose picture couldn't be read.
     static QString FailureText();
@@ -140,6 +149,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
     void OnPaint(const QRect& dirty);
     void OnSize(int w, int h);
@@ -164,10 +174,15 @@ private:
         QImage image;    // the thumbnail while it is cached (cx x cy)
         std::int32_t cx = 0;
         std::int32_t cy = 0;
+        QSize pixels; // the file's, once it has been read
         ItemState state = ItemState::Pending;
     };
 
     void OnVScroll(thumbgrid::ScrollRequest request);
+    // The window's font, made smaller until the failure text fits room.
+    QFont FailureFont(QSize room) const;
+    // Between a broken tile's text and its image area's edges.
+    static constexpr int kTextMargin = 3;
     // Selects item i without reporting it, scrolled into view.
     void MoveSelection(int i);
     // Moves the selection mark to item i; false when there is no such item.
@@ -184,7 +199,7 @@ private:
     // completes the listing (folderScanned).
     void TakeNames(int maxNames, bool bounded = true);
     void TakeNamesUpTo(int index);
-    void OnItemLoaded(int generation, int index, const QImage& image, QSize size);
+    void OnItemLoaded(int generation, int index, const QImage& image, QSize size, QSize pixels);
     void OnItemFailed(int generation, int index);
     void OnItemsDropped(int generation, const std::vector<int>& indices);
     void OnLoaderIdle(int generation);

@@ -41,6 +41,7 @@ bool CPicture::Load(QString path, QSize decodeHint, PictureFileType type)
 {
     m_strPath = path;
     m_pPicture.reset();
+    m_filePixels = QSize();
     m_bLoaded = false;
     m_strLoadError.clear();
 
@@ -50,6 +51,7 @@ bool CPicture::Load(QString path, QSize decodeHint, PictureFileType type)
         return false;
     }
     TakeSource(std::move(loaded.source), loaded.hmWidth, loaded.hmHeight);
+    m_filePixels = loaded.filePixels;
     return true;
 }
 

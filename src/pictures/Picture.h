@@ -52,6 +52,8 @@ public:
     // Size in HIMETRIC (0.01 mm) as the file reports it; meaningful only while loaded.
     std::int32_t GetHimetricWidth() const { return m_hmWidth; }
     std::int32_t GetHimetricHeight() const { return m_hmHeight; }
+    // Pixels the file holds, as seen (invalid for a metafile or when none is loaded).
+    QSize GetFilePixels() const { return m_filePixels; }
     QString GetPath() const { return m_strPath; }
     bool IsLoaded() const { return m_bLoaded; }
     // Why the last Load failed, in a few words (empty after a success).
@@ -73,6 +75,7 @@ private:
     std::int32_t m_nHeight = 0;
     std::int32_t m_hmWidth = 0;
     std::int32_t m_hmHeight = 0;
+    QSize m_filePixels;
     std::shared_ptr<const PictureSource> m_pPicture;
     QString m_strPath;
     bool m_bLoaded = false;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -74,6 +75,7 @@ struct RasterHeader {
     std::int64_t coefficientBytes = 0; // JPEG: that buffer's size, from the components' sampling
     bool interlaced = false;           // PNG
     QSize frame;                       // GIF: the first image's size
+    int orientation = 1;               // JPEG: the EXIF orientation, 1 to 8 (1: as stored)
     Resolution rx, ry;
 };
 
@@ -193,6 +195,66 @@ QByteArray V4Bmp(const QByteArray& data)
 
 // --- JPEG ------------------------------------------------------------------
 
+// The orientation tag (0x0112) of an EXIF block's first directory: body is
+// the APP1 segment after its "Exif\0\0" signature. 1 when there is none or
+// the block is damaged.
+int ExifOrientation(const uchar* body, std::int64_t n)
+{
+    if (n < 8)
+        return 1;
+    const bool little = body[0] == 'I' && body[1] == 'I';
+    if (!little && !(body[0] == 'M' && body[1] == 'M'))
+        return 1;
+    const auto u16 = [&](std::int64_t at) { return little ? LE16(body + at) : BE16(body + at); };
+    const auto u32 = [&](std::int64_t at) { return little ? LE32(body + at) : BE32(body + at); };
+    if (u16(2) != 42)
+        return 1;
+    const std::int64_t ifd = u32(4);
+    if (ifd < 8 || ifd + 2 > n)
+        return 1;
+    const int entries = u16(ifd);
+    for (int k = 0; k < entries; ++k) {
+        const std::int64_t e = ifd + 2 + 12ll * k;
+        if (e + 12 > n)
+            return 1;
+        // A SHORT, one of it, held in the entry itself.
+        if (u16(e) == 0x0112) {
+            const int value = u16(e + 2) == 3 && u32(e + 4) == 1 ? u16(e + 8) : 1;
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
+// Orientations 5 to 8 turn the picture a quarter: its sides swap.
+bool SwapsSides(int orientation)
+{
+    return orientation >= 5;
+}
+
+// The picture as it is meant to be seen, from the rows as stored.
+QImage Oriented(QImage image, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5: // across the main diagonal
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7: // across the other diagonal
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
 // Walks the marker structure: the image must end with its end-of-image marker
 // (a cut-off file otherwise decodes "successfully" as grey), the number of
 // scans stays reasonable (each progressive scan costs a pass over the image),
@@ -208,7 +270,7 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
         return false;
     std::int64_t i = 2;
     int scans = 0, segments = 0;
-    bool frame = false;
+    bool frame = false, exif = false;
     while (i < n) {
         if (p[i] != 0xFF)
             return false;
@@ -226,6 +288,10 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
         const int len = BE16(p + i);
         if (len < 2 || i + len > n)
             return false;
+        if (m == 0xE1 && len >= 8 + 8 && std::memcmp(p + i + 2, "Exif\0\0", 6) == 0 && !exif) {
+            exif = true; // the first one counts
+            hdr.orientation = ExifOrientation(p + i + 8, len - 8);
+        }
         if (m == 0xE0 && len >= 14 && std::memcmp(p + i + 2, "JFIF\0", 5) == 0) {
             const int units = p[i + 9];
             const int xd = BE16(p + i + 10), yd = BE16(p + i + 12);
@@ -517,8 +583,19 @@ QSize ShrunkSize(QSize size, QSize hint)
 
 bool Loaded(QImage image, QSize size, PictureFormat format, const RasterHeader& hdr, LoadedPicture& out)
 {
-    out.hmWidth = ToHimetric(size.width(), hdr.rx);
-    out.hmHeight = ToHimetric(size.height(), hdr.ry);
+    Resolution rx = hdr.rx, ry = hdr.ry;
+    if (hdr.orientation != 1) {
+        image = Oriented(std::move(image), hdr.orientation);
+        if (image.isNull())
+            return Fail(out, QStringLiteral("not enough memory to turn the picture"));
+        if (SwapsSides(hdr.orientation)) {
+            size.transpose();
+            std::swap(rx, ry);
+        }
+    }
+    out.filePixels = size;
+    out.hmWidth = ToHimetric(size.width(), rx);
+    out.hmHeight = ToHimetric(size.height(), ry);
     out.format = format;
     out.decodedSize = image.size();
     out.source = std::make_shared<RasterPicture>(std::move(image));
@@ -558,7 +635,13 @@ bool LoadRaster(const QByteArray& data, PictureFormat format, QSize hint, Loaded
         return Fail(out, QStringLiteral("the picture is too large: %1").arg(stated()));
     if (std::max(hdr.width, hdr.height) > kMaxPictureAspect * std::min(hdr.width, hdr.height))
         return Fail(out, QStringLiteral("the picture is too narrow: %1").arg(stated()));
-    const DecodePlan plan = PlanDecode(format, hdr, hint);
+    // A picture turned a quarter fills the hint's box the other way round.
+    if (SwapsSides(hdr.orientation))
+        hint.transpose();
+    DecodePlan plan = PlanDecode(format, hdr, hint);
+    // Turning it takes one more copy of what is kept.
+    if (hdr.orientation != 1)
+        plan.peakBytes += std::int64_t(plan.decode.width()) * plan.decode.height() * 4;
     QImage image;
     QSize size(int(hdr.width), int(hdr.height));
     if (plan.peakBytes > kMaxDecodeBytes) {

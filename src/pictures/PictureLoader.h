@@ -23,6 +23,7 @@ struct LoadedPicture {
     std::int32_t hmHeight = 0;
     PictureFormat format = PictureFormat::Unknown;
     QSize decodedSize; // pixels actually decoded (raster formats)
+    QSize filePixels;  // pixels the file holds, as seen (raster formats; invalid for a metafile)
 };
 
 // Largest pixel count a raster file may state (about 100 megapixels); JPEGs

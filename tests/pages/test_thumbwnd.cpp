@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -555,19 +558,91 @@ TEST_F(ThumbWnd, ThumbnailsHaveTheScreensPixels)
     EXPECT_EQ(m_wnd->GetCacheItems(), thumbgrid::CacheItems(m_wnd->GetVisibleCount(), 32ll * 1024 * 1024, 2.0));
 }
 
-TEST_F(ThumbWnd, TransparentPartsShowBlack)
+// Transparent parts of a picture show a light checkerboard, as the label's fill
+// shows through them, never black.
+TEST_F(ThumbWnd, TransparentPartsShowACheckerboard)
 {
     QFile::copy(kMiscDir + "/transparent.gif", Path("t.gif"));
+    QImage png(40, 40, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    for (int y = 15; y < 25; ++y)
+        for (int x = 15; x < 25; ++x)
+            png.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(png.save(Path("u.png")));
+    m_wnd->SetThumbnailScale(1);
     Load(m_dir.path());
-    ASSERT_EQ(m_wnd->GetItemState(0), CThumbnailWnd::ItemState::Loaded);
-    EXPECT_EQ(m_wnd->GetThumbSize(0), QSize(60, 40));
-    const QImage thumb = m_wnd->GetThumbnail(0);
-    EXPECT_EQ(QColor(thumb.pixel(2, 2)), QColor(0, 0, 0));
-    EXPECT_EQ(QColor(thumb.pixel(30, 20)), QColor(255, 255, 255));
+    struct Case {
+        const char* name;
+        QSize size;
+        QPoint inside;
+        QColor colour;
+    };
+    const Case cases[] = {{"t.gif", QSize(60, 40), QPoint(30, 20), QColor(255, 255, 255)},
+                          {"u.png", QSize(40, 40), QPoint(20, 20), QColor(255, 0, 0)}};
     const QImage screen = Screen();
-    const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(0), 60, 40);
-    EXPECT_EQ(QColor(screen.pixel(origin + QPoint(2, 2))), QColor(0, 0, 0));
-    EXPECT_EQ(QColor(screen.pixel(origin + QPoint(30, 20))), QColor(255, 255, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int i = IndexOf(c.name);
+        ASSERT_EQ(m_wnd->GetItemState(i), CThumbnailWnd::ItemState::Loaded);
+        EXPECT_EQ(m_wnd->GetThumbSize(i), c.size);
+        const QImage thumb = m_wnd->GetThumbnail(i);
+        // Squares of 8 pixels, light in the top left corner.
+        EXPECT_EQ(thumb.pixel(2, 2), CThumbnailWnd::kCheckerLight);
+        EXPECT_EQ(thumb.pixel(10, 2), CThumbnailWnd::kCheckerDark);
+        EXPECT_EQ(thumb.pixel(10, 10), CThumbnailWnd::kCheckerLight);
+        EXPECT_EQ(QColor(thumb.pixel(c.inside)), c.colour);
+        const QPoint origin = thumbgrid::ThumbnailOrigin(m_wnd->GetCellRect(i), c.size.width(), c.size.height());
+        EXPECT_EQ(screen.pixel(origin + QPoint(2, 2)), CThumbnailWnd::kCheckerLight);
+        EXPECT_EQ(QColor(screen.pixel(origin + c.inside)), c.colour);
+    }
+}
+
+// Hovering over a cell names its file, the picture's size in pixels and the
+// file's size; a picture that could not be read says so instead of a size.
+TEST_F(ThumbWnd, ToolTipNamesTheFileItsPixelsAndItsSize)
+{
+    WritePicture(Path("a.bmp"), 20, 10, QColor(0, 0, 255)); // 54 bytes of headers and 10 rows of 60
+    QFile::copy(kMiscDir + "/damaged.jpg", Path("b.jpg"));
+    Load(m_dir.path());
+    ASSERT_EQ(m_wnd->GetItemCount(), 2);
+    const qint64 damaged = QFileInfo(Path("b.jpg")).size();
+    EXPECT_EQ(m_wnd->ToolTipText(0), QStringLiteral("a.bmp\n20 x 10 pixels\n654 bytes"));
+    EXPECT_EQ(m_wnd->ToolTipText(1),
+              QStringLiteral("b.jpg\n%1\n%2 bytes").arg(CThumbnailWnd::FailureText()).arg(damaged));
+    // The window shows it for the cell under the pointer.
+    const QPoint at = m_wnd->GetCellRect(0).center();
+    QHelpEvent help(QEvent::ToolTip, at, m_wnd->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(m_wnd->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), m_wnd->ToolTipText(0));
+    QToolTip::hideText();
+}
+
+// The broken tile's text stays inside its image area, clear of the edges,
+// whatever the window's font: a large one is made smaller to fit.
+TEST_F(ThumbWnd, BrokenTileTextKeepsClearOfItsEdges)
+{
+    QFile::copy(kMiscDir + "/damaged.jpg", Path("b.jpg"));
+    for (const int pixels : {0, 22}) {
+        SCOPED_TRACE(pixels);
+        if (pixels) {
+            QFont f = m_wnd->font();
+            f.setPixelSize(pixels);
+            m_wnd->setFont(f);
+        }
+        Load(m_dir.path());
+        ASSERT_EQ(m_wnd->GetItemState(0), CThumbnailWnd::ItemState::Failed);
+        const QImage screen = Screen();
+        const QRect cell = m_wnd->GetCellRect(0);
+        const QRect area = thumbgrid::ImageArea(cell);
+        EXPECT_GT(DarkPixels(screen, area), 20); // the text is there
+        const QRect strips[] = {
+            QRect(area.left(), area.top(), area.width(), 3), QRect(area.left(), area.bottom() - 2, area.width(), 3),
+            QRect(area.left(), area.top(), 3, area.height()), QRect(area.right() - 2, area.top(), 3, area.height()),
+            // Below the cell, in the gap before the next row.
+            QRect(cell.left(), cell.bottom() + 1, cell.width(), 3)};
+        for (const QRect& strip : strips)
+            EXPECT_EQ(DarkPixels(screen, strip), 0) << strip.x() << "," << strip.y();
+    }
 }
 
 TEST_F(ThumbWnd, LargeJpegShrinksOnLoadButFitsByFileSize)
