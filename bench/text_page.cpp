@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     const QString oneLine(chars, QLatin1Char('w'));
 
     std::printf("%-32s %10s %10s\n", "typing into", "wall ms", "cpu ms");
-    for (const auto& [name, text] : {std::pair{"256 K characters in lines", lines}, std::pair{"256 K in one line", oneLine}}) {
+    for (const auto& [name, text] :
+         {std::pair{"256 K characters in lines", lines}, std::pair{"256 K in one line", oneLine}}) {
         CSleevixDoc doc;
         doc.OnNewDocument();
         doc.m_strText = text;
