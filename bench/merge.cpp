@@ -70,12 +70,12 @@ void MakeTemplate(const QString& path)
 {
     CSleevixDoc doc;
     doc.OnNewDocument();
-    doc.m_nLabelType = 0;
-    doc.m_bSolidFill = 0;
-    doc.m_nHatchStyle = HS_BDIAGONAL;
-    doc.m_crFill = RGB(200, 210, 240);
-    doc.m_nImageMode = 0;
-    doc.m_nTextAlign = DT_CENTER;
+    doc.Edit([&](CLabelData& d) { d.m_nLabelType = 0; });
+    doc.Edit([&](CLabelData& d) { d.m_bSolidFill = 0; });
+    doc.Edit([&](CLabelData& d) { d.m_nHatchStyle = HS_BDIAGONAL; });
+    doc.Edit([&](CLabelData& d) { d.m_crFill = RGB(200, 210, 240); });
+    doc.Edit([&](CLabelData& d) { d.m_nImageMode = 0; });
+    doc.Edit([&](CLabelData& d) { d.m_nTextAlign = DT_CENTER; });
     QString error;
     if (!doc.WriteFile(path, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -109,7 +109,7 @@ int Child(int rows, const QString& dirPath)
     const QString out = dir.filePath(QStringLiteral("merged%1.pdf").arg(rows));
     sheet::MergeResult result;
     const double wall0 = Now(CLOCK_MONOTONIC), cpu0 = Now(CLOCK_PROCESS_CPUTIME_ID);
-    if (!sheet::MergeToPdf(table, templ, {}, sheet::LayoutOptions(), out, &result, &error)) {
+    if (!sheet::MergeToPdf(table, templ.Data(), {}, sheet::LayoutOptions(), out, &result, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -173,24 +173,24 @@ int main(int argc, char** argv)
     const QString photo = WritePhoto(dir.filePath(QStringLiteral("photo.jpg")), 1024 * 1024, 3);
     CSleevixDoc doc;
     doc.OnNewDocument();
-    doc.m_nLabelType = 0;
-    doc.m_nLabelWidth = 700;
-    doc.m_nLabelHeight = 500;
-    doc.m_picture.Load(photo);
-    doc.m_nImageMode = 1; // stretched
+    doc.Edit([&](CLabelData& d) { d.m_nLabelType = 0; });
+    doc.Edit([&](CLabelData& d) { d.m_nLabelWidth = 700; });
+    doc.Edit([&](CLabelData& d) { d.m_nLabelHeight = 500; });
+    doc.Edit([&](CLabelData& d) { d.m_picture.Load(photo); });
+    doc.Edit([&](CLabelData& d) { d.m_nImageMode = 1; }); // stretched
     const sheet::SheetLayout layout =
         sheet::LayoutSheet({{70, 50, 100}}, sheet::PaperSize(sheet::Paper::A4, false), sheet::LayoutOptions());
     const QString out = dir.filePath(QStringLiteral("copies100.pdf"));
     QString error;
     if (!sheet::WriteSheetPdf(
-            layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, out, &error)) {
+            layout, {}, [&](int) -> const CLabelData& { return doc.Data(); }, out, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     std::printf("\n100 copies of a label with a %.2f MB JPEG (%dx%d px): %d pages, PDF %.2f MB\n",
                 QFileInfo(photo).size() / 1048576.0,
-                doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().width() : 0,
-                doc.m_picture.Source() ? doc.m_picture.Source()->PixelSize().height() : 0, int(layout.pages.size()),
-                QFileInfo(out).size() / 1048576.0);
+                doc.Data().m_picture.Source() ? doc.Data().m_picture.Source()->PixelSize().width() : 0,
+                doc.Data().m_picture.Source() ? doc.Data().m_picture.Source()->PixelSize().height() : 0,
+                int(layout.pages.size()), QFileInfo(out).size() / 1048576.0);
     return 0;
 }

@@ -92,8 +92,8 @@ bool ReadDoc(const QString& spec, CSleevixDoc& doc, QString* error)
         const QStringList wh = spec.mid(at + 1).split(QLatin1Char('x'));
         if (wh.size() != 2)
             return false;
-        doc.m_nLabelWidth = wh[0].toInt();
-        doc.m_nLabelHeight = wh[1].toInt();
+        doc.Edit([&](CLabelData& d) { d.m_nLabelWidth = wh[0].toInt(); });
+        doc.Edit([&](CLabelData& d) { d.m_nLabelHeight = wh[1].toInt(); });
     }
     return true;
 }
@@ -108,11 +108,11 @@ int RunOne(const QString& mode, const QString& slx, int dpi, const QString& out)
         return 1;
     }
     if (mode == QLatin1String("banded"))
-        return ExportLabelPng(doc, out, dpi, 0, &error) ? 0 : 1;
+        return ExportLabelPng(doc.Data(), out, dpi, 0, &error) ? 0 : 1;
     if (mode == QLatin1String("pdf"))
-        return ExportLabel(doc, out, dpi, &error) ? 0 : 1;
+        return ExportLabel(doc.Data(), out, dpi, &error) ? 0 : 1;
     // whole: one image of the whole canvas, as export did before it was banded.
-    const QSize canvas = ExportPngSize(doc, dpi, &error);
+    const QSize canvas = ExportPngSize(doc.Data(), dpi, &error);
     if (canvas.isEmpty())
         return 1;
     if (qint64(canvas.width()) * canvas.height() > 100'000'000)
@@ -120,7 +120,7 @@ int RunOne(const QString& mode, const QString& slx, int dpi, const QString& out)
     QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return 1;
-    RenderLabelBand(doc, dpi, canvas, 0, image);
+    RenderLabelBand(doc.Data(), dpi, canvas, 0, image);
     return image.save(out, "PNG") ? 0 : 1;
 }
 
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(slx), qPrintable(error));
                 return 1;
             }
-            const QSize canvas = ExportPngSize(doc, dpi, &error);
+            const QSize canvas = ExportPngSize(doc.Data(), dpi, &error);
             const QString png = tmp.filePath(QStringLiteral("out.png"));
             const QString pdf = tmp.filePath(QStringLiteral("out.pdf"));
             const Figures whole = Measure({self, "--one", "whole", slx, QString::number(dpi), png});

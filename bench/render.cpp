@@ -67,7 +67,7 @@ double MedianMs(int runs, const std::function<void()>& before, const std::functi
 }
 
 // One paint of doc over the whole image, as the view paints it.
-void PaintLabel(QImage& image, const CSleevixDoc& doc)
+void PaintLabel(QImage& image, const CLabelData& doc)
 {
     QPainter p(&image);
     PainterDC dc(p, 96, 96, image.size(), false);
@@ -75,13 +75,13 @@ void PaintLabel(QImage& image, const CSleevixDoc& doc)
 }
 
 // The median time of painting doc, the image erased to window before each paint.
-double LabelPaintMs(int runs, QImage& image, QColor window, const CSleevixDoc& doc)
+double LabelPaintMs(int runs, QImage& image, QColor window, const CLabelData& doc)
 {
     return MedianMs(
         runs, [&] { image.fill(window); }, [&] { PaintLabel(image, doc); });
 }
 
-void MakeBackCover(CSleevixDoc& doc)
+void MakeBackCover(CLabelData& doc)
 {
     doc.m_nLabelType = 3;
     doc.m_nLabelWidth = 1500;
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     for (const Case& c :
          {Case{"a floppy", false, false}, Case{"b back cover", true, false}, Case{"c huge pen", false, true}}) {
         for (double zoom : {1.0, 4.0, 10.0}) {
-            CSleevixDoc doc;
+            CLabelData doc;
             if (c.backCover)
                 MakeBackCover(doc);
             if (c.hugePen) {
@@ -171,31 +171,31 @@ int main(int argc, char** argv)
         // Case (b) with one ingredient at a time, to see where the time goes.
         struct Part {
             const char* name;
-            std::function<void(CSleevixDoc&)> strip;
+            std::function<void(CLabelData&)> strip;
         };
         const Part list[] = {
             {"frame+hatch only",
-             [](CSleevixDoc& d) {
+             [](CLabelData& d) {
                  d.m_nLineCount = 0;
                  d.m_nImageMode = 3;
                  d.m_strText.clear();
                  d.m_nLineStyle = PS_SOLID;
              }},
             {"solid, lines only",
-             [](CSleevixDoc& d) {
+             [](CLabelData& d) {
                  d.m_bSolidFill = 1;
                  d.m_nImageMode = 3;
                  d.m_strText.clear();
              }},
             {"solid, tiles only",
-             [](CSleevixDoc& d) {
+             [](CLabelData& d) {
                  d.m_bSolidFill = 1;
                  d.m_nLineCount = 0;
                  d.m_strText.clear();
                  d.m_nLineStyle = PS_SOLID;
              }},
             {"solid, text only",
-             [](CSleevixDoc& d) {
+             [](CLabelData& d) {
                  d.m_bSolidFill = 1;
                  d.m_nLineCount = 0;
                  d.m_nImageMode = 3;
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
         };
         for (const Part& part : list) {
             for (double zoom : {1.0, 4.0, 10.0}) {
-                CSleevixDoc doc;
+                CLabelData doc;
                 MakeBackCover(doc);
                 part.strip(doc);
                 doc.m_dZoom = zoom;

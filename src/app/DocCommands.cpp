@@ -37,7 +37,7 @@ int RunInfo(const QString& path, QTextStream& out, QTextStream& err)
     // The fields are all we show, so the picture is not decoded.
     if (!doc.ReadFileFields(path, &error))
         return CommandFileFailure(err, path, error);
-    out << DocToJson(doc);
+    out << DocToJson(doc.Data());
     out.flush();
     return 0;
 }
@@ -67,7 +67,7 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
     // Start from the label as the program shows it after opening: a "Create
     // Your Own" label keeps its size unless a new one is given, and inner lines
     // that opening clears are not saved as the user's choice.
-    doc.ApplyLabelType(true);
+    doc.Edit([](CLabelData& d) { ApplyLabelType(d, LabelTypeApply::Opened); });
 
     // The label type first: it resets the size, which labelWidth/labelHeight may then set.
     auto isType = [](const QPair<QString, QString>& a) { return a.first == QLatin1String("labelType"); };
@@ -76,13 +76,15 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
         for (const auto& a : cmd.assignments) {
             if (isType(a) != (pass == 0))
                 continue;
-            if (!SetDocField(doc, a.first, a.second, &error))
+            bool set = false;
+            doc.Edit([&](CLabelData& d) { set = SetDocField(d, a.first, a.second, &error); });
+            if (!set)
                 return CommandFailure(err, error);
             if (a.first == QLatin1String("labelWidth") || a.first == QLatin1String("labelHeight"))
                 sizeGiven = true;
         }
     }
-    if (sizeGiven && doc.m_nLabelType != kLabelTypeCustom)
+    if (sizeGiven && doc.Data().m_nLabelType != kLabelTypeCustom)
         return CommandFailure(err, QStringLiteral("labelWidth and labelHeight can only be set for labelType 4 "
                                                   "(\"Create Your Own\"); the other types have a fixed size"));
 

@@ -38,9 +38,6 @@ int RunExport(const QString& outPath, const QString& docPath, int dpi, QTextStre
     QString error;
     if (!doc.ReadFile(docPath, &error))
         return CommandFileFailure(err, docPath, error);
-    // As the program does right after opening: the size of its type, and no inner
-    // lines on any label but the floppy.
-    doc.ApplyLabelType(true);
     // The label exports without a picture that cannot be loaded.
     WarnIfPictureLeftOut(doc.Data(), docPath, err);
     CInputFiles inputs;

@@ -508,15 +508,12 @@ CFormView* CMainFrame::GetPage(int index) const
 
 void CMainFrame::InitialUpdateAll()
 {
-    // The pages first: the Label page gives the document its label size, which
-    // the view's scroll range then follows.
+    // The pages and the view show the document as New or Open left it.
     for (int i = 0; i < m_pPageTabs->count(); ++i) {
         if (CFormView* page = GetPage(i))
             page->OnInitialUpdate();
     }
     m_pView->OnInitialUpdate();
-    // Setting up a new or opened label is nothing to undo.
-    m_pDocument->ClearHistory();
 }
 
 void CMainFrame::UpdateTitle()

@@ -102,7 +102,6 @@ void CSleevixApp::CreatePages()
 
 void CSleevixApp::AfterLoad()
 {
-    m_pDocument->ApplyLabelType(true);
     m_pMainFrame->InitialUpdateAll();
     m_pMainFrame->UpdateTitle();
     UpdateRecentMenu();
@@ -166,7 +165,7 @@ bool CSleevixApp::DoSave(const QString& path)
         return false;
     }
     m_pDocument->SetPathName(target);
-    m_pDocument->SetModifiedFlag(false);
+    m_pDocument->MarkSaved();
     m_recentFiles.Add(target);
     WriteRecentFiles();
     UpdateRecentMenu();
@@ -396,7 +395,6 @@ int RunPrintCommand(const ShellCommand& command)
         PrintError(error);
         return 1;
     }
-    doc.ApplyLabelType(true);
     QPrinterInfo info;
     if (command.kind == ShellCommand::FilePrintTo) {
         info = QPrinterInfo::printerInfo(command.printer);
@@ -413,7 +411,7 @@ int RunPrintCommand(const ShellCommand& command)
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(doc.GetTitle());
-    if (!PrintLabel(doc, printer, &error)) {
+    if (!PrintLabel(doc.Data(), printer, &error)) {
         PrintError(error);
         return 1;
     }

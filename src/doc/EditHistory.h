@@ -34,6 +34,9 @@ public:
 
     // Forgets every step: current becomes the only state, and the saved one.
     void Reset(const CLabelData& current);
+    // The current state becomes current, without a step: for what is no edit of
+    // the design (the printer's resolution). Saved and merge positions stay.
+    void AmendCurrent(const CLabelData& current) { m_states[m_nCurrent] = current; }
 
     // The design after an edit. Adds a step when it differs from the current
     // state (the zoom aside), and returns whether it did. Edits carrying the

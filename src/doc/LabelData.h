@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 struct CLabelData {
@@ -90,3 +91,52 @@ inline constexpr std::array<LabelField, 20> kStoredLabelFields = {{
     {"frameWidth", LabelFieldKind::Int32, &CLabelData::m_nFrameWidth},
     {"roundFrame", LabelFieldKind::Bool, &CLabelData::m_bRoundFrame},
 }};
+
+// Which fields of a label an edit changed: one bit for each stored field, in
+// the table's order, then the size and the rest.
+class LabelFields {
+public:
+    static constexpr int kWidth = int(kStoredLabelFields.size());
+    static constexpr int kHeight = kWidth + 1;
+    static constexpr int kOther = kWidth + 2; // the fields a file does not store
+
+    LabelFields() = default; // none
+    // The fields in which a and b differ.
+    static LabelFields Between(const CLabelData& a, const CLabelData& b);
+    static LabelFields All() { return LabelFields((1u << (kOther + 1)) - 1); }
+
+    bool Any() const { return m_bits != 0; }
+    bool Has(int bit) const { return (m_bits >> bit) & 1u; }
+    // The bit of a member: its place in the stored fields, kWidth, kHeight or kOther.
+    template <typename T> static int BitOf(T CLabelData::*member);
+    template <typename T> bool Has(T CLabelData::*member) const { return Has(BitOf(member)); }
+    bool operator==(const LabelFields&) const = default;
+
+private:
+    explicit LabelFields(std::uint32_t bits) : m_bits(bits) { }
+    std::uint32_t m_bits = 0;
+    static_assert(kOther < 32);
+};
+
+template <typename T> int LabelFields::BitOf(T CLabelData::*member)
+{
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        if (member == &CLabelData::m_nLabelWidth)
+            return kWidth;
+        if (member == &CLabelData::m_nLabelHeight)
+            return kHeight;
+    }
+    for (std::size_t i = 0; i < kStoredLabelFields.size(); ++i) {
+        const bool same = std::visit(
+            [&](auto stored) {
+                if constexpr (std::is_same_v<decltype(stored), T CLabelData::*>)
+                    return stored == member;
+                else
+                    return false;
+            },
+            kStoredLabelFields[i].member);
+        if (same)
+            return int(i);
+    }
+    return kOther;
+}

@@ -17,57 +17,78 @@ void CSleevixDoc::SetDefaults()
 {
     // The picture and the printer resolutions are kept.
     CLabelData fresh;
-    fresh.m_picture = m_picture;
-    fresh.m_nPrinterDpiX = m_nPrinterDpiX;
-    fresh.m_nPrinterDpiY = m_nPrinterDpiY;
-    Data() = std::move(fresh);
+    fresh.m_picture = m_data.m_picture;
+    fresh.m_nPrinterDpiX = m_data.m_nPrinterDpiX;
+    fresh.m_nPrinterDpiY = m_data.m_nPrinterDpiY;
+    m_data = std::move(fresh);
 }
 
 bool CSleevixDoc::OnNewDocument()
 {
     m_strPathName.clear();
-    m_bModified = false;
     SetDefaults();
     ClearHistory();
     return true;
 }
 
-void CSleevixDoc::SetModifiedFlag(bool modified)
+LabelFields CSleevixDoc::Edit(const std::function<void(CLabelData&)>& change, const QString& mergeKey)
 {
-    m_bModified = modified;
-    if (!modified)
-        m_history.MarkSaved();
-}
-
-void CSleevixDoc::DocumentEdited(const QString& mergeKey)
-{
-    const bool step = m_history.Record(Data(), mergeKey);
-    emit edited();
+    CLabelData next = m_data;
+    change(next);
+    if (next.m_nLabelType != m_data.m_nLabelType)
+        ::ApplyLabelType(next, LabelTypeApply::Chosen);
+    const LabelFields which = LabelFields::Between(m_data, next);
+    if (!which.Any())
+        return which;
+    m_data = std::move(next);
+    const bool step = m_history.Record(m_data, mergeKey);
+    emit edited(which);
     if (step)
         emit historyChanged();
+    return which;
+}
+
+void CSleevixDoc::SetPrinterResolution(std::int32_t dpiX, std::int32_t dpiY)
+{
+    CLabelData next = m_data;
+    next.m_nPrinterDpiX = dpiX;
+    next.m_nPrinterDpiY = dpiY;
+    const LabelFields which = LabelFields::Between(m_data, next);
+    if (!which.Any())
+        return;
+    m_data = std::move(next);
+    m_history.AmendCurrent(m_data);
+    emit edited(which);
+}
+
+void CSleevixDoc::ResetTo(CLabelData design)
+{
+    m_data = std::move(design);
+    ClearHistory();
 }
 
 void CSleevixDoc::ClearHistory()
 {
-    m_history.Reset(Data());
+    m_history.Reset(m_data);
     emit historyChanged();
 }
 
 bool CSleevixDoc::Undo()
 {
-    return m_history.Undo(Data()) && Restored();
+    const CLabelData before = m_data;
+    return m_history.Undo(m_data) && Restored(before);
 }
 
 bool CSleevixDoc::Redo()
 {
-    return m_history.Redo(Data()) && Restored();
+    const CLabelData before = m_data;
+    return m_history.Redo(m_data) && Restored(before);
 }
 
-bool CSleevixDoc::Restored()
+bool CSleevixDoc::Restored(const CLabelData& before)
 {
-    m_bModified = !m_history.IsAtSavedState();
     emit restored();
-    emit edited();
+    emit edited(LabelFields::Between(before, m_data));
     emit historyChanged();
     return true;
 }
@@ -187,7 +208,7 @@ bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, QStr
     // An empty file holds no fields at all: opening it changes nothing.
     if (bytes.isEmpty())
         return true;
-    CLabelData f = Data();
+    CLabelData f = m_data;
     if (!ReadFields(bytes, f)) {
         SetError(error, kUnexpectedFormat);
         return false;
@@ -196,7 +217,7 @@ bool CSleevixDoc::LoadImpl(const QByteArray& bytes, const QString& baseDir, QStr
     // Opening a file always replaces the picture, even with an empty path, so the
     // picture of the previous document is not carried over.
     f.m_picture = CPicture(ResolvePicturePath(f.m_picture.GetPath(), baseDir));
-    Data() = std::move(f);
+    m_data = std::move(f);
     return true;
 }
 
@@ -236,7 +257,6 @@ bool CSleevixDoc::ReadFileFieldsImpl(const QString& path, QByteArray& bytes, QSt
 void CSleevixDoc::OpenedFile(const QString& path)
 {
     m_strPathName = path;
-    m_bModified = false;
     ClearHistory();
 }
 
@@ -264,9 +284,4 @@ bool CSleevixDoc::WriteFile(const QString& path, QString* error) const
 bool CSleevixDoc::GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const
 {
     return AppliedLabelSize(Data(), width, height);
-}
-
-bool CSleevixDoc::ApplyLabelType(bool opened)
-{
-    return ::ApplyLabelType(Data(), opened ? LabelTypeApply::Opened : LabelTypeApply::Chosen);
 }

@@ -1,7 +1,11 @@
 #pragma once
-// One label design: its fields (CLabelData, public, written directly by the
-// pages and view commands and read by the renderer on every paint) plus the
-// file bookkeeping of path and modified flag.
+// One label design: its fields, its undo history and its file.
+//
+// The fields are read through Data() and changed only through Edit(), the one
+// writer of a design: it applies the label-type rule, records the undo step and
+// tells the listeners which fields changed (edited), so that each redraws only
+// what it must. Loading, New and ResetTo replace the whole design and are no
+// edits. "Modified" is the history's saved position alone.
 #include "doc/EditHistory.h"
 #include "doc/LabelData.h"
 #include "doc/LabelTypes.h"
@@ -11,10 +15,11 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 
-class CSleevixDoc : public QObject, public CLabelData {
+class CSleevixDoc : public QObject {
     Q_OBJECT
 public:
     CSleevixDoc();
@@ -41,55 +46,51 @@ public:
     // File helpers used by the shell and the command line: read the whole file and
     // take its fields only on success (then the path name is set and the modified
     // flag cleared); write atomically. A relative picture path in the file is
-    // taken relative to the file's folder.
+    // taken relative to the file's folder. ReadFile opens the label as the
+    // program shows it: the picture read and the label type applied
+    // (LabelTypeApply::Opened).
     // Messages: "Failed to open document.", "Unexpected file format.", and for saving
     // a message naming the file.
     bool ReadFile(const QString& path, QString* error);
-    // As ReadFile without reading the picture (see LoadFields).
+    // The fields as the file stores them: no picture read, no label type applied.
     bool ReadFileFields(const QString& path, QString* error);
     bool WriteFile(const QString& path, QString* error) const;
     // The bytes of a document file, refusing what cannot be one (not a regular
     // file, or absurdly large) with the messages above.
     static bool ReadFileBytes(const QString& path, QByteArray& bytes, QString* error);
 
-    // The design as one value, for snapshots and comparison.
-    CLabelData& Data() { return *this; }
-    const CLabelData& Data() const { return *this; }
-    // Copies every field from other; the picture is shared, not read again.
-    void CopyFieldsFrom(const CSleevixDoc& other) { Data() = other.Data(); }
+    // The design as one value.
+    const CLabelData& Data() const { return m_data; }
 
-    // Applies the label type table, as choosing the type does: the preset size
-    // and, for every type but the floppy label, no inner lines. For a document
-    // just opened a "Create Your Own" size and inner lines read from its file's
-    // extension block are kept. False, and nothing changed, when the type is
-    // outside the table.
-    bool ApplyLabelType(bool opened);
+    // The one edit call. change is given a copy of the fields to change; then,
+    // when the label type changed, the type is applied as choosing it does (see
+    // LabelTypes.h), the result becomes an undo step (none when only the zoom
+    // changed) and edited() names the fields that changed. Nothing happens when
+    // nothing changed. Typing into one field passes a key naming it, so that
+    // the keystrokes make one step (see CEditHistory::Record). Returns the
+    // fields that changed.
+    LabelFields Edit(const std::function<void(CLabelData&)>& change, const QString& mergeKey = QString());
+    // The printer's resolution, taken by the label view when it is set up: how
+    // this machine prints, not a change of the design, so no undo step and the
+    // modified state stays as it is.
+    void SetPrinterResolution(std::int32_t dpiX, std::int32_t dpiY);
+    // Starts afresh from design, as New does from the defaults: its fields as
+    // given, no undo step, unmodified; the path is kept.
+    void ResetTo(CLabelData design);
 
-    // The label size the program uses after opening this document: the preset of
-    // its type, or for "Create Your Own" the size stored with the file. False (and
-    // the current fields) when the type is outside the table.
+    // The label size the program uses for this document (see AppliedLabelSize).
     bool GetAppliedLabelSize(std::int32_t& width, std::int32_t& height) const;
-
-    // Every edit of the fields ends here: the change becomes an undo step (none
-    // when only the zoom changed), and whoever follows the document (the label
-    // view, the pages) is told that the design changed. Typing into one field
-    // passes a key naming it, so that the keystrokes make one step (see
-    // CEditHistory::Record). New and Open are not edits; after them each view is
-    // initialised again.
-    void DocumentEdited(const QString& mergeKey = QString());
     // The field being typed into lost focus: the next edit is a step of its own.
     void EndEditMerge() { m_history.EndMerge(); }
 
-    // Undo and redo restore every field but the zoom, set the modified flag by
-    // whether the design is back at its saved state, and announce it with
+    // Undo and redo restore every field but the zoom and announce it with
     // restored() and then edited(). False when there is nothing to undo / redo.
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_history.CanUndo(); }
     bool CanRedo() const { return m_history.CanRedo(); }
     // Forgets every step; the design as it is now is the start (and saved) state.
-    // New and Open do this themselves; the window calls it again once its views
-    // have finished setting the document up.
+    // New, Open and ResetTo do this themselves.
     void ClearHistory();
     CEditHistory& History() { return m_history; }
     const CEditHistory& History() const { return m_history; }
@@ -98,20 +99,23 @@ public:
     QString GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
     QString GetTitle() const; // file name, or "Untitled"
-    bool IsModified() const { return m_bModified; }
-    // Clearing the flag says the design is now what its file holds: undo comes
-    // back to this state unmodified.
-    void SetModifiedFlag(bool modified = true);
+    // Whether the design differs from its saved state: the history is not at
+    // the position that was last saved (or reset to).
+    bool IsModified() const { return !m_history.IsAtSavedState(); }
+    // The design is now what its file holds: undo comes back to this state
+    // unmodified.
+    void MarkSaved() { m_history.MarkSaved(); }
 
     // Largest file we accept as a document; real ones are a few hundred bytes.
     static constexpr qsizetype kMaxFileSize = 64 * 1024 * 1024;
 
 private:
-    // After undo or redo replaced the fields: the flag and the announcements.
-    bool Restored();
+    // After undo or redo replaced the fields: the announcements.
+    bool Restored(const CLabelData& before);
 
 signals:
-    void edited();
+    // The fields in which changed (for undo and redo, every field that differs).
+    void edited(LabelFields which);
     // Undo or redo replaced the fields: views show them all again.
     void restored();
     // What can be undone or redone may have changed.
@@ -131,7 +135,7 @@ private:
     // which the QtCore-only document tools leave out.
     void LoadPicture();
 
+    CLabelData m_data;
     QString m_strPathName;
-    bool m_bModified = false;
     CEditHistory m_history;
 };

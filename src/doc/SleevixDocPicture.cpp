@@ -5,7 +5,7 @@
 
 void CSleevixDoc::LoadPicture()
 {
-    m_picture.Load(m_picture.GetPath());
+    m_data.m_picture.Load(m_data.m_picture.GetPath());
 }
 
 bool CSleevixDoc::Load(const QByteArray& bytes, QString* error)
@@ -23,8 +23,12 @@ bool CSleevixDoc::ReadFile(const QString& path, QString* error)
     QByteArray bytes;
     if (!ReadFileFieldsImpl(path, bytes, error))
         return false;
-    if (!bytes.isEmpty())
+    // Opening applies the label's type once, here: the program, export, print
+    // and sheets all show a file as opened. An empty file changes nothing.
+    if (!bytes.isEmpty()) {
         LoadPicture();
+        ::ApplyLabelType(m_data, LabelTypeApply::Opened);
+    }
     OpenedFile(path);
     return true;
 }

@@ -138,14 +138,14 @@ void CBackImageFrm::OnInitialUpdate()
             QPixmap::fromImage(FolderIconImage().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     }
 
-    const QString path = doc->m_picture.GetPath();
+    const QString path = doc->Data().m_picture.GetPath();
     m_strFolder = FolderOf(path);
     m_wndThumbnails->SetFolder(m_strFolder);
     m_wndThumbnails->UpdateScrollRange();
     m_strFileName = FileNameOf(path);
     // The picture in use is the selected cell.
     m_wndThumbnails->SelectName(m_strFileName);
-    ShowImageMode(doc->m_nImageMode);
+    ShowImageMode(doc->Data().m_nImageMode);
     UpdateData(false);
 }
 
@@ -156,7 +156,7 @@ void CBackImageFrm::OnDocumentRestored()
         OnInitialUpdate();
         return;
     }
-    const QString path = doc->m_picture.GetPath();
+    const QString path = doc->Data().m_picture.GetPath();
     const QString folder = FolderOf(path);
     if (!path.isEmpty() && folder != m_strFolder) {
         m_strFolder = folder;
@@ -165,7 +165,7 @@ void CBackImageFrm::OnDocumentRestored()
     }
     m_strFileName = FileNameOf(path);
     m_wndThumbnails->SelectName(m_strFileName);
-    ShowImageMode(doc->m_nImageMode);
+    ShowImageMode(doc->Data().m_nImageMode);
     UpdateData(false);
 }
 
@@ -182,7 +182,7 @@ void CBackImageFrm::SetImageMode(int mode)
     DocEdit edit(this, DocEdit::Needs::DocumentOnly);
     if (!edit)
         return;
-    edit.Doc().m_nImageMode = mode;
+    edit.Data().m_nImageMode = mode;
 }
 
 void CBackImageFrm::OnImageCenter()
@@ -217,7 +217,7 @@ void CBackImageFrm::OnBrowseFolder()
 void CBackImageFrm::KeepSelectionOnPictureInUse()
 {
     // The cell of the picture the label shows, without choosing it again.
-    const QString inUse = GetDocument() ? GetDocument()->m_picture.GetPath() : QString();
+    const QString inUse = GetDocument() ? GetDocument()->Data().m_picture.GetPath() : QString();
     for (int i = 0; i < m_wndThumbnails->GetItemCount(); ++i) {
         if (!inUse.isEmpty() && QDir::cleanPath(m_wndThumbnails->GetItemPath(i)) == QDir::cleanPath(inUse)) {
             const QSignalBlocker quiet(m_wndThumbnails);
@@ -306,14 +306,14 @@ void CBackImageFrm::TakePicture(CPicture picture, const QString& name)
     DocEdit edit(this);
     if (!edit)
         return;
-    CSleevixDoc* doc = &edit.Doc();
-    doc->m_picture = std::move(picture);
+    CLabelData& data = edit.Data();
+    data.m_picture = std::move(picture);
 
     m_strFileName = name;
     UpdateData(false);
     // A picture chosen while none is shown is meant to be seen: centred.
-    if (doc->m_nImageMode == 3) {
-        doc->m_nImageMode = 0;
+    if (data.m_nImageMode == 3) {
+        data.m_nImageMode = 0;
         ShowImageMode(0);
     }
 }

@@ -1,14 +1,13 @@
 #pragma once
 // One edit of the document by a page, written once. A handler opens a DocEdit,
-// returns when it was refused, and changes the fields; the end of the scope does
-// the rest: it marks the document modified when what would be saved changed (so
-// re-choosing the value already shown does not ask to save on exit) and
-// announces the edit, which the label view follows by redrawing and the other
-// pages by showing the new values. The page itself is not told of its own edit.
+// returns when it was refused, and changes the copy of the fields that Data()
+// gives; the end of the scope hands the copy to the document's one edit call
+// (CSleevixDoc::Edit), which applies the rules, records the undo step and
+// announces what changed: the label view redraws and the other pages show the
+// new values. The page itself is not told of its own edit.
 #include "doc/SleevixDoc.h"
 #include "view/FormView.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <QString>
 
@@ -28,16 +27,14 @@ public:
             return;
         m_pPage = page;
         m_pDoc = doc;
-        m_before = doc->Save();
+        m_data = doc->Data();
         m_pPage->BeginEdit();
     }
     ~DocEdit()
     {
         if (!m_pDoc)
             return;
-        if (m_pDoc->Save() != m_before)
-            m_pDoc->SetModifiedFlag();
-        m_pDoc->DocumentEdited(m_strMergeKey);
+        m_pDoc->Edit([this](CLabelData& d) { d = std::move(m_data); }, m_strMergeKey);
         if (m_pPage)
             m_pPage->EndEdit();
     }
@@ -46,11 +43,12 @@ public:
 
     // False when the edit was refused: the handler then changes nothing.
     explicit operator bool() const { return m_pDoc != nullptr; }
-    CSleevixDoc& Doc() const { return *m_pDoc; }
+    // The fields as the edit leaves them.
+    CLabelData& Data() { return m_data; }
 
 private:
     QPointer<CFormView> m_pPage;
     CSleevixDoc* m_pDoc = nullptr;
-    QByteArray m_before;
+    CLabelData m_data;
     QString m_strMergeKey;
 };

@@ -45,9 +45,10 @@ void CFillPropertiesFrm::OnInitialUpdate()
     if (!doc)
         return;
     UpdateData(false);
-    m_nFillStyleIndex = doc->m_bSolidFill ? 0 : 1;
+    m_nFillStyleIndex = doc->Data().m_bSolidFill ? 0 : 1;
     // A pattern outside the list (a damaged file) selects nothing.
-    m_nHatchIndex = doc->m_nHatchStyle >= 0 && doc->m_nHatchStyle < kHatchStyles ? doc->m_nHatchStyle : -1;
+    m_nHatchIndex =
+        doc->Data().m_nHatchStyle >= 0 && doc->Data().m_nHatchStyle < kHatchStyles ? doc->Data().m_nHatchStyle : -1;
     m_cboHatch->setEnabled(m_nFillStyleIndex != 0);
     UpdateData(false);
     m_btnInnerColor->SetIcons(PageIcon(IDI_INNER_COLOR));
@@ -64,7 +65,7 @@ void CFillPropertiesFrm::OnSelchangeFillStyle()
     UpdateData(true);
     m_cboHatch->setEnabled(m_nFillStyleIndex != 0);
     if (m_nFillStyleIndex >= 0)
-        edit.Doc().m_bSolidFill = m_nFillStyleIndex == 0 ? 1 : 0;
+        edit.Data().m_bSolidFill = m_nFillStyleIndex == 0 ? 1 : 0;
 }
 
 void CFillPropertiesFrm::OnSelchangeHatch()
@@ -74,7 +75,7 @@ void CFillPropertiesFrm::OnSelchangeHatch()
         return;
     UpdateData(true);
     if (m_nHatchIndex >= 0 && m_nHatchIndex < kHatchStyles)
-        edit.Doc().m_nHatchStyle = m_nHatchIndex;
+        edit.Data().m_nHatchStyle = m_nHatchIndex;
 }
 
 void CFillPropertiesFrm::OnFillColor()

@@ -72,6 +72,11 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     m_editWidth = TemplateControl<CFlatEdit>(w, IDC_LABEL_WIDTH);
     m_editHeight = TemplateControl<CFlatEdit>(w, IDC_LABEL_HEIGHT);
     m_cboLabelType = TemplateControl<CFlatComboBox>(w, IDC_LABEL_TYPE);
+    {
+        const QSignalBlocker block(m_cboLabelType);
+        for (const LabelType& type : kLabelTypes)
+            m_cboLabelType->addItem(QString::fromLatin1(type.name));
+    }
     m_chkRoundFrame = TemplateControl<QAbstractButton>(w, IDC_ROUND_FRAME);
     m_btnFrameColor = TemplateControl<CHoverButton>(w, IDC_FRAME_COLOR);
 
@@ -199,50 +204,52 @@ bool CFramePropFrm::UpdateData(bool bSaveAndValidate)
     return true;
 }
 
-void CFramePropFrm::ApplyLabelType(bool bInitial)
+void CFramePropFrm::ShowLabelType()
 {
-    CSleevixDoc* doc = GetDocument();
-    const int index = m_cboLabelType->currentIndex();
-    if (index >= 0 && index < int(std::size(kLabelTypes))) {
-        doc->m_nLabelType = index;
-        // A size of one's own read back from the file is kept when the document
-        // is opened; choosing the type in the list starts again from the preset.
-        doc->ApplyLabelType(bInitial);
-        m_nLineCountIndex = IndexIn(doc->m_nLineCount, kLineCounts);
+    const CLabelData& d = GetDocument()->Data();
+    {
+        const QSignalBlocker block(m_cboLabelType);
+        m_cboLabelType->setCurrentIndex(IndexIn(d.m_nLabelType, m_cboLabelType->count()));
     }
-    // With no valid type (a damaged file) nothing is preset; the edits show the
-    // size the document has.
-    m_nWidthMm = doc->m_nLabelWidth / 10;
-    m_nHeightMm = doc->m_nLabelHeight / 10;
+    // With no valid type (a damaged file) the edits show the size the document has.
+    m_nWidthMm = d.m_nLabelWidth / 10;
+    m_nHeightMm = d.m_nLabelHeight / 10;
+    LoadFrameMembers();
     UpdateData(false);
-    const bool custom = index >= kLabelTypeCustom;
+    const LabelType* type = FindLabelType(d.m_nLabelType);
+    const bool custom = type && type->freeSize;
     m_editWidth->setEnabled(custom);
     m_editHeight->setEnabled(custom);
-    // Applying the type on opening is no edit, but the label may have a new size.
-    if (bInitial)
-        doc->DocumentEdited();
 }
 
 void CFramePropFrm::OnSelchangeLabelType()
 {
-    DocEdit edit(this);
-    if (!edit)
-        return;
-    ApplyLabelType(false);
+    const int index = m_cboLabelType->currentIndex();
+    {
+        // The document applies the type's size and inner lines.
+        DocEdit edit(this);
+        if (!edit)
+            return;
+        if (index >= 0 && index < int(kLabelTypes.size()))
+            edit.Data().m_nLabelType = kLabelTypes[std::size_t(index)].id;
+    }
+    ShowLabelType();
 }
 
-void CFramePropFrm::OnDocumentEdited()
+void CFramePropFrm::OnDocumentEdited(LabelFields which)
 {
     // The frame settings can also change in the Frame properties dialog.
-    SyncFrameControls();
+    if (which.Has(&CLabelData::m_nFrameWidth) || which.Has(&CLabelData::m_nLineCount) ||
+        which.Has(&CLabelData::m_nLineStyle) || which.Has(&CLabelData::m_bRoundFrame) || which.Has(LabelFields::kOther))
+        SyncFrameControls();
 }
 
 void CFramePropFrm::LoadFrameMembers()
 {
     const CSleevixDoc* doc = GetDocument();
-    m_nFrameWidthIndex = IndexIn((long long)doc->m_nFrameWidth - 1, kFrameWidths);
-    m_nLineCountIndex = IndexIn(doc->m_nLineCount, kLineCounts);
-    m_nLineStyleIndex = IndexIn(doc->m_nLineStyle, kLineStyles);
+    m_nFrameWidthIndex = IndexIn((long long)doc->Data().m_nFrameWidth - 1, kFrameWidths);
+    m_nLineCountIndex = IndexIn(doc->Data().m_nLineCount, kLineCounts);
+    m_nLineStyleIndex = IndexIn(doc->Data().m_nLineStyle, kLineStyles);
 }
 
 void CFramePropFrm::OnInitialUpdate()
@@ -257,13 +264,8 @@ void CFramePropFrm::OnInitialUpdate()
         m_bIconsSet = true;
     }
 
-    // Applying the type on load is not an edit: the document stays unmodified.
-    {
-        const QSignalBlocker block(m_cboLabelType);
-        m_cboLabelType->setCurrentIndex(IndexIn(doc->m_nLabelType, m_cboLabelType->count()));
-    }
-    ApplyLabelType(true);
-
+    // Opening applied the label type already: the page shows what the document has.
+    ShowLabelType();
     SyncFrameControls();
 
     m_editWidth->SetBars(false, false);
@@ -282,9 +284,9 @@ void CFramePropFrm::SyncFrameControls()
     dx.ListIndex(m_cboLineCount, m_nLineCountIndex);
     dx.ListIndex(m_cboLineStyle, m_nLineStyleIndex);
     // There is no platform without rounded frames, but a document may still say so.
-    m_chkRoundFrame->setEnabled(!doc->m_bWin9x);
+    m_chkRoundFrame->setEnabled(!doc->Data().m_bWin9x);
     const QSignalBlocker block(m_chkRoundFrame);
-    m_chkRoundFrame->setChecked(doc->m_bRoundFrame != 0);
+    m_chkRoundFrame->setChecked(doc->Data().m_bRoundFrame != 0);
 }
 
 void CFramePropFrm::OnSelchangeFrameWidth()
@@ -294,7 +296,7 @@ void CFramePropFrm::OnSelchangeFrameWidth()
         return;
     UpdateData(true);
     if (m_nFrameWidthIndex >= 0 && m_nFrameWidthIndex < kFrameWidths)
-        edit.Doc().m_nFrameWidth = m_nFrameWidthIndex + 1;
+        edit.Data().m_nFrameWidth = m_nFrameWidthIndex + 1;
 }
 
 void CFramePropFrm::OnSelchangeLineCount()
@@ -304,7 +306,7 @@ void CFramePropFrm::OnSelchangeLineCount()
         return;
     UpdateData(true);
     if (m_nLineCountIndex >= 0)
-        edit.Doc().m_nLineCount = m_nLineCountIndex;
+        edit.Data().m_nLineCount = m_nLineCountIndex;
 }
 
 void CFramePropFrm::OnSelchangeLineStyle()
@@ -314,18 +316,18 @@ void CFramePropFrm::OnSelchangeLineStyle()
         return;
     UpdateData(true);
     if (m_nLineStyleIndex >= 0 && m_nLineStyleIndex < kLineStyles)
-        edit.Doc().m_nLineStyle = m_nLineStyleIndex;
+        edit.Data().m_nLineStyle = m_nLineStyleIndex;
 }
 
 void CFramePropFrm::OnRoundFrame()
 {
-    if (GetDocument()->m_bWin9x)
+    if (GetDocument()->Data().m_bWin9x)
         return;
     DocEdit edit(this, DocEdit::Needs::DocumentOnly);
     if (!edit)
         return;
     // The box has just toggled itself: it now shows what the user wants.
-    edit.Doc().m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
+    edit.Data().m_bRoundFrame = m_chkRoundFrame->isChecked() ? 1 : 0;
 }
 
 bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
@@ -350,22 +352,10 @@ bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
 
 void CFramePropFrm::OnDocumentRestored()
 {
-    // Shows the restored values as they are: applying the label type again, as
-    // opening does, would replace a size of one's own with the preset.
-    CSleevixDoc* doc = GetDocument();
-    if (!doc)
+    // Shows the restored values as they are.
+    if (!GetDocument())
         return;
-    {
-        const QSignalBlocker block(m_cboLabelType);
-        m_cboLabelType->setCurrentIndex(IndexIn(doc->m_nLabelType, m_cboLabelType->count()));
-    }
-    m_nWidthMm = doc->m_nLabelWidth / 10;
-    m_nHeightMm = doc->m_nLabelHeight / 10;
-    LoadFrameMembers();
-    UpdateData(false);
-    const bool custom = m_cboLabelType->currentIndex() >= kLabelTypeCustom;
-    m_editWidth->setEnabled(custom);
-    m_editHeight->setEnabled(custom);
+    ShowLabelType();
     SyncFrameControls();
 }
 
@@ -376,7 +366,7 @@ void CFramePropFrm::OnChangeHeight()
         return;
     UpdateData(true);
     if (m_failedField != Field::Height && SizeAccepted(m_editHeight, m_nHeightMm))
-        edit.Doc().m_nLabelHeight = m_nHeightMm * 10;
+        edit.Data().m_nLabelHeight = m_nHeightMm * 10;
 }
 
 void CFramePropFrm::OnChangeWidth()
@@ -386,7 +376,7 @@ void CFramePropFrm::OnChangeWidth()
         return;
     UpdateData(true);
     if (m_failedField == Field::None && SizeAccepted(m_editWidth, m_nWidthMm))
-        edit.Doc().m_nLabelWidth = m_nWidthMm * 10;
+        edit.Data().m_nLabelWidth = m_nWidthMm * 10;
 }
 
 void CFramePropFrm::OnFrameColor()

@@ -59,8 +59,9 @@ protected:
 
 private:
     enum class Field { None, Height, Width };
-    void OnDocumentEdited() override;
-    void ApplyLabelType(bool bInitial);
+    void OnDocumentEdited(LabelFields which) override;
+    // The label type and size the document has, in the list and the size edits.
+    void ShowLabelType();
     void LoadFrameMembers();
     bool ExchangeSize(ddx::Exchange& dx, CFlatEdit* edit, int& mm);
     // A size read from the edit is one a label may have; else says so, with the

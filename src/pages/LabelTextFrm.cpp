@@ -181,16 +181,16 @@ void CLabelTextFrm::OnInitialUpdate()
     entries.reserve(m_cboFontName->count());
     for (int i = 0; i < m_cboFontName->count(); ++i)
         entries << m_cboFontName->itemText(i);
-    const LOGFONT& lf = doc->m_logFont;
+    const LOGFONT& lf = doc->Data().m_logFont;
     m_nFontIndex = FindFaceIndex(entries, PlainFamilyName(lf.FaceName()));
 
     // Heights between the entries show the entry below; outside them nothing.
     const long long sizeIndex = ((long long)lf.lfHeight - kMinSizeMm * 10) / 10;
     m_nSizeIndex = sizeIndex >= 0 && sizeIndex < m_cboFontSize->count() ? int(sizeIndex) : -1;
 
-    m_strLabelText = doc->m_strText;
+    m_strLabelText = doc->Data().m_strText;
     ShowTextEditable(m_strLabelText.size() <= kMaxEditChars);
-    m_nAlignIndex = doc->m_nTextAlign <= 2 ? int(doc->m_nTextAlign) : -1;
+    m_nAlignIndex = doc->Data().m_nTextAlign <= 2 ? int(doc->Data().m_nTextAlign) : -1;
     m_bBold = lf.lfWeight == FW_BOLD ? 1 : 0;
     m_bItalic = lf.lfItalic;
     m_bStrikeOut = lf.lfStrikeOut;
@@ -241,54 +241,54 @@ template <typename F> void CLabelTextFrm::Apply(F change, const QString& mergeKe
     if (!edit)
         return;
     UpdateData(true);
-    change(edit.Doc());
-    edit.Doc().m_strText = m_strLabelText;
+    change(edit.Data());
+    edit.Data().m_strText = m_strLabelText;
 }
 
 void CLabelTextFrm::OnApplyText()
 {
     // Typing makes one undo step per burst.
-    Apply([](CSleevixDoc&) {}, QStringLiteral("text"));
+    Apply([](CLabelData&) {}, QStringLiteral("text"));
 }
 
 void CLabelTextFrm::OnBold()
 {
-    Apply([this](CSleevixDoc& d) { d.m_logFont.lfWeight = m_bBold ? FW_BOLD : FW_DONTCARE; });
+    Apply([this](CLabelData& d) { d.m_logFont.lfWeight = m_bBold ? FW_BOLD : FW_DONTCARE; });
 }
 
 void CLabelTextFrm::OnItalic()
 {
-    Apply([this](CSleevixDoc& d) { d.m_logFont.lfItalic = std::uint8_t(m_bItalic); });
+    Apply([this](CLabelData& d) { d.m_logFont.lfItalic = std::uint8_t(m_bItalic); });
 }
 
 void CLabelTextFrm::OnUnderline()
 {
-    Apply([this](CSleevixDoc& d) { d.m_logFont.lfUnderline = std::uint8_t(m_bUnderline); });
+    Apply([this](CLabelData& d) { d.m_logFont.lfUnderline = std::uint8_t(m_bUnderline); });
 }
 
 void CLabelTextFrm::OnStrikeOut()
 {
-    Apply([this](CSleevixDoc& d) { d.m_logFont.lfStrikeOut = std::uint8_t(m_bStrikeOut); });
+    Apply([this](CLabelData& d) { d.m_logFont.lfStrikeOut = std::uint8_t(m_bStrikeOut); });
 }
 
 void CLabelTextFrm::OnAlignLeft()
 {
-    Apply([](CSleevixDoc& d) { d.m_nTextAlign = DT_LEFT; });
+    Apply([](CLabelData& d) { d.m_nTextAlign = DT_LEFT; });
 }
 
 void CLabelTextFrm::OnAlignCenter()
 {
-    Apply([](CSleevixDoc& d) { d.m_nTextAlign = DT_CENTER; });
+    Apply([](CLabelData& d) { d.m_nTextAlign = DT_CENTER; });
 }
 
 void CLabelTextFrm::OnAlignRight()
 {
-    Apply([](CSleevixDoc& d) { d.m_nTextAlign = DT_RIGHT; });
+    Apply([](CLabelData& d) { d.m_nTextAlign = DT_RIGHT; });
 }
 
 void CLabelTextFrm::OnSelchangeFontName()
 {
-    Apply([this](CSleevixDoc& d) {
+    Apply([this](CLabelData& d) {
         if (m_nFontIndex >= 0 && m_nFontIndex < m_cboFontName->count())
             d.m_logFont.SetFaceName(m_cboFontName->itemText(m_nFontIndex));
     });
@@ -296,7 +296,7 @@ void CLabelTextFrm::OnSelchangeFontName()
 
 void CLabelTextFrm::OnSelchangeFontSize()
 {
-    Apply([this](CSleevixDoc& d) {
+    Apply([this](CLabelData& d) {
         if (m_nSizeIndex >= 0)
             d.m_logFont.lfHeight = (m_nSizeIndex + kMinSizeMm) * 10;
     });
@@ -308,8 +308,8 @@ void CLabelTextFrm::OnTextColor()
     if (!view || !view->GetHost())
         return;
     // Owned by the main window so that it stays above it.
-    COLORREF picked = GetDocument()->m_crText;
+    COLORREF picked = GetDocument()->Data().m_crText;
     if (!view->GetHost()->PickColor(picked, window()))
         return;
-    Apply([picked](CSleevixDoc& d) { d.m_crText = picked & 0xFFFFFF; });
+    Apply([picked](CLabelData& d) { d.m_crText = picked & 0xFFFFFF; });
 }

@@ -14,8 +14,7 @@ const DlgTemplate& LabelPageTemplate()
              QString(),
              QRect(11, 18, 127, 69),
              DS_VScroll,
-             {QStringLiteral("Floppy Disk"), QStringLiteral("Audio Casette"), QStringLiteral("CD Front Cover"),
-              QStringLiteral("CD Back Cover"), QStringLiteral("Create Your Own")}},
+             {}}, // the label types' names, filled in by the page
             {-1, DlgKind::Static, QStringLiteral("Width (mm):"), QRect(13, 34, 44, 8), DS_None, {}},
             {IDC_LABEL_WIDTH,
              DlgKind::Edit,

@@ -15,7 +15,6 @@ bool LoadLabelDocument(const QString& path, CLabelData& label, QString* error)
             *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
-    doc.ApplyLabelType(true);
     label = doc.Data();
     return true;
 }

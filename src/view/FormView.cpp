@@ -10,9 +10,9 @@ CFormView::CFormView(CSleevixDoc* doc, QWidget* parent) : QWidget(parent), m_pDo
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     if (m_pDocument) {
-        connect(m_pDocument, &CSleevixDoc::edited, this, [this] {
+        connect(m_pDocument, &CSleevixDoc::edited, this, [this](LabelFields which) {
             if (!IsEditing())
-                OnDocumentEdited();
+                OnDocumentEdited(which);
         });
         connect(m_pDocument, &CSleevixDoc::restored, this, [this] { OnDocumentRestored(); });
     }

@@ -2,6 +2,8 @@
 // Base of the property pages: a widget bound to the one document that reloads
 // its controls from the document on every New and Open (OnInitialUpdate), and
 // follows edits made elsewhere (OnDocumentEdited).
+#include "doc/LabelData.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -27,8 +29,9 @@ public:
     void EndEdit() { --m_nEditDepth; }
 
 protected:
-    // The document was edited by someone other than this page: show what changed.
-    virtual void OnDocumentEdited() { }
+    // The document was edited by someone other than this page: show what
+    // changed (which names the fields).
+    virtual void OnDocumentEdited(LabelFields) { }
     // Undo or redo replaced the fields: show them all. By default the page is
     // set up again as after Open; a page whose set-up changes the document
     // shows the values instead.

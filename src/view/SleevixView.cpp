@@ -59,8 +59,13 @@ CSleevixView::CSleevixView(CSleevixDoc* doc, QWidget* parent) : QAbstractScrollA
     verticalScrollBar()->setSingleStep(16);
     // Whoever edited the document, the label is drawn again and the scroll range
     // follows its size.
-    if (m_pDocument)
-        connect(m_pDocument, &CSleevixDoc::edited, this, &CSleevixView::Invalidate);
+    if (m_pDocument) {
+        connect(m_pDocument, &CSleevixDoc::edited, this, [this] {
+            // The view's own zoom edits keep the centre or the pointer in place themselves.
+            if (!m_bZoomEdit)
+                Invalidate();
+        });
+    }
     UpdateScrollBars();
 }
 
@@ -75,42 +80,48 @@ void CSleevixView::OnInitialUpdate()
     // The zoom list and the scroll range follow the document's zoom.
     if (m_pHost) {
         if (QComboBox* combo = m_pHost->GetZoomCombo())
-            combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
+            combo->setCurrentIndex(ZoomComboIndex(m_pDocument->Data().m_dZoom));
     }
-    SetScrollSizes(ScrollSizeFor(*m_pDocument));
+    SetScrollSizes(ScrollSizeFor(m_pDocument->Data()));
     // A label larger than the window opens with its centre in the middle.
     horizontalScrollBar()->setValue(horizontalScrollBar()->maximum() / 2);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum() / 2);
     int dpiX = 0;
     int dpiY = 0;
-    if (QueryDefaultPrinterDpi(&dpiX, &dpiY)) {
-        m_pDocument->m_nPrinterDpiX = dpiX;
-        m_pDocument->m_nPrinterDpiY = dpiY;
-    }
+    if (QueryDefaultPrinterDpi(&dpiX, &dpiY))
+        m_pDocument->SetPrinterResolution(dpiX, dpiY);
     Invalidate();
 }
 
 // ---- zoom and refresh ------------------------------------------------------
 
+bool CSleevixView::EditZoom(double zoom)
+{
+    m_bZoomEdit = true;
+    const bool changed = m_pDocument->Edit([zoom](CLabelData& d) { d.m_dZoom = zoom; }).Any();
+    m_bZoomEdit = false;
+    return changed;
+}
+
 void CSleevixView::OnZoomIn()
 {
-    double& z = m_pDocument->m_dZoom;
+    const double z = m_pDocument->Data().m_dZoom;
     if (z < 10.0)
-        z += 0.25;
+        EditZoom(z + 0.25);
     ZoomTail();
 }
 
 void CSleevixView::OnZoomOut()
 {
-    double& z = m_pDocument->m_dZoom;
+    const double z = m_pDocument->Data().m_dZoom;
     if (z > 0.25)
-        z -= 0.25;
+        EditZoom(z - 0.25);
     ZoomTail();
 }
 
 void CSleevixView::OnActualSize()
 {
-    m_pDocument->m_dZoom = 1.0;
+    EditZoom(1.0);
     ZoomTail();
 }
 
@@ -136,8 +147,8 @@ double CSleevixView::FitZoom(QSize avail, std::int32_t width, std::int32_t heigh
 void CSleevixView::OnZoomFit()
 {
     // The room the window has once no scroll bar is needed.
-    m_pDocument->m_dZoom = FitZoom(maximumViewportSize(), m_pDocument->m_nLabelWidth, m_pDocument->m_nLabelHeight,
-                                   m_pDocument->m_nShadowOffset);
+    const CLabelData& d = m_pDocument->Data();
+    EditZoom(FitZoom(maximumViewportSize(), d.m_nLabelWidth, d.m_nLabelHeight, d.m_nShadowOffset));
     ZoomTail();
 }
 
@@ -145,9 +156,9 @@ void CSleevixView::OnSelchangeZoomCombo(int index)
 {
     if (index < 0)
         return;
-    m_pDocument->m_dZoom = (index + 1) * 0.25;
-    SetScrollSizesKeepingCentre(ScrollSizeFor(*m_pDocument));
-    m_pDocument->DocumentEdited();
+    EditZoom((index + 1) * 0.25);
+    SetScrollSizesKeepingCentre(ScrollSizeFor(m_pDocument->Data()));
+    viewport()->update();
 }
 
 void CSleevixView::OnRefresh()
@@ -159,10 +170,10 @@ void CSleevixView::ZoomTail()
 {
     if (m_pHost) {
         if (QComboBox* combo = m_pHost->GetZoomCombo())
-            combo->setCurrentIndex(ZoomComboIndex(m_pDocument->m_dZoom));
+            combo->setCurrentIndex(ZoomComboIndex(m_pDocument->Data().m_dZoom));
     }
-    SetScrollSizesKeepingCentre(ScrollSizeFor(*m_pDocument));
-    m_pDocument->DocumentEdited();
+    SetScrollSizesKeepingCentre(ScrollSizeFor(m_pDocument->Data()));
+    viewport()->update();
 }
 
 void CSleevixView::SetScrollSizesKeepingCentre(QSize total)
@@ -205,8 +216,8 @@ void CSleevixView::wheelEvent(QWheelEvent* event)
     m_nWheelDelta -= steps * QWheelEvent::DefaultDeltasPerStep;
     if (steps == 0 || IsPreviewActive())
         return;
-    double& z = m_pDocument->m_dZoom;
-    const double before = z;
+    const double before = m_pDocument->Data().m_dZoom;
+    double z = before;
     for (int i = 0; i < std::abs(steps); ++i) {
         if (steps > 0 && z < 10.0)
             z += 0.25;
@@ -215,12 +226,13 @@ void CSleevixView::wheelEvent(QWheelEvent* event)
     }
     if (z == before)
         return;
+    EditZoom(z);
     if (m_pHost) {
         if (QComboBox* combo = m_pHost->GetZoomCombo())
             combo->setCurrentIndex(ZoomComboIndex(z));
     }
-    SetScrollSizesKeeping(ScrollSizeFor(*m_pDocument), event->position());
-    m_pDocument->DocumentEdited();
+    SetScrollSizesKeeping(ScrollSizeFor(m_pDocument->Data()), event->position());
+    viewport()->update();
 }
 
 int CSleevixView::ZoomComboIndex(double zoom)
@@ -231,7 +243,7 @@ int CSleevixView::ZoomComboIndex(double zoom)
     return int(v);
 }
 
-QSize CSleevixView::ScrollSizeFor(const CSleevixDoc& doc)
+QSize CSleevixView::ScrollSizeFor(const CLabelData& doc)
 {
     const double z = EffectiveZoom(doc.m_dZoom);
     return {LabelRenderer::T(double(doc.m_nLabelWidth) * z), LabelRenderer::T(double(doc.m_nLabelHeight) * z)};
@@ -291,7 +303,7 @@ void CSleevixView::scrollContentsBy(int, int)
 
 void CSleevixView::Invalidate()
 {
-    const QSize wanted = ScrollSizeFor(*m_pDocument);
+    const QSize wanted = ScrollSizeFor(m_pDocument->Data());
     if (wanted != m_sizeTotal)
         SetScrollSizes(wanted);
     viewport()->update();
@@ -305,7 +317,7 @@ void CSleevixView::paintEvent(QPaintEvent*)
     {
         PainterDC dc(painter, kScreenDpi, kScreenDpi, content, false);
         dc.SetShadowColor(FromQColor(palette().color(QPalette::Dark)));
-        LabelRenderer::DrawLabel(*m_pDocument, dc, content);
+        LabelRenderer::DrawLabel(m_pDocument->Data(), dc, content);
     }
     if (ShowsFocusMark(this)) {
         // Where the keyboard is: a dotted line just inside the window's edge.
@@ -328,59 +340,52 @@ void CSleevixView::focusOutEvent(QFocusEvent* event)
 
 // ---- colours and frame properties ----------------------------------------------
 
-void CSleevixView::DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow)
+void CSleevixView::DoColorCommand(COLORREF CLabelData::*field, bool repaintNow)
 {
-    COLORREF colour = m_pDocument->*field;
+    COLORREF colour = m_pDocument->Data().*field;
     if (!m_pHost || !m_pHost->PickColor(colour, this))
         return;
-    // Only the colour: whatever else the word held is not a colour.
+    // Only the colour: whatever else the word held is not a colour. OK on the
+    // colour already there changes nothing, so it is no edit.
     const COLORREF chosen = colour & 0xFFFFFF;
-    // OK on the colour already there is no edit: nothing to save.
-    if (chosen != m_pDocument->*field) {
-        m_pDocument->*field = chosen;
-        m_pDocument->SetModifiedFlag();
-        m_pDocument->DocumentEdited();
-    }
+    m_pDocument->Edit([&](CLabelData& d) { d.*field = chosen; });
     if (repaintNow)
         viewport()->repaint();
 }
 
 void CSleevixView::OnFrameColor()
 {
-    DoColorCommand(&CSleevixDoc::m_crFrame, false);
+    DoColorCommand(&CLabelData::m_crFrame, false);
 }
 
 void CSleevixView::OnFillColor()
 {
-    DoColorCommand(&CSleevixDoc::m_crFill, true);
+    DoColorCommand(&CLabelData::m_crFill, true);
 }
 
 void CSleevixView::OnInnerColor()
 {
-    DoColorCommand(&CSleevixDoc::m_crInner, false);
+    DoColorCommand(&CLabelData::m_crInner, false);
 }
 
 void CSleevixView::OnFrameProperties()
 {
     if (!m_pHost)
         return;
+    const CLabelData& d = m_pDocument->Data();
     FrameProperties values;
-    values.nLineCount = m_pDocument->m_nLineCount;
-    values.bRoundFrame = m_pDocument->m_bRoundFrame;
-    values.nLineStyle = m_pDocument->m_nLineStyle;
-    values.nFrameWidth = m_pDocument->m_nFrameWidth;
-    if (!m_pHost->EditFrameProperties(values, !m_pDocument->m_bWin9x, this))
+    values.nLineCount = d.m_nLineCount;
+    values.bRoundFrame = d.m_bRoundFrame;
+    values.nLineStyle = d.m_nLineStyle;
+    values.nFrameWidth = d.m_nFrameWidth;
+    if (!m_pHost->EditFrameProperties(values, !d.m_bWin9x, this))
         return;
-    const bool changed =
-        values.nLineCount != m_pDocument->m_nLineCount || values.bRoundFrame != m_pDocument->m_bRoundFrame ||
-        values.nLineStyle != m_pDocument->m_nLineStyle || values.nFrameWidth != m_pDocument->m_nFrameWidth;
-    m_pDocument->m_nLineCount = values.nLineCount;
-    m_pDocument->m_bRoundFrame = values.bRoundFrame;
-    m_pDocument->m_nLineStyle = values.nLineStyle;
-    m_pDocument->m_nFrameWidth = values.nFrameWidth;
-    if (changed)
-        m_pDocument->SetModifiedFlag();
-    m_pDocument->DocumentEdited();
+    m_pDocument->Edit([&values](CLabelData& next) {
+        next.m_nLineCount = values.nLineCount;
+        next.m_bRoundFrame = values.bRoundFrame;
+        next.m_nLineStyle = values.nLineStyle;
+        next.m_nFrameWidth = values.nFrameWidth;
+    });
 }
 
 // ---- printing ------------------------------------------------------------------
@@ -404,7 +409,7 @@ void CSleevixView::OnFilePrint()
     printer.setDocName(QFileInfo(m_pDocument->GetTitle()).completeBaseName());
     if (m_pHost && m_pHost->RunPrintDialog(printer, window())) {
         QString error;
-        if (!PrintLabel(*m_pDocument, printer, &error))
+        if (!PrintLabel(m_pDocument->Data(), printer, &error))
             QMessageBox::warning(window(), QStringLiteral("Sleevix"), error);
     }
     Invalidate();
@@ -421,7 +426,7 @@ void CSleevixView::OnFilePrintPreview()
     if (m_pPreview || !m_pHost)
         return;
     m_pHost->ShowPageBar(false);
-    m_pPreview = new CPrintPreviewPane(*m_pDocument, Printer());
+    m_pPreview = new CPrintPreviewPane(m_pDocument->Data(), Printer());
     connect(m_pPreview, &CPrintPreviewPane::closeRequested, this, [this] { ClosePreview(); });
     connect(m_pPreview, &CPrintPreviewPane::printRequested, this, [this] {
         // Printing from the preview closes it first, then prints with the dialog.

@@ -12,6 +12,7 @@
 #include <memory>
 
 class CSleevixDoc;
+struct CLabelData;
 class QComboBox;
 class QPrinter;
 
@@ -108,7 +109,7 @@ public:
     // The combo item for zoom z (T(z * 4 - 1)), or -1 when outside the list.
     static int ZoomComboIndex(double zoom);
     // The logical scroll size for the document's label at its zoom.
-    static QSize ScrollSizeFor(const CSleevixDoc& doc);
+    static QSize ScrollSizeFor(const CLabelData& doc);
 
 signals:
     void previewClosed();
@@ -123,7 +124,10 @@ protected:
 
 private:
     void ZoomTail();
-    void DoColorCommand(COLORREF CSleevixDoc::*field, bool repaintNow);
+    // Sets the zoom through the document's edit call; the caller then moves the
+    // scroll range and redraws. True when the zoom changed.
+    bool EditZoom(double zoom);
+    void DoColorCommand(COLORREF CLabelData::*field, bool repaintNow);
     void UpdateScrollBars();
     QSize ContentPixels() const;
 
@@ -132,6 +136,7 @@ private:
     QSize m_sizeTotal{700, 500};
     QSize m_sizeViewport;  // the viewport's size at the last resize
     int m_nWheelDelta = 0; // wheel turns not yet a whole zoom step
+    bool m_bZoomEdit = false;
     QPointer<CPrintPreviewPane> m_pPreview;
     std::unique_ptr<QPrinter> m_pPrinter;
 };

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "cli_run.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_F(CommandLine, SetThenInfoShowsTheValues)
 
     CSleevixDoc doc;
     ASSERT_TRUE(doc.ReadFile(out, nullptr));
-    EXPECT_EQ(doc.m_strText, QStringLiteral("Side A\r\nSide B"));
+    EXPECT_EQ(doc.Data().m_strText, QStringLiteral("Side A\r\nSide B"));
 }
 
 TEST_F(CommandLine, FromKeepsWhatIsNotSet)
@@ -107,8 +108,8 @@ TEST_F(CommandLine, InnerLinesOnOtherLabelsAreKeptWhenGiven)
     const QString earlier = File("earlier.slx");
     {
         CSleevixDoc doc;
-        doc.m_nLabelType = 3;
-        doc.m_nLineCount = 2;
+        SetUpFields(doc)->m_nLabelType = 3;
+        SetUpFields(doc)->m_nLineCount = 2;
         const QByteArray bytes = doc.Save();
         QFile f(earlier);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -135,9 +136,8 @@ TEST_F(CommandLine, InnerLinesOnOtherLabelsAreKeptWhenGiven)
         EXPECT_EQ(Info(out)["lineCount"], QJsonValue(c.lines));
         EXPECT_EQ(ReadAll(out).size(), c.size);
         CSleevixDoc opened;
-        ASSERT_TRUE(opened.ReadFile(out, nullptr));
-        ASSERT_TRUE(opened.ApplyLabelType(true));
-        EXPECT_EQ(opened.m_nLineCount, c.lines);
+        ASSERT_TRUE(opened.ReadFile(out, nullptr)); // applies the label type as opening does
+        EXPECT_EQ(opened.Data().m_nLineCount, c.lines);
     }
 }
 
@@ -290,10 +290,10 @@ TEST(Examples, EveryLabelTypeHasAnExampleThatOpens)
         CSleevixDoc doc;
         QString error;
         ASSERT_TRUE(doc.ReadFile(examples.filePath(name), &error)) << name.toStdString() << ": " << error.toStdString();
-        EXPECT_FALSE(doc.m_strText.isEmpty()) << name.toStdString();
-        types.insert(doc.m_nLabelType);
-        if (doc.m_nLabelType == kLabelTypeCustom) {
-            EXPECT_TRUE(doc.m_bCustomSizeFromFile) << name.toStdString();
+        EXPECT_FALSE(doc.Data().m_strText.isEmpty()) << name.toStdString();
+        types.insert(doc.Data().m_nLabelType);
+        if (doc.Data().m_nLabelType == kLabelTypeCustom) {
+            EXPECT_TRUE(doc.Data().m_bCustomSizeFromFile) << name.toStdString();
         }
     }
     EXPECT_EQ(types, (QSet<int>{0, 1, 2, 3, 4}));
@@ -331,11 +331,11 @@ TEST_F(CommandLine, ARelativePicturePathStaysAsWrittenThroughSetFrom)
     for (const QString& file : {first, second}) {
         CSleevixDoc doc;
         ASSERT_TRUE(doc.Load(ReadAll(file), nullptr));
-        EXPECT_EQ(doc.m_picture.GetPath(), QStringLiteral("pics/back.bmp")) << file.toStdString();
+        EXPECT_EQ(doc.Data().m_picture.GetPath(), QStringLiteral("pics/back.bmp")) << file.toStdString();
     }
     CSleevixDoc doc;
     ASSERT_TRUE(doc.Load(ReadAll(second), nullptr));
-    EXPECT_EQ(doc.m_nLineCount, 1);
+    EXPECT_EQ(doc.Data().m_nLineCount, 1);
 }
 
 } // namespace

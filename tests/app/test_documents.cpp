@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
+#include "doc_setup.h"
 
 #include "controls/FlatComboBox.h"
 #include "doc/SleevixDoc.h"
@@ -48,10 +49,10 @@ struct DocFixture : AppFixture {
     QString WriteLabel(const QString& name, int type = 0, double zoom = 1.0, int lines = 3)
     {
         CSleevixDoc doc;
-        doc.m_nLabelType = type;
-        doc.m_dZoom = zoom;
-        doc.m_nLineCount = lines;
-        doc.m_strText = name;
+        SetUpFields(doc)->m_nLabelType = type;
+        SetUpFields(doc)->m_dZoom = zoom;
+        SetUpFields(doc)->m_nLineCount = lines;
+        SetUpFields(doc)->m_strText = name;
         const QString path = dir.filePath(name);
         QString error;
         EXPECT_TRUE(doc.WriteFile(path, &error)) << error.toStdString();
@@ -72,8 +73,7 @@ struct DocFixture : AppFixture {
 TEST_F(DocFixture, SaveAsAppendsTheExtensionAndRetitles)
 {
     Start();
-    app->GetDocument().m_strText = "hello";
-    app->GetDocument().SetModifiedFlag();
+    app->GetDocument().Edit([](CLabelData& d) { d.m_strText = "hello"; });
     saveAs = dir.filePath("first");
     frame->Action(ID_FILE_SAVE_AS)->trigger();
     const QString path = dir.filePath("first.slx");
@@ -85,13 +85,13 @@ TEST_F(DocFixture, SaveAsAppendsTheExtensionAndRetitles)
     EXPECT_EQ(Settings().value("Recent File List/File1").toString(), path);
 
     // Save on a named document writes there without asking.
-    app->GetDocument().m_strText = "again";
+    app->GetDocument().Edit([](CLabelData& d) { d.m_strText = "again"; });
     frame->Action(ID_FILE_SAVE)->trigger();
     EXPECT_EQ(suggestedPaths.size(), 1);
     CSleevixDoc reread;
     QString error;
     ASSERT_TRUE(reread.ReadFile(path, &error));
-    EXPECT_EQ(reread.m_strText, "again");
+    EXPECT_EQ(reread.Data().m_strText, "again");
 }
 
 TEST_F(DocFixture, SaveAsCancelledWritesNothing)
@@ -147,7 +147,7 @@ TEST_F(DocFixture, FiveFilesOpenedFourListed)
     ASSERT_NE(second, nullptr);
     second->trigger();
     EXPECT_EQ(app->GetDocument().GetPathName(), paths[3]);
-    EXPECT_EQ(app->GetDocument().m_strText, "file4.slx");
+    EXPECT_EQ(app->GetDocument().Data().m_strText, "file4.slx");
     EXPECT_EQ(app->RecentFiles().Files().first(), paths[3]);
 }
 
@@ -157,8 +157,8 @@ TEST_F(DocFixture, FailedOpenKeepsTheCurrentDocument)
     const QString good = WriteLabel("good.slx");
     ASSERT_TRUE(app->OpenDocumentFile(good));
     CSleevixDoc& doc = app->GetDocument();
-    doc.m_crFill = RGB(255, 0, 0);
-    doc.m_strText = "keep me";
+    SetUpFields(doc)->m_crFill = RGB(255, 0, 0);
+    SetUpFields(doc)->m_strText = "keep me";
 
     struct Case {
         const char* name;
@@ -180,8 +180,8 @@ TEST_F(DocFixture, FailedOpenKeepsTheCurrentDocument)
         EXPECT_FALSE(app->OpenDocumentFile(path)) << c.name;
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].text, c.message);
-        EXPECT_EQ(doc.m_crFill, COLORREF(RGB(255, 0, 0)));
-        EXPECT_EQ(doc.m_strText, "keep me");
+        EXPECT_EQ(doc.Data().m_crFill, COLORREF(RGB(255, 0, 0)));
+        EXPECT_EQ(doc.Data().m_strText, "keep me");
         EXPECT_EQ(doc.GetPathName(), good);
         EXPECT_EQ(frame->ShownTitle(), "Sleevix - good.slx");
         EXPECT_EQ(app->RecentFiles().Files().first(), good);
@@ -216,16 +216,16 @@ TEST_F(DocFixture, OpenedLabelTakesItsTypeSizeAndZoom)
         openPath = path;
         frame->Action(ID_FILE_OPEN)->trigger();
         const CSleevixDoc& opened = app->GetDocument();
-        EXPECT_EQ(opened.m_nLineCount, c.lines);
+        EXPECT_EQ(opened.Data().m_nLineCount, c.lines);
         auto* labelPage = dynamic_cast<CFramePropFrm*>(frame->GetPage(0));
         ASSERT_NE(labelPage, nullptr);
         EXPECT_EQ(labelPage->m_cboLineCount->currentIndex(), c.lines);
         EXPECT_FALSE(opened.IsModified());
     }
     const CSleevixDoc& doc = app->GetDocument();
-    EXPECT_EQ(doc.m_nLabelWidth, 1200);
-    EXPECT_EQ(doc.m_nLabelHeight, 1200);
-    EXPECT_EQ(doc.m_dZoom, 2.0);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 1200);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 1200);
+    EXPECT_EQ(doc.Data().m_dZoom, 2.0);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "200");
     EXPECT_EQ(frame->GetLabelView()->GetTotalSize(), QSize(2400, 2400));
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - cd.slx");
@@ -249,15 +249,14 @@ TEST_P(SaveChangesPrompt, OnNew)
     const PromptCase& c = GetParam();
     Start();
     CSleevixDoc& doc = app->GetDocument();
-    doc.m_strText = "unsaved";
-    doc.SetModifiedFlag();
+    doc.Edit([](CLabelData& d) { d.m_strText = "unsaved"; });
     answer = c.answer;
     saveAs = dir.filePath("saved.slx");
     EXPECT_EQ(app->OnFileNew(), c.proceeds);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Save changes to Untitled?");
     EXPECT_EQ(messages[0].kind, shell::MsgKind::SaveChanges);
-    EXPECT_EQ(doc.m_strText, c.proceeds ? "" : "unsaved");
+    EXPECT_EQ(doc.Data().m_strText, c.proceeds ? "" : "unsaved");
     EXPECT_EQ(QFileInfo::exists(saveAs), c.saved);
 }
 
@@ -266,7 +265,7 @@ TEST_P(SaveChangesPrompt, OnExit)
     const PromptCase& c = GetParam();
     Start();
     frame->show();
-    app->GetDocument().SetModifiedFlag();
+    app->GetDocument().Edit([](CLabelData& d) { d.m_strText = "unsaved"; });
     answer = c.answer;
     saveAs = dir.filePath("saved.slx");
     EXPECT_EQ(frame->close(), c.proceeds);
@@ -279,7 +278,7 @@ TEST_P(SaveChangesPrompt, OnOpen)
     const PromptCase& c = GetParam();
     Start();
     const QString other = WriteLabel("other.slx");
-    app->GetDocument().SetModifiedFlag();
+    app->GetDocument().Edit([](CLabelData& d) { d.m_strText = "unsaved"; });
     answer = c.answer;
     saveAs = dir.filePath("saved.slx");
     EXPECT_EQ(app->OpenDocumentFile(other), c.proceeds);
@@ -308,8 +307,8 @@ TEST_F(DocFixture, StartsWithTheFileNamedOnTheCommandLine)
     command.file = path;
     Start(command);
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - start.slx");
-    EXPECT_EQ(app->GetDocument().m_nLabelType, 3);
-    EXPECT_EQ(app->GetDocument().m_nLabelWidth, 1500);
+    EXPECT_EQ(app->GetDocument().Data().m_nLabelType, 3);
+    EXPECT_EQ(app->GetDocument().Data().m_nLabelWidth, 1500);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "50");
     EXPECT_EQ(app->RecentFiles().Files().first(), path);
 }
@@ -339,7 +338,7 @@ TEST_F(DocFixture, ASecondStartHandsItsFileToTheRunningProgram)
     second.join();
     EXPECT_EQ(app->GetDocument().GetPathName(), path);
     EXPECT_TRUE(sent);
-    EXPECT_EQ(app->GetDocument().m_nLabelType, 1);
+    EXPECT_EQ(app->GetDocument().Data().m_nLabelType, 1);
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - handed.slx");
 }
 

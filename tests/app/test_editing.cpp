@@ -8,6 +8,7 @@
 #include "controls/FlatComboBox.h"
 #include "controls/FlatEdit.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_app.h"
 #include "pages/BackImageFrm.h"
 #include "pages/FramePropFrm.h"
@@ -163,7 +164,7 @@ TEST_F(EditingFixture, ZoomKeysWorkFromTheView)
     for (Step s : {Step{Qt::Key_Plus, 1.25}, Step{Qt::Key_Equal, 1.5}, Step{Qt::Key_Minus, 1.25}, Step{Qt::Key_0, 1.0},
                    Step{Qt::Key_Minus, 0.75}}) {
         Press(view, s.key);
-        EXPECT_EQ(doc->m_dZoom, s.zoom) << s.key;
+        EXPECT_EQ(doc->Data().m_dZoom, s.zoom) << s.key;
         EXPECT_EQ(frame->GetZoomCombo()->currentText(), QString::number(int(s.zoom * 100)));
     }
     // Zooming is no edit.
@@ -186,27 +187,27 @@ TEST_F(EditingFixture, ZoomListIsReachedWithTab)
 TEST_F(EditingFixture, FitToWindowPicksTheLargestListZoomThatFits)
 {
     Show();
-    doc->m_nShadowOffset = 30;
+    SetUpFields(*doc)->m_nShadowOffset = 30;
     for (int size : {0, 1}) {
         frame->resize(size ? 700 : 1400, size ? 520 : 900);
         QApplication::processEvents();
         frame->Action(ID_ZOOM_FIT)->trigger();
-        const double z = doc->m_dZoom;
-        EXPECT_EQ(z, CSleevixView::FitZoom(view->maximumViewportSize(), doc->m_nLabelWidth, doc->m_nLabelHeight,
-                                           doc->m_nShadowOffset));
+        const double z = doc->Data().m_dZoom;
+        EXPECT_EQ(z, CSleevixView::FitZoom(view->maximumViewportSize(), doc->Data().m_nLabelWidth,
+                                           doc->Data().m_nLabelHeight, doc->Data().m_nShadowOffset));
         EXPECT_GT(z, 0.25);
         QApplication::processEvents();
         // All of it is in sight: nothing to scroll.
         EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << z;
         EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << z;
         // One step more would not fit.
-        doc->m_dZoom = z + 0.25;
+        SetUpFields(*doc)->m_dZoom = z + 0.25;
         view->Invalidate();
         QApplication::processEvents();
         EXPECT_TRUE(view->horizontalScrollBar()->maximum() > 0 || view->verticalScrollBar()->maximum() > 0 ||
-                    (doc->m_nLabelWidth + 2 * doc->m_nShadowOffset) * (z + 0.25) * 96 / 254 >
+                    (doc->Data().m_nLabelWidth + 2 * doc->Data().m_nShadowOffset) * (z + 0.25) * 96 / 254 >
                         view->maximumViewportSize().width() ||
-                    (doc->m_nLabelHeight + 2 * doc->m_nShadowOffset) * (z + 0.25) * 96 / 254 >
+                    (doc->Data().m_nLabelHeight + 2 * doc->Data().m_nShadowOffset) * (z + 0.25) * 96 / 254 >
                         view->maximumViewportSize().height())
             << z;
         EXPECT_EQ(frame->GetZoomCombo()->currentText(), QString::number(int(z * 100)));
@@ -244,7 +245,7 @@ TEST_F(EditingFixture, TypingIsOneStepAndTheWindowUndoesItFromTheField)
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     QTest::keyClicks(edit, "Side A");
-    EXPECT_EQ(doc->m_strText, "Side A");
+    EXPECT_EQ(doc->Data().m_strText, "Side A");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled*");
     EXPECT_TRUE(frame->Action(ID_EDIT_UNDO)->isEnabled());
@@ -252,14 +253,14 @@ TEST_F(EditingFixture, TypingIsOneStepAndTheWindowUndoesItFromTheField)
 
     // Ctrl+Z in the text box is the window's Undo: the whole word goes.
     Press(edit, Qt::Key_Z);
-    EXPECT_EQ(doc->m_strText, "");
+    EXPECT_EQ(doc->Data().m_strText, "");
     EXPECT_EQ(edit->toPlainText(), "");
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
     EXPECT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
 
     Press(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(doc->m_strText, "Side A");
+    EXPECT_EQ(doc->Data().m_strText, "Side A");
     EXPECT_EQ(edit->toPlainText(), "Side A");
     EXPECT_TRUE(doc->IsModified());
 
@@ -268,11 +269,11 @@ TEST_F(EditingFixture, TypingIsOneStepAndTheWindowUndoesItFromTheField)
     edit->setFocus();
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, "B");
-    EXPECT_EQ(doc->m_strText, "Side AB");
+    EXPECT_EQ(doc->Data().m_strText, "Side AB");
     Press(edit, Qt::Key_Z);
-    EXPECT_EQ(doc->m_strText, "Side A");
+    EXPECT_EQ(doc->Data().m_strText, "Side A");
     Press(edit, Qt::Key_Y);
-    EXPECT_EQ(doc->m_strText, "Side AB");
+    EXPECT_EQ(doc->Data().m_strText, "Side AB");
 }
 
 TEST_F(EditingFixture, LabelTypeAndPlacementUndoWithTheirControlsAndDrawing)
@@ -283,23 +284,23 @@ TEST_F(EditingFixture, LabelTypeAndPlacementUndoWithTheirControlsAndDrawing)
     const QRgb before = CentrePixel();
     label->m_cboLabelType->setFocus();
     QTest::keyClick(label->m_cboLabelType, Qt::Key_Down); // "Audio Casette"
-    ASSERT_EQ(doc->m_nLabelType, 1);
-    ASSERT_EQ(doc->m_nLabelWidth, 800);
-    ASSERT_EQ(doc->m_nLineCount, 0);
+    ASSERT_EQ(doc->Data().m_nLabelType, 1);
+    ASSERT_EQ(doc->Data().m_nLabelWidth, 800);
+    ASSERT_EQ(doc->Data().m_nLineCount, 0);
 
     auto* image = ShowPage<CBackImageFrm>(2);
     ASSERT_NE(image, nullptr);
     QTest::mouseClick(image->m_btnStretch, Qt::LeftButton);
-    ASSERT_EQ(doc->m_nImageMode, 1);
+    ASSERT_EQ(doc->Data().m_nImageMode, 1);
     EXPECT_EQ(doc->History().UndoCount(), 2);
 
     frame->Action(ID_EDIT_UNDO)->trigger();
-    EXPECT_EQ(doc->m_nImageMode, 3);
+    EXPECT_EQ(doc->Data().m_nImageMode, 3);
     EXPECT_TRUE(image->m_btnNone->isChecked());
     frame->Action(ID_EDIT_UNDO)->trigger();
-    EXPECT_EQ(doc->m_nLabelType, 0);
-    EXPECT_EQ(doc->m_nLabelWidth, 700);
-    EXPECT_EQ(doc->m_nLineCount, 3);
+    EXPECT_EQ(doc->Data().m_nLabelType, 0);
+    EXPECT_EQ(doc->Data().m_nLabelWidth, 700);
+    EXPECT_EQ(doc->Data().m_nLineCount, 3);
     EXPECT_EQ(label->m_cboLabelType->currentIndex(), 0);
     EXPECT_EQ(label->m_editWidth->LineEdit()->text(), "70");
     EXPECT_FALSE(doc->IsModified());
@@ -307,22 +308,18 @@ TEST_F(EditingFixture, LabelTypeAndPlacementUndoWithTheirControlsAndDrawing)
     EXPECT_EQ(CentrePixel(), before);
 
     frame->Action(ID_EDIT_REDO)->trigger();
-    EXPECT_EQ(doc->m_nLabelType, 1);
+    EXPECT_EQ(doc->Data().m_nLabelType, 1);
     EXPECT_EQ(label->m_editWidth->LineEdit()->text(), "80");
 }
 
 TEST_F(EditingFixture, SavedStateAndNewAndOpen)
 {
     Show();
-    doc->m_nLineCount = 1;
-    doc->SetModifiedFlag();
-    doc->DocumentEdited();
+    doc->Edit([&](CLabelData& d) { d.m_nLineCount = 1; });
     const QString path = Path("a.slx");
     ASSERT_TRUE(app->DoSave(path));
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - a.slx");
-    doc->m_nLineCount = 2;
-    doc->SetModifiedFlag();
-    doc->DocumentEdited();
+    doc->Edit([&](CLabelData& d) { d.m_nLineCount = 2; });
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - a.slx*");
     frame->Action(ID_EDIT_UNDO)->trigger();
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - a.slx");
@@ -333,10 +330,8 @@ TEST_F(EditingFixture, SavedStateAndNewAndOpen)
     ASSERT_TRUE(app->OpenDocumentFile(path));
     EXPECT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
     EXPECT_FALSE(frame->Action(ID_EDIT_REDO)->isEnabled());
-    EXPECT_EQ(doc->m_nLineCount, 1);
-    doc->m_nLineCount = 4;
-    doc->SetModifiedFlag();
-    doc->DocumentEdited();
+    EXPECT_EQ(doc->Data().m_nLineCount, 1);
+    doc->Edit([&](CLabelData& d) { d.m_nLineCount = 4; });
     ASSERT_TRUE(app->OnFileNew());
     EXPECT_FALSE(doc->CanUndo());
     EXPECT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
@@ -361,8 +356,8 @@ TEST_P(EditingDrops, DroppedFileOpensOrBecomesThePicture)
     switch (c.kind) {
     case DropCase::Label: {
         CSleevixDoc other;
-        other.m_nLabelType = 2;
-        other.m_crFill = RGB(1, 2, 3);
+        SetUpFields(other)->m_nLabelType = 2;
+        SetUpFields(other)->m_crFill = RGB(1, 2, 3);
         ASSERT_TRUE(other.WriteFile(path, nullptr));
         break;
     }
@@ -380,9 +375,7 @@ TEST_P(EditingDrops, DroppedFileOpensOrBecomesThePicture)
     }
     }
     // Unsaved work first: the label file asks to save it.
-    doc->m_strText = QStringLiteral("work");
-    doc->SetModifiedFlag();
-    doc->DocumentEdited();
+    doc->Edit([&](CLabelData& d) { d.m_strText = QStringLiteral("work"); });
     const CLabelData before = doc->Data();
 
     QMimeData data;
@@ -400,14 +393,14 @@ TEST_P(EditingDrops, DroppedFileOpensOrBecomesThePicture)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, shell::MsgKind::SaveChanges);
         EXPECT_EQ(doc->GetPathName(), QFileInfo(path).absoluteFilePath());
-        EXPECT_EQ(doc->m_crFill, RGB(1, 2, 3));
+        EXPECT_EQ(doc->Data().m_crFill, RGB(1, 2, 3));
         EXPECT_FALSE(doc->CanUndo());
         break;
     case DropCase::Picture:
         EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(doc->m_picture.GetPath(), QFileInfo(path).absoluteFilePath());
-        EXPECT_TRUE(doc->m_picture.IsLoaded());
-        EXPECT_EQ(doc->m_nImageMode, 0); // shown centred
+        EXPECT_EQ(doc->Data().m_picture.GetPath(), QFileInfo(path).absoluteFilePath());
+        EXPECT_TRUE(doc->Data().m_picture.IsLoaded());
+        EXPECT_EQ(doc->Data().m_nImageMode, 0); // shown centred
         // One step, as a thumbnail click is.
         frame->Action(ID_EDIT_UNDO)->trigger();
         EXPECT_TRUE(doc->Data() == before);

@@ -24,11 +24,11 @@ QStringList ExampleFiles()
 QImage Render(const CSleevixDoc& doc)
 {
     const int dpi = 100;
-    const QSize size(int(doc.m_nLabelWidth * dpi / 254) + 20, int(doc.m_nLabelHeight * dpi / 254) + 20);
+    const QSize size(int(doc.Data().m_nLabelWidth * dpi / 254) + 20, int(doc.Data().m_nLabelHeight * dpi / 254) + 20);
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
-    DrawPrintedLabel(doc, painter, dpi, dpi, size);
+    DrawPrintedLabel(doc.Data(), painter, dpi, dpi, size);
     painter.end();
     return img;
 }
@@ -54,17 +54,17 @@ TEST(ExampleLabels, EachOpensWithItsPictureAndFontAndDraws)
         ASSERT_TRUE(doc.ReadFile(kExamples.filePath(name), &error)) << error.toStdString();
         // The font is one the setup installs, under its own name: the Text page
         // then shows it and nothing is substituted.
-        EXPECT_TRUE(installed.contains(doc.m_logFont.FaceName(), Qt::CaseInsensitive))
-            << doc.m_logFont.FaceName().toStdString();
-        if (doc.m_nImageMode != 3) {
-            EXPECT_TRUE(doc.m_picture.IsLoaded()) << doc.m_picture.GetPath().toStdString();
+        EXPECT_TRUE(installed.contains(doc.Data().m_logFont.FaceName(), Qt::CaseInsensitive))
+            << doc.Data().m_logFont.FaceName().toStdString();
+        if (doc.Data().m_nImageMode != 3) {
+            EXPECT_TRUE(doc.Data().m_picture.IsLoaded()) << doc.Data().m_picture.GetPath().toStdString();
             // Stored relative to the label, so the examples work from any checkout.
-            EXPECT_TRUE(doc.m_picture.GetPath().startsWith(QDir::cleanPath(kExamples.absolutePath()) + "/"))
-                << doc.m_picture.GetPath().toStdString();
+            EXPECT_TRUE(doc.Data().m_picture.GetPath().startsWith(QDir::cleanPath(kExamples.absolutePath()) + "/"))
+                << doc.Data().m_picture.GetPath().toStdString();
         }
         // A solid fill can be told apart from a white view around it.
-        if (doc.m_bSolidFill && doc.m_nImageMode == 3) {
-            EXPECT_NE(doc.m_crFill & 0xFFFFFF, 0xFFFFFFu);
+        if (doc.Data().m_bSolidFill && doc.Data().m_nImageMode == 3) {
+            EXPECT_NE(doc.Data().m_crFill & 0xFFFFFF, 0xFFFFFFu);
         }
         const QImage img = Render(doc);
         EXPECT_GT(Distinct(img), 3);
@@ -79,9 +79,9 @@ TEST(ExampleLabels, TogetherShowPicturesInEveryPlacementAndAHatch)
         CSleevixDoc doc;
         QString error;
         ASSERT_TRUE(doc.ReadFile(kExamples.filePath(name), &error)) << name.toStdString();
-        if (doc.m_picture.IsLoaded())
-            modes.insert(doc.m_nImageMode);
-        hatched = hatched || !doc.m_bSolidFill;
+        if (doc.Data().m_picture.IsLoaded())
+            modes.insert(doc.Data().m_nImageMode);
+        hatched = hatched || !doc.Data().m_bSolidFill;
     }
     // Centred, stretched and tiled.
     EXPECT_TRUE(modes.contains(0));

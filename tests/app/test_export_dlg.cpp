@@ -6,6 +6,7 @@
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_app.h"
 #include "render/LabelExport.h"
 #include "res/Commands.h"
@@ -30,9 +31,10 @@ namespace {
 struct ExportFixture : ::testing::Test {
     ExportFixture()
     {
-        doc.m_nLabelType = 2;
-        doc.m_nLabelWidth = doc.m_nLabelHeight = 1200;
-        doc.m_crFill = RGB(0, 0, 255);
+        SetUpFields(doc)->m_nLabelType = 2;
+        SetUpFields(doc)->m_nLabelWidth = 1200;
+        SetUpFields(doc)->m_nLabelHeight = 1200;
+        SetUpFields(doc)->m_crFill = RGB(0, 0, 255);
         shell::DialogHooks hooks;
         hooks.messageBox = [this](QWidget*, const QString& text, shell::MsgKind kind) {
             messages << text;
@@ -46,8 +48,8 @@ struct ExportFixture : ::testing::Test {
     std::unique_ptr<CExportDlg> Open(const QString& path)
     {
         auto dlg = std::make_unique<CExportDlg>(
-            path, [this](const QString& p, int dpi, QString* e) { return ExportLabel(doc, p, dpi, e); },
-            [this](int dpi, QString* e) { return ExportPngSize(doc, dpi, e); });
+            path, [this](const QString& p, int dpi, QString* e) { return ExportLabel(doc.Data(), p, dpi, e); },
+            [this](int dpi, QString* e) { return ExportPngSize(doc.Data(), dpi, e); });
         dlg->show();
         return dlg;
     }
@@ -86,14 +88,14 @@ TEST_F(ExportFixture, PngAtTheChosenResolution)
     ChooseFormat(*dlg, CExportDlg::Png);
     EXPECT_EQ(dlg->FilePath(), Path("label.png"));
     EXPECT_TRUE(dlg->DpiSpin()->isEnabled());
-    const QSize at300 = ExportPngSize(doc, 300, nullptr);
+    const QSize at300 = ExportPngSize(doc.Data(), 300, nullptr);
     EXPECT_EQ(dlg->PixelSizeLabel()->text(), QStringLiteral("%1 x %2 pixels").arg(at300.width()).arg(at300.height()));
 
     dlg->DpiSpin()->setFocus();
     dlg->DpiSpin()->selectAll();
     QTest::keyClicks(dlg->DpiSpin(), "150");
     EXPECT_EQ(dlg->Dpi(), 150);
-    const QSize at150 = ExportPngSize(doc, 150, nullptr);
+    const QSize at150 = ExportPngSize(doc.Data(), 150, nullptr);
     EXPECT_EQ(dlg->PixelSizeLabel()->text(), QStringLiteral("%1 x %2 pixels").arg(at150.width()).arg(at150.height()));
 
     QTest::keyClick(dlg.get(), Qt::Key_Return);
@@ -181,7 +183,7 @@ TEST_F(ExportFixture, FileMenuCommandExportsTheOpenLabel)
     TestProgram program;
     ASSERT_NO_FATAL_FAILURE(program.Start());
     CSleevixApp& app = *program.app;
-    app.GetDocument().m_crFill = RGB(0, 255, 0);
+    app.GetDocument().Edit([](CLabelData& d) { d.m_crFill = RGB(0, 255, 0); });
     QString suggested;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<CExportDlg*>(QApplication::activeModalWidget());
@@ -199,7 +201,7 @@ TEST_F(ExportFixture, FileMenuCommandExportsTheOpenLabel)
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("Untitled.pdf"))) << suggested.toStdString();
     const QImage png(Path("menu.png"));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.size(), ExportPngSize(app.GetDocument(), 300, nullptr));
+    EXPECT_EQ(png.size(), ExportPngSize(app.GetDocument().Data(), 300, nullptr));
     EXPECT_EQ(QColor(png.pixel(png.width() / 2, png.height() / 2)), QColor(0, 255, 0));
 }
 

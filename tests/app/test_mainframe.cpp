@@ -84,10 +84,10 @@ TEST_F(FrameFixture, StartsWithAnUntitledFloppyLabel)
     EXPECT_EQ(frame->ShownTitle(), "Sleevix - Untitled");
     EXPECT_FALSE(frame->windowIcon().isNull());
     const CSleevixDoc& doc = app->GetDocument();
-    EXPECT_EQ(doc.m_nLabelType, 0);
-    EXPECT_EQ(doc.m_nLabelWidth, 700);
-    EXPECT_EQ(doc.m_nLabelHeight, 500);
-    EXPECT_EQ(doc.m_dZoom, 1.0);
+    EXPECT_EQ(doc.Data().m_nLabelType, 0);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 700);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
+    EXPECT_EQ(doc.Data().m_dZoom, 1.0);
     // The pages act on the frame's label view, whose dialogs the frame provides.
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(frame->GetPage(i), nullptr) << i;
@@ -235,28 +235,28 @@ TEST_F(FrameFixture, ZoomWorksWhateverHasTheFocus)
     ASSERT_EQ(QApplication::focusWidget(), page->edit);
 
     QTest::mouseClick(frame->GetZoomBar()->widgetForAction(frame->Action(ID_ZOOM_IN)), Qt::LeftButton);
-    EXPECT_EQ(app->GetDocument().m_dZoom, 1.25);
+    EXPECT_EQ(app->GetDocument().Data().m_dZoom, 1.25);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "125");
     EXPECT_EQ(QApplication::focusWidget(), page->edit);
 
     QTest::mouseClick(frame->GetZoomBar()->widgetForAction(frame->Action(ID_ZOOM_ACTUAL)), Qt::LeftButton);
-    EXPECT_EQ(app->GetDocument().m_dZoom, 1.0);
+    EXPECT_EQ(app->GetDocument().Data().m_dZoom, 1.0);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "100");
 
     // Picking a factor in the list with the keyboard.
     QTest::keyClick(frame->GetZoomCombo(), Qt::Key_Up);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "75");
-    EXPECT_EQ(app->GetDocument().m_dZoom, 0.75);
+    EXPECT_EQ(app->GetDocument().Data().m_dZoom, 0.75);
 }
 
 TEST_F(FrameFixture, NewRunsEveryInitialUpdate)
 {
     auto* page = new EditPage(&app->GetDocument());
     frame->SetPage(2, page);
-    app->GetDocument().m_dZoom = 3.0;
+    app->GetDocument().Edit([](CLabelData& d) { d.m_dZoom = 3.0; });
     frame->Action(ID_FILE_NEW)->trigger();
     EXPECT_EQ(page->initialUpdates, 1);
-    EXPECT_EQ(app->GetDocument().m_dZoom, 1.0);
+    EXPECT_EQ(app->GetDocument().Data().m_dZoom, 1.0);
     EXPECT_EQ(frame->GetZoomCombo()->currentText(), "100");
 }
 

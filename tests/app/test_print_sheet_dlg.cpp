@@ -1,6 +1,7 @@
 // The "Print Sheet..." dialog: the label list, page settings, live preview and PDF export.
 #include "app/PrintSheetDlg.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,13 @@ protected:
     void SetUp() override
     {
         m_current.OnNewDocument();
-        m_current.m_nLabelType = 0; // 70 x 50 mm
-        m_current.m_crFill = RGB(0, 160, 0);
+        SetUpFields(m_current)->m_nLabelType = 0; // 70 x 50 mm
+        SetUpFields(m_current)->m_crFill = RGB(0, 160, 0);
         m_current.SetPathName(m_dir.filePath("current.slx"));
         for (const auto& [name, type] : {std::pair{"front.slx", 2}, std::pair{"back.slx", 3}}) {
             CSleevixDoc doc;
             doc.OnNewDocument();
-            doc.m_nLabelType = type;
+            SetUpFields(doc)->m_nLabelType = type;
             QString error;
             ASSERT_TRUE(doc.WriteFile(m_dir.filePath(QString::fromLatin1(name)), &error));
         }

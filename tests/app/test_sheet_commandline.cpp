@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "cli_run.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,10 @@ protected:
         Write("back.slx", 3, "back");
         CSleevixDoc big;
         big.OnNewDocument();
-        big.m_nLabelType = kLabelTypeCustom;
-        big.m_nLabelWidth = 2500;
-        big.m_nLabelHeight = 2500;
-        big.m_bCustomSizeFromFile = true;
+        SetUpFields(big)->m_nLabelType = kLabelTypeCustom;
+        SetUpFields(big)->m_nLabelWidth = 2500;
+        SetUpFields(big)->m_nLabelHeight = 2500;
+        SetUpFields(big)->m_bCustomSizeFromFile = true;
         QString error;
         ASSERT_TRUE(big.WriteFile(File("big.slx"), &error)) << error.toStdString();
     }
@@ -50,8 +51,8 @@ protected:
     {
         CSleevixDoc doc;
         doc.OnNewDocument();
-        doc.m_nLabelType = type;
-        doc.m_strText = QString::fromLatin1(text);
+        SetUpFields(doc)->m_nLabelType = type;
+        SetUpFields(doc)->m_strText = QString::fromLatin1(text);
         QString error;
         ASSERT_TRUE(doc.WriteFile(File(name), &error)) << error.toStdString();
     }
@@ -108,8 +109,8 @@ TEST_F(SheetCommandLine, ALabelWhosePictureCannotBeReadIsReportedOnStderr)
 {
     CSleevixDoc doc;
     doc.OnNewDocument();
-    doc.m_picture = CPicture(File("missing.bmp"));
-    doc.m_nImageMode = 1;
+    SetUpFields(doc)->m_picture = CPicture(File("missing.bmp"));
+    SetUpFields(doc)->m_nImageMode = 1;
     QString error;
     ASSERT_TRUE(doc.WriteFile(File("pic.slx"), &error)) << error.toStdString();
     const Result r = RunCli({"--sheet", File("p.pdf"), File("floppy.slx"), File("pic.slx")});
@@ -202,10 +203,10 @@ TEST_F(SheetCommandLine, MergeIntoASheetAndIntoDocuments)
     CSleevixDoc doc;
     QString error;
     ASSERT_TRUE(doc.ReadFileFields(QDir(dir).filePath("disk1.slx"), &error));
-    EXPECT_EQ(doc.m_strText, QStringLiteral("Archive 1\r\nPhotos"));
-    EXPECT_EQ(doc.m_crFill, RGB(0xFF, 0xEE, 0xCC));
+    EXPECT_EQ(doc.Data().m_strText, QStringLiteral("Archive 1\r\nPhotos"));
+    EXPECT_EQ(doc.Data().m_crFill, RGB(0xFF, 0xEE, 0xCC));
     ASSERT_TRUE(doc.ReadFileFields(QDir(dir).filePath("disk2.slx"), &error));
-    EXPECT_EQ(doc.m_crFill, RGB(255, 255, 255)); // the template's
+    EXPECT_EQ(doc.Data().m_crFill, RGB(255, 255, 255)); // the template's
 
     // An unknown column names it, and nothing is written.
     {
@@ -249,8 +250,8 @@ TEST_P(SheetCommandLineOverInput, IsRefusedAndNothingIsWritten)
     ASSERT_TRUE(picture.save(File("pic.bmp"), "BMP"));
     CSleevixDoc withPicture;
     withPicture.OnNewDocument();
-    withPicture.m_picture = CPicture(File("pic.bmp"));
-    withPicture.m_nImageMode = 1;
+    SetUpFields(withPicture)->m_picture = CPicture(File("pic.bmp"));
+    SetUpFields(withPicture)->m_nImageMode = 1;
     QString error;
     ASSERT_TRUE(withPicture.WriteFile(File("pic.slx"), &error)) << error.toStdString();
     ASSERT_TRUE(QFile::link(File("front.slx"), File("link.pdf")));

@@ -1,5 +1,6 @@
 #include "doc/DocJson.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_doc.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ QJsonObject Parse(const QString& json)
 TEST(DocJson, NewDocumentShowsEveryKey)
 {
     CSleevixDoc doc;
-    const QString text = DocToJson(doc);
+    const QString text = DocToJson(doc.Data());
     const QJsonObject o = Parse(text);
     const QJsonObject font = o[QStringLiteral("font")].toObject();
     for (const QString& key : DocFieldKeys()) {
@@ -57,16 +58,16 @@ TEST(DocJson, NewDocumentShowsEveryKey)
 TEST(DocJson, ValuesAreShownInTheirCommandLineForm)
 {
     CSleevixDoc doc;
-    doc.m_crFrame = RGB(0x12, 0xAB, 0xEF);
-    doc.m_strText = QStringLiteral("Tab\there \"quoted\" back\\slash\r\nline 2\x01 \u65E5");
-    doc.m_bSolidFill = 0;
-    doc.m_dZoom = 0.1;
-    doc.m_nTextAlign = 0xFFFFFFFFu;
-    doc.m_nLabelType = kLabelTypeCustom;
-    doc.m_nLabelWidth = 1234;
-    doc.m_nLabelHeight = 56;
-    doc.m_bCustomSizeFromFile = true;
-    const QJsonObject o = Parse(DocToJson(doc));
+    SetUpFields(doc)->m_crFrame = RGB(0x12, 0xAB, 0xEF);
+    SetUpFields(doc)->m_strText = QStringLiteral("Tab\there \"quoted\" back\\slash\r\nline 2\x01 \u65E5");
+    SetUpFields(doc)->m_bSolidFill = 0;
+    SetUpFields(doc)->m_dZoom = 0.1;
+    SetUpFields(doc)->m_nTextAlign = 0xFFFFFFFFu;
+    SetUpFields(doc)->m_nLabelType = kLabelTypeCustom;
+    SetUpFields(doc)->m_nLabelWidth = 1234;
+    SetUpFields(doc)->m_nLabelHeight = 56;
+    SetUpFields(doc)->m_bCustomSizeFromFile = true;
+    const QJsonObject o = Parse(DocToJson(doc.Data()));
     EXPECT_EQ(o[QStringLiteral("frameColor")], QJsonValue(QStringLiteral("#12ABEF")));
     EXPECT_EQ(o[QStringLiteral("text")],
               QJsonValue(QStringLiteral("Tab\there \"quoted\" back\\slash\nline 2\x01 \u65E5")));
@@ -77,15 +78,15 @@ TEST(DocJson, ValuesAreShownInTheirCommandLineForm)
     EXPECT_EQ(o[QStringLiteral("labelHeight")], QJsonValue(56));
 
     // Without the stored custom size the program shows the preset.
-    doc.m_bCustomSizeFromFile = false;
-    EXPECT_EQ(Parse(DocToJson(doc))[QStringLiteral("labelWidth")], QJsonValue(500));
+    SetUpFields(doc)->m_bCustomSizeFromFile = false;
+    EXPECT_EQ(Parse(DocToJson(doc.Data()))[QStringLiteral("labelWidth")], QJsonValue(500));
 }
 
 TEST(DocJson, NonFiniteZoomIsNull)
 {
     CSleevixDoc doc;
-    doc.m_dZoom = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(Parse(DocToJson(doc))[QStringLiteral("zoom")].isNull());
+    SetUpFields(doc)->m_dZoom = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(Parse(DocToJson(doc.Data()))[QStringLiteral("zoom")].isNull());
 }
 
 TEST(DocJson, SetAcceptsEachKind)
@@ -95,43 +96,49 @@ TEST(DocJson, SetAcceptsEachKind)
         const char* value;
         std::function<bool(const CSleevixDoc&)> check;
     } cases[] = {
-        {"lineStyle", "2", [](const CSleevixDoc& d) { return d.m_nLineStyle == 2; }},
-        {"lineCount", "-1", [](const CSleevixDoc& d) { return d.m_nLineCount == -1; }},
-        {"textAlign", "4294967295", [](const CSleevixDoc& d) { return d.m_nTextAlign == 0xFFFFFFFFu; }},
-        {"font.height", "120", [](const CSleevixDoc& d) { return d.m_logFont.lfHeight == 120; }},
-        {"font.weight", "700", [](const CSleevixDoc& d) { return d.m_logFont.lfWeight == 700; }},
-        {"font.italic", "true", [](const CSleevixDoc& d) { return d.m_logFont.lfItalic == 1; }},
-        {"font.underline", "1", [](const CSleevixDoc& d) { return d.m_logFont.lfUnderline == 1; }},
-        {"font.charSet", "255", [](const CSleevixDoc& d) { return d.m_logFont.lfCharSet == 255; }},
-        {"font.faceName", "Courier New", [](const CSleevixDoc& d) { return d.m_logFont.FaceName() == "Courier New"; }},
-        {"font.faceName", "C059 [UKWN]", [](const CSleevixDoc& d) { return d.m_logFont.FaceName() == "C059"; }},
-        {"textColor", "#FF8000", [](const CSleevixDoc& d) { return d.m_crText == RGB(255, 128, 0); }},
-        {"frameColor", "#0a0B0c", [](const CSleevixDoc& d) { return d.m_crFrame == RGB(10, 11, 12); }},
-        {"text", "A\\nB", [](const CSleevixDoc& d) { return d.m_strText == "A\r\nB"; }},
-        {"text", "A\nB\r\nC", [](const CSleevixDoc& d) { return d.m_strText == "A\r\nB\r\nC"; }},
-        {"text", "C:\\\\dir\\x", [](const CSleevixDoc& d) { return d.m_strText == "C:\\dir\\x"; }},
+        {"lineStyle", "2", [](const CSleevixDoc& d) { return d.Data().m_nLineStyle == 2; }},
+        {"lineCount", "-1", [](const CSleevixDoc& d) { return d.Data().m_nLineCount == -1; }},
+        {"textAlign", "4294967295", [](const CSleevixDoc& d) { return d.Data().m_nTextAlign == 0xFFFFFFFFu; }},
+        {"font.height", "120", [](const CSleevixDoc& d) { return d.Data().m_logFont.lfHeight == 120; }},
+        {"font.weight", "700", [](const CSleevixDoc& d) { return d.Data().m_logFont.lfWeight == 700; }},
+        {"font.italic", "true", [](const CSleevixDoc& d) { return d.Data().m_logFont.lfItalic == 1; }},
+        {"font.underline", "1", [](const CSleevixDoc& d) { return d.Data().m_logFont.lfUnderline == 1; }},
+        {"font.charSet", "255", [](const CSleevixDoc& d) { return d.Data().m_logFont.lfCharSet == 255; }},
+        {"font.faceName", "Courier New",
+         [](const CSleevixDoc& d) { return d.Data().m_logFont.FaceName() == "Courier New"; }},
+        {"font.faceName", "C059 [UKWN]", [](const CSleevixDoc& d) { return d.Data().m_logFont.FaceName() == "C059"; }},
+        {"textColor", "#FF8000", [](const CSleevixDoc& d) { return d.Data().m_crText == RGB(255, 128, 0); }},
+        {"frameColor", "#0a0B0c", [](const CSleevixDoc& d) { return d.Data().m_crFrame == RGB(10, 11, 12); }},
+        {"text", "A\\nB", [](const CSleevixDoc& d) { return d.Data().m_strText == "A\r\nB"; }},
+        {"text", "A\nB\r\nC", [](const CSleevixDoc& d) { return d.Data().m_strText == "A\r\nB\r\nC"; }},
+        {"text", "C:\\\\dir\\x", [](const CSleevixDoc& d) { return d.Data().m_strText == "C:\\dir\\x"; }},
         {"picturePath", "/no/such.jpg",
-         [](const CSleevixDoc& d) { return d.m_picture.GetPath() == "/no/such.jpg" && !d.m_picture.IsLoaded(); }},
-        {"zoom", "2.5", [](const CSleevixDoc& d) { return d.m_dZoom == 2.5; }},
-        {"zoom", "1e-05", [](const CSleevixDoc& d) { return d.m_dZoom == 1e-05; }},
-        {"zoom", "-.5", [](const CSleevixDoc& d) { return d.m_dZoom == -0.5; }},
-        {"solidFill", "false", [](const CSleevixDoc& d) { return d.m_bSolidFill == 0; }},
-        {"roundFrame", "0", [](const CSleevixDoc& d) { return d.m_bRoundFrame == 0; }},
+         [](const CSleevixDoc& d) {
+             return d.Data().m_picture.GetPath() == "/no/such.jpg" && !d.Data().m_picture.IsLoaded();
+         }},
+        {"zoom", "2.5", [](const CSleevixDoc& d) { return d.Data().m_dZoom == 2.5; }},
+        {"zoom", "1e-05", [](const CSleevixDoc& d) { return d.Data().m_dZoom == 1e-05; }},
+        {"zoom", "-.5", [](const CSleevixDoc& d) { return d.Data().m_dZoom == -0.5; }},
+        {"solidFill", "false", [](const CSleevixDoc& d) { return d.Data().m_bSolidFill == 0; }},
+        {"roundFrame", "0", [](const CSleevixDoc& d) { return d.Data().m_bRoundFrame == 0; }},
         // As choosing the type on the Label page: its size, and no inner lines.
         {"labelType", "3",
          [](const CSleevixDoc& d) {
-             return d.m_nLabelType == 3 && d.m_nLabelWidth == 1500 && d.m_nLabelHeight == 1200 && d.m_nLineCount == 0;
+             return d.Data().m_nLabelType == 3 && d.Data().m_nLabelWidth == 1500 && d.Data().m_nLabelHeight == 1200 &&
+                    d.Data().m_nLineCount == 0;
          }},
-        {"labelType", "0", [](const CSleevixDoc& d) { return d.m_nLabelType == 0 && d.m_nLineCount == 3; }},
-        {"labelWidth", "900", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 900 && d.m_bCustomSizeFromFile; }},
-        {"labelWidth", "10", [](const CSleevixDoc& d) { return d.m_nLabelWidth == 10; }},
-        {"labelHeight", "30000", [](const CSleevixDoc& d) { return d.m_nLabelHeight == 30000; }},
-        {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.m_nPrinterDpiY == INT32_MIN; }},
+        {"labelType", "0",
+         [](const CSleevixDoc& d) { return d.Data().m_nLabelType == 0 && d.Data().m_nLineCount == 3; }},
+        {"labelWidth", "900",
+         [](const CSleevixDoc& d) { return d.Data().m_nLabelWidth == 900 && d.Data().m_bCustomSizeFromFile; }},
+        {"labelWidth", "10", [](const CSleevixDoc& d) { return d.Data().m_nLabelWidth == 10; }},
+        {"labelHeight", "30000", [](const CSleevixDoc& d) { return d.Data().m_nLabelHeight == 30000; }},
+        {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.Data().m_nPrinterDpiY == INT32_MIN; }},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
         QString error;
-        ASSERT_TRUE(SetDocField(doc, QString::fromLatin1(c.key), QString::fromLatin1(c.value), &error))
+        ASSERT_TRUE(SetDocField(*SetUpFields(doc), QString::fromLatin1(c.key), QString::fromLatin1(c.value), &error))
             << c.key << "=" << c.value << ": " << error.toStdString();
         EXPECT_TRUE(c.check(doc)) << c.key << "=" << c.value;
     }
@@ -193,7 +200,8 @@ TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
         const QByteArray before = doc.Save();
         QString error;
         const QString key = QString::fromUtf8(c.key);
-        EXPECT_FALSE(SetDocField(doc, key, QString::fromUtf8(c.value), &error)) << c.key << "=" << c.value;
+        EXPECT_FALSE(SetDocField(*SetUpFields(doc), key, QString::fromUtf8(c.value), &error))
+            << c.key << "=" << c.value;
         EXPECT_TRUE(error.contains(key)) << error.toStdString();
         EXPECT_EQ(doc.Save(), before) << c.key;
     }
@@ -204,12 +212,12 @@ TEST(DocJson, InfoValuesSetBackToTheSameDocument)
 {
     CSleevixDoc doc;
     FillWithNonDefaults(doc);
-    doc.m_strText = QStringLiteral("Line \"one\"\r\nback\\slash\r\n\u00E9\u20AC");
-    doc.m_nLabelType = kLabelTypeCustom;
-    doc.m_nLabelWidth = 777;
-    doc.m_nLabelHeight = 333;
-    doc.m_bCustomSizeFromFile = true;
-    const QJsonObject o = Parse(DocToJson(doc));
+    SetUpFields(doc)->m_strText = QStringLiteral("Line \"one\"\r\nback\\slash\r\n\u00E9\u20AC");
+    SetUpFields(doc)->m_nLabelType = kLabelTypeCustom;
+    SetUpFields(doc)->m_nLabelWidth = 777;
+    SetUpFields(doc)->m_nLabelHeight = 333;
+    SetUpFields(doc)->m_bCustomSizeFromFile = true;
+    const QJsonObject o = Parse(DocToJson(doc.Data()));
 
     CSleevixDoc copy;
     // The label type first, as --set takes it: choosing it presets the fields given after it.
@@ -228,7 +236,8 @@ TEST(DocJson, InfoValuesSetBackToTheSameDocument)
         if (key == QStringLiteral("text"))
             text.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
         QString error;
-        ASSERT_TRUE(SetDocField(copy, key, text, &error)) << key.toStdString() << ": " << error.toStdString();
+        ASSERT_TRUE(SetDocField(*SetUpFields(copy), key, text, &error))
+            << key.toStdString() << ": " << error.toStdString();
     }
     EXPECT_EQ(copy.Save(), doc.Save());
 }

@@ -2,6 +2,7 @@
 // the saved state, and the bounds on steps and memory.
 #include "doc/EditHistory.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_doc.h"
 #include "solid_source.h"
 #include "test_names.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <memory>
 #include <vector>
@@ -69,9 +71,8 @@ TEST(EditHistory, EveryFieldUndoesAndRedoesExactly)
         FillWithNonDefaults(doc);
         doc.ClearHistory();
         const CLabelData before = doc.Data();
-        std::visit([&](auto member) { Change(doc.*member); }, field.member);
+        doc.Edit([&](CLabelData& d) { std::visit([&](auto member) { Change(d.*member); }, field.member); });
         const CLabelData after = doc.Data();
-        doc.DocumentEdited();
         ASSERT_TRUE(doc.CanUndo());
 
         ASSERT_TRUE(doc.Undo());
@@ -86,18 +87,15 @@ TEST(EditHistory, EveryFieldUndoesAndRedoesExactly)
 TEST(EditHistory, ZoomIsNoStepAndUndoKeepsIt)
 {
     CSleevixDoc doc;
-    doc.m_dZoom = 2.0;
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_dZoom = 2.0; });
     EXPECT_FALSE(doc.CanUndo());
 
-    doc.m_crFill = RGB(1, 2, 3);
-    doc.DocumentEdited();
-    doc.m_dZoom = 3.5;
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_crFill = RGB(1, 2, 3); });
+    doc.Edit([&](CLabelData& d) { d.m_dZoom = 3.5; });
     EXPECT_EQ(doc.History().UndoCount(), 1);
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_crFill, RGB(255, 255, 255));
-    EXPECT_EQ(doc.m_dZoom, 3.5);
+    EXPECT_EQ(doc.Data().m_crFill, RGB(255, 255, 255));
+    EXPECT_EQ(doc.Data().m_dZoom, 3.5);
 }
 
 TEST(EditHistory, PictureIsSharedNotReadAgain)
@@ -108,18 +106,17 @@ TEST(EditHistory, PictureIsSharedNotReadAgain)
     ASSERT_TRUE(WriteTestPicture(path, 8, 6));
 
     CSleevixDoc doc;
-    ASSERT_TRUE(doc.m_picture.Load(path));
-    const auto source = doc.m_picture.Source();
+    ASSERT_TRUE(SetUpFields(doc)->m_picture.Load(path));
+    const auto source = doc.Data().m_picture.Source();
     doc.ClearHistory();
-    doc.m_picture = CPicture();
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_picture = CPicture(); });
 
     // Gone from disk: only a shared picture can come back.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(doc.Undo());
-    EXPECT_TRUE(doc.m_picture.IsLoaded());
-    EXPECT_EQ(doc.m_picture.Source(), source);
-    EXPECT_EQ(doc.m_picture.GetPath(), path);
+    EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
+    EXPECT_EQ(doc.Data().m_picture.Source(), source);
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), path);
 }
 
 // Typing into fields, with the time since the previous keystroke.
@@ -180,31 +177,23 @@ TEST(EditHistory, MergeNeverChangesTheSavedStep)
     CEditHistory& history = doc.History();
     history.SetClock(clock.Fn());
 
-    doc.m_strText = QStringLiteral("a");
-    doc.DocumentEdited(QStringLiteral("text"));
-    doc.SetModifiedFlag(false); // saved with "a"
+    doc.Edit([&](CLabelData& d) { d.m_strText = QStringLiteral("a"); }, QStringLiteral("text"));
+    doc.MarkSaved(); // saved with "a"
     clock.Advance(10);
-    doc.m_strText = QStringLiteral("ab");
-    doc.DocumentEdited(QStringLiteral("text"));
+    doc.Edit([&](CLabelData& d) { d.m_strText = QStringLiteral("ab"); }, QStringLiteral("text"));
     EXPECT_EQ(history.UndoCount(), 2);
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_strText, QStringLiteral("a"));
+    EXPECT_EQ(doc.Data().m_strText, QStringLiteral("a"));
     EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(EditHistory, UndoBackToTheSavedStateClearsModified)
 {
     CSleevixDoc doc;
-    doc.m_nLineCount = 1;
-    doc.SetModifiedFlag();
-    doc.DocumentEdited();
-    doc.m_nLineCount = 2;
-    doc.SetModifiedFlag();
-    doc.DocumentEdited();
-    doc.SetModifiedFlag(false); // saved at 2
-    doc.m_nLineCount = 4;
-    doc.SetModifiedFlag();
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 1; });
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 2; });
+    doc.MarkSaved(); // saved at 2
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 4; });
 
     struct Step {
         bool undo;
@@ -215,7 +204,7 @@ TEST(EditHistory, UndoBackToTheSavedStateClearsModified)
                           {false, 1, true}, {false, 2, false}, {false, 4, true}};
     for (const Step& s : steps) {
         ASSERT_TRUE(s.undo ? doc.Undo() : doc.Redo());
-        EXPECT_EQ(doc.m_nLineCount, s.lines);
+        EXPECT_EQ(doc.Data().m_nLineCount, s.lines);
         EXPECT_EQ(doc.IsModified(), s.modified);
     }
 }
@@ -223,14 +212,11 @@ TEST(EditHistory, UndoBackToTheSavedStateClearsModified)
 TEST(EditHistory, NewEditAfterUndoDropsRedoAndItsSavedState)
 {
     CSleevixDoc doc;
-    doc.m_nLineCount = 1;
-    doc.DocumentEdited();
-    doc.SetModifiedFlag(false); // saved at 1
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 1; });
+    doc.MarkSaved(); // saved at 1
     ASSERT_TRUE(doc.Undo());
     EXPECT_TRUE(doc.IsModified());
-    doc.m_nLineCount = 2;
-    doc.SetModifiedFlag();
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 2; });
     EXPECT_FALSE(doc.CanRedo());
     // No state is the saved one any more.
     ASSERT_TRUE(doc.Undo());
@@ -245,19 +231,17 @@ TEST(EditHistory, NewAndOpenClearTheHistory)
     const QString path = dir.filePath(QStringLiteral("a.slx"));
     {
         CSleevixDoc saved;
-        saved.m_nLineCount = 2;
+        SetUpFields(saved)->m_nLineCount = 2;
         ASSERT_TRUE(saved.WriteFile(path, nullptr));
     }
     CSleevixDoc doc;
-    doc.m_nLineCount = 1;
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 1; });
     ASSERT_TRUE(doc.CanUndo());
     ASSERT_TRUE(doc.ReadFile(path, nullptr));
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_TRUE(doc.History().IsAtSavedState());
 
-    doc.m_nLineCount = 4;
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 4; });
     ASSERT_TRUE(doc.Undo());
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_TRUE(doc.CanRedo());
@@ -266,8 +250,7 @@ TEST(EditHistory, NewAndOpenClearTheHistory)
     EXPECT_FALSE(doc.CanRedo());
 
     // A failed Open keeps the document and its history.
-    doc.m_nLineCount = 1;
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_nLineCount = 1; });
     EXPECT_FALSE(doc.ReadFile(dir.filePath(QStringLiteral("missing.slx")), nullptr));
     EXPECT_TRUE(doc.CanUndo());
 }
@@ -440,6 +423,61 @@ TEST(EditHistory, KeepsTellsWhetherAnEditCanBeUndone)
         // The same design again is no edit: nothing to lose.
         EXPECT_TRUE(history.Keeps(data));
     }
+}
+
+// The one edit call: the type's rule inside it, an undo step, and only the
+// changed fields announced; what changes nothing is no edit.
+TEST(DocumentEdit, AppliesTheTypeRecordsAndNamesWhatChanged)
+{
+    CSleevixDoc doc;
+    std::vector<LabelFields> heard;
+    QObject::connect(&doc, &CSleevixDoc::edited, [&](LabelFields which) { heard.push_back(which); });
+
+    EXPECT_FALSE(doc.Edit([](CLabelData& d) { d.m_crFill = d.m_crFill; }).Any());
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(doc.IsModified());
+
+    const LabelFields which = doc.Edit([](CLabelData& d) { d.m_nLabelType = 2; });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], which);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 1200);
+    EXPECT_EQ(doc.Data().m_nLineCount, 0);
+    EXPECT_TRUE(which.Has(&CLabelData::m_nLabelType));
+    EXPECT_TRUE(which.Has(&CLabelData::m_nLabelWidth));
+    EXPECT_TRUE(which.Has(&CLabelData::m_nLineCount));
+    EXPECT_FALSE(which.Has(&CLabelData::m_crFill));
+    EXPECT_TRUE(doc.IsModified());
+
+    // Undo names the fields it gave back, and is at the saved state again.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], which);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// Opening applies the label type once, in the document; the printer's
+// resolution is how this machine prints. Neither is a step or unsaved.
+TEST(DocumentEdit, OpeningAndThePrinterAreNoEdits)
+{
+    QTemporaryDir dir;
+    CLabelData stored;
+    stored.m_nLabelType = 3;
+    QFile file(dir.filePath(QStringLiteral("back.slx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CSleevixDoc::Save(stored));
+    file.close();
+
+    CSleevixDoc doc;
+    QString error;
+    ASSERT_TRUE(doc.ReadFile(file.fileName(), &error)) << error.toStdString();
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 1500);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 1200);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
+    doc.SetPrinterResolution(600, 1200);
+    EXPECT_EQ(doc.Data().m_nPrinterDpiY, 1200);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "doc/DocJson.h"
 #include "doc/LabelData.h"
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_doc.h"
 
 #include <QTemporaryDir>
@@ -44,15 +45,15 @@ TEST(LabelData, NewDocumentHoldsTheValueTypesDefaults)
 {
     CSleevixDoc doc;
     EXPECT_TRUE(doc.Data() == CLabelData{});
-    EXPECT_EQ(doc.m_logFont.FaceName(), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(doc.m_logFont.lfHeight, 50);
-    EXPECT_EQ(doc.m_logFont.lfQuality, 4);
+    EXPECT_EQ(doc.Data().m_logFont.FaceName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(doc.Data().m_logFont.lfHeight, 50);
+    EXPECT_EQ(doc.Data().m_logFont.lfQuality, 4);
 
     // New keeps the picture and the printer resolutions, resets everything else.
     FillWithNonDefaults(doc);
-    doc.m_nLabelWidth = 1234;
-    doc.m_bCustomSizeFromFile = true;
-    const CPicture picture = doc.m_picture;
+    SetUpFields(doc)->m_nLabelWidth = 1234;
+    SetUpFields(doc)->m_bCustomSizeFromFile = true;
+    const CPicture picture = doc.Data().m_picture;
     doc.OnNewDocument();
     CLabelData expected;
     expected.m_picture = picture;
@@ -71,7 +72,7 @@ TEST(LabelData, EveryStoredFieldIsComparedSavedAndRead)
         EXPECT_TRUE(keys.insert(field.key).second) << "duplicate key";
         CSleevixDoc doc;
         const QByteArray defaults = doc.Save();
-        std::visit([&](auto member) { Change(doc.*member); }, field.member);
+        std::visit([&](auto member) { Change((*SetUpFields(doc)).*member); }, field.member);
         EXPECT_FALSE(doc.Data() == CLabelData{});
         const QByteArray bytes = doc.Save();
         EXPECT_NE(bytes, defaults);
@@ -82,7 +83,8 @@ TEST(LabelData, EveryStoredFieldIsComparedSavedAndRead)
         // Inner lines on a type that clears them come back marked as the
         // file's, so that opening keeps them.
         CLabelData expected = doc.Data();
-        expected.m_bLineCountFromFile = doc.m_nLabelType >= 1 && doc.m_nLabelType <= 4 && doc.m_nLineCount != 0;
+        expected.m_bLineCountFromFile =
+            doc.Data().m_nLabelType >= 1 && doc.Data().m_nLabelType <= 4 && doc.Data().m_nLineCount != 0;
         EXPECT_TRUE(back.Data() == expected);
     }
 }
@@ -110,22 +112,22 @@ TEST(LabelData, CopiesShareThePictureAndCompareEqual)
     ASSERT_TRUE(WriteTestPicture(path, 10, 5));
     CSleevixDoc doc;
     FillWithNonDefaults(doc);
-    ASSERT_TRUE(doc.m_picture.Load(path));
+    ASSERT_TRUE(SetUpFields(doc)->m_picture.Load(path));
 
     const CLabelData snapshot = doc.Data();
     EXPECT_TRUE(snapshot == doc.Data());
-    EXPECT_EQ(snapshot.m_picture.Source(), doc.m_picture.Source());
+    EXPECT_EQ(snapshot.m_picture.Source(), doc.Data().m_picture.Source());
 
-    doc.m_strText = QStringLiteral("edited");
+    SetUpFields(doc)->m_strText = QStringLiteral("edited");
     EXPECT_FALSE(snapshot == doc.Data());
-    doc.Data() = snapshot;
+    doc.ResetTo(snapshot);
     EXPECT_TRUE(snapshot == doc.Data());
 
     // The same file read twice is two sources: not the same picture.
     CPicture again;
     ASSERT_TRUE(again.Load(path));
-    EXPECT_FALSE(again == doc.m_picture);
-    EXPECT_TRUE(CPicture(doc.m_picture) == doc.m_picture);
+    EXPECT_FALSE(again == doc.Data().m_picture);
+    EXPECT_TRUE(CPicture(doc.Data().m_picture) == doc.Data().m_picture);
 }
 
 // The command line's keys come from the same table, in the same order.

@@ -1,4 +1,5 @@
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_doc.h"
 #include "platform/NativePath.h"
 
@@ -75,7 +76,11 @@ TEST(SaveFaults, ANameThatIsNotUtf8IsSavedAndOpenedUnderItsOwnBytes)
     CSleevixDoc back;
     ASSERT_TRUE(back.ReadFile(path, &error)) << error.toStdString();
     EXPECT_EQ(back.GetPathName(), path);
-    EXPECT_EQ(back.Save(), doc.Save());
+    // The same label, opened as the program opens it (with its type applied).
+    CSleevixDoc expected;
+    ASSERT_TRUE(expected.LoadFields(doc.Save(), &error));
+    ASSERT_TRUE(ApplyTypeAsOpened(expected));
+    EXPECT_EQ(back.Save(), expected.Save());
     ::unlink(native.constData()); // Qt cannot name it to remove it with the folder
 }
 

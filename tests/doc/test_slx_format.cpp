@@ -1,4 +1,5 @@
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "helper_doc.h"
 
 #include <gtest/gtest.h>
@@ -60,25 +61,25 @@ TEST(SlxFormat, NewDocumentIs134KnownBytes)
 TEST(SlxFormat, FieldOffsetsAfterTheText)
 {
     CSleevixDoc doc;
-    doc.m_strText = QStringLiteral("abc");
-    doc.m_logFont.lfHeight = 0x0BADF00D;
-    doc.m_nLineStyle = 0x21;
-    doc.m_nLineCount = 0x22;
-    doc.m_nTextAlign = 0x23;
-    doc.m_crText = 0x24;
-    doc.m_nPrinterDpiX = 0x11;
-    doc.m_nPrinterDpiY = 0x12;
-    doc.m_dZoom = 0.5;
-    doc.m_crFrame = 0x13;
-    doc.m_crFill = 0x14;
-    doc.m_crInner = 0x15;
-    doc.m_bSolidFill = 0x16;
-    doc.m_nLabelType = 0x17;
-    doc.m_nHatchStyle = 0x18;
-    doc.m_nImageMode = 0x19;
-    doc.m_nShadowOffset = 0x1A;
-    doc.m_nFrameWidth = 0x1B;
-    doc.m_bRoundFrame = 0x1C;
+    SetUpFields(doc)->m_strText = QStringLiteral("abc");
+    SetUpFields(doc)->m_logFont.lfHeight = 0x0BADF00D;
+    SetUpFields(doc)->m_nLineStyle = 0x21;
+    SetUpFields(doc)->m_nLineCount = 0x22;
+    SetUpFields(doc)->m_nTextAlign = 0x23;
+    SetUpFields(doc)->m_crText = 0x24;
+    SetUpFields(doc)->m_nPrinterDpiX = 0x11;
+    SetUpFields(doc)->m_nPrinterDpiY = 0x12;
+    SetUpFields(doc)->m_dZoom = 0.5;
+    SetUpFields(doc)->m_crFrame = 0x13;
+    SetUpFields(doc)->m_crFill = 0x14;
+    SetUpFields(doc)->m_crInner = 0x15;
+    SetUpFields(doc)->m_bSolidFill = 0x16;
+    SetUpFields(doc)->m_nLabelType = 0x17;
+    SetUpFields(doc)->m_nHatchStyle = 0x18;
+    SetUpFields(doc)->m_nImageMode = 0x19;
+    SetUpFields(doc)->m_nShadowOffset = 0x1A;
+    SetUpFields(doc)->m_nFrameWidth = 0x1B;
+    SetUpFields(doc)->m_bRoundFrame = 0x1C;
     const QByteArray b = doc.Save();
     // Field 1 is the one-byte empty path; field 5 starts 12 bytes after it.
     EXPECT_EQ(Int32At(b, 1), 0x21);
@@ -103,7 +104,7 @@ TEST(SlxFormat, FieldOffsetsAfterTheText)
 TEST(SlxFormat, Text300CharsHasThreeBytePrefix)
 {
     CSleevixDoc doc;
-    doc.m_strText = QString(300, QLatin1Char('a'));
+    SetUpFields(doc)->m_strText = QString(300, QLatin1Char('a'));
     const QByteArray b = doc.Save();
     EXPECT_EQ(b.size(), 134 + 2 + 300);
     EXPECT_EQ(b.mid(77, 3).toHex(' '), QByteArray("ff 2c 01"));
@@ -111,40 +112,40 @@ TEST(SlxFormat, Text300CharsHasThreeBytePrefix)
 
 TEST(SlxFormat, EveryFieldRoundTrips)
 {
-    const std::pair<const char*, std::function<void(CSleevixDoc&)>> cases[] = {
-        {"picture path", [](CSleevixDoc& d) { d.m_picture.Load(QStringLiteral("/no/such/dir/\u00E9t\u00E9.gif")); }},
-        {"long picture path", [](CSleevixDoc& d) { d.m_picture.Load(QString(400, QLatin1Char('p'))); }},
-        {"line style", [](CSleevixDoc& d) { d.m_nLineStyle = PS_DOT; }},
-        {"line count", [](CSleevixDoc& d) { d.m_nLineCount = 1; }},
-        {"text align", [](CSleevixDoc& d) { d.m_nTextAlign = DT_CENTER; }},
-        {"font height", [](CSleevixDoc& d) { d.m_logFont.lfHeight = -77; }},
-        {"font weight", [](CSleevixDoc& d) { d.m_logFont.lfWeight = FW_BOLD; }},
-        {"font flags", [](CSleevixDoc& d) { d.m_logFont.lfItalic = d.m_logFont.lfStrikeOut = 1; }},
-        {"face name", [](CSleevixDoc& d) { d.m_logFont.SetFaceName(QStringLiteral("Courier New")); }},
-        {"text colour", [](CSleevixDoc& d) { d.m_crText = RGB(255, 0, 0); }},
-        {"text", [](CSleevixDoc& d) { d.m_strText = QStringLiteral("One\r\nTwo\r\nThree"); }},
-        {"long text", [](CSleevixDoc& d) { d.m_strText = QString(70000, QLatin1Char('t')); }},
-        {"unicode text", [](CSleevixDoc& d) { d.m_strText = QStringLiteral("\u65E5\u672C\r\n\U0001F3B5"); }},
-        {"printer x", [](CSleevixDoc& d) { d.m_nPrinterDpiX = 300; }},
-        {"printer y", [](CSleevixDoc& d) { d.m_nPrinterDpiY = 600; }},
-        {"zoom", [](CSleevixDoc& d) { d.m_dZoom = 3.25; }},
-        {"frame colour", [](CSleevixDoc& d) { d.m_crFrame = RGB(0, 0, 255); }},
-        {"fill colour", [](CSleevixDoc& d) { d.m_crFill = RGB(0, 255, 0); }},
-        {"inner colour", [](CSleevixDoc& d) { d.m_crInner = RGB(9, 8, 7); }},
-        {"solid fill", [](CSleevixDoc& d) { d.m_bSolidFill = 0; }},
-        {"label type", [](CSleevixDoc& d) { d.m_nLabelType = 2; }},
-        {"hatch", [](CSleevixDoc& d) { d.m_nHatchStyle = HS_CROSS; }},
-        {"image mode", [](CSleevixDoc& d) { d.m_nImageMode = 1; }},
-        {"shadow", [](CSleevixDoc& d) { d.m_nShadowOffset = -5; }},
-        {"frame width", [](CSleevixDoc& d) { d.m_nFrameWidth = 13; }},
-        {"round frame", [](CSleevixDoc& d) { d.m_bRoundFrame = 0; }},
-        {"out of range values", [](CSleevixDoc& d) { d.m_nLabelType = 99, d.m_nLineCount = -3, d.m_bSolidFill = 7; }},
+    const std::pair<const char*, std::function<void(CLabelData&)>> cases[] = {
+        {"picture path", [](CLabelData& d) { d.m_picture.Load(QStringLiteral("/no/such/dir/\u00E9t\u00E9.gif")); }},
+        {"long picture path", [](CLabelData& d) { d.m_picture.Load(QString(400, QLatin1Char('p'))); }},
+        {"line style", [](CLabelData& d) { d.m_nLineStyle = PS_DOT; }},
+        {"line count", [](CLabelData& d) { d.m_nLineCount = 1; }},
+        {"text align", [](CLabelData& d) { d.m_nTextAlign = DT_CENTER; }},
+        {"font height", [](CLabelData& d) { d.m_logFont.lfHeight = -77; }},
+        {"font weight", [](CLabelData& d) { d.m_logFont.lfWeight = FW_BOLD; }},
+        {"font flags", [](CLabelData& d) { d.m_logFont.lfItalic = d.m_logFont.lfStrikeOut = 1; }},
+        {"face name", [](CLabelData& d) { d.m_logFont.SetFaceName(QStringLiteral("Courier New")); }},
+        {"text colour", [](CLabelData& d) { d.m_crText = RGB(255, 0, 0); }},
+        {"text", [](CLabelData& d) { d.m_strText = QStringLiteral("One\r\nTwo\r\nThree"); }},
+        {"long text", [](CLabelData& d) { d.m_strText = QString(70000, QLatin1Char('t')); }},
+        {"unicode text", [](CLabelData& d) { d.m_strText = QStringLiteral("\u65E5\u672C\r\n\U0001F3B5"); }},
+        {"printer x", [](CLabelData& d) { d.m_nPrinterDpiX = 300; }},
+        {"printer y", [](CLabelData& d) { d.m_nPrinterDpiY = 600; }},
+        {"zoom", [](CLabelData& d) { d.m_dZoom = 3.25; }},
+        {"frame colour", [](CLabelData& d) { d.m_crFrame = RGB(0, 0, 255); }},
+        {"fill colour", [](CLabelData& d) { d.m_crFill = RGB(0, 255, 0); }},
+        {"inner colour", [](CLabelData& d) { d.m_crInner = RGB(9, 8, 7); }},
+        {"solid fill", [](CLabelData& d) { d.m_bSolidFill = 0; }},
+        {"label type", [](CLabelData& d) { d.m_nLabelType = 2; }},
+        {"hatch", [](CLabelData& d) { d.m_nHatchStyle = HS_CROSS; }},
+        {"image mode", [](CLabelData& d) { d.m_nImageMode = 1; }},
+        {"shadow", [](CLabelData& d) { d.m_nShadowOffset = -5; }},
+        {"frame width", [](CLabelData& d) { d.m_nFrameWidth = 13; }},
+        {"round frame", [](CLabelData& d) { d.m_bRoundFrame = 0; }},
+        {"out of range values", [](CLabelData& d) { d.m_nLabelType = 99, d.m_nLineCount = -3, d.m_bSolidFill = 7; }},
     };
     CSleevixDoc fresh;
     const QByteArray defaults = fresh.Save();
     for (const auto& [name, mutate] : cases) {
         CSleevixDoc doc;
-        mutate(doc);
+        mutate(*SetUpFields(doc));
         const QByteArray bytes = doc.Save();
         EXPECT_NE(bytes, defaults) << name;
         // Loaded over a document that differs in every field.
@@ -153,8 +154,8 @@ TEST(SlxFormat, EveryFieldRoundTrips)
         QString error;
         ASSERT_TRUE(target.Load(bytes, &error)) << name;
         EXPECT_EQ(target.Save(), bytes) << name;
-        EXPECT_EQ(target.m_strText, doc.m_strText) << name;
-        EXPECT_EQ(target.m_picture.GetPath(), doc.m_picture.GetPath()) << name;
+        EXPECT_EQ(target.Data().m_strText, doc.Data().m_strText) << name;
+        EXPECT_EQ(target.Data().m_picture.GetPath(), doc.Data().m_picture.GetPath()) << name;
     }
 }
 
@@ -164,33 +165,33 @@ TEST(SlxFormat, CustomSizeTrailerOnlyForCreateYourOwn)
     // a label need the extension block, tested below).
     for (int type = 0; type < 4; ++type) {
         CSleevixDoc doc;
-        doc.m_nLabelType = type;
-        doc.m_nLineCount = 0;
-        doc.m_nLabelWidth = 900;
-        doc.m_nLabelHeight = 400;
+        SetUpFields(doc)->m_nLabelType = type;
+        SetUpFields(doc)->m_nLineCount = 0;
+        SetUpFields(doc)->m_nLabelWidth = 900;
+        SetUpFields(doc)->m_nLabelHeight = 400;
         EXPECT_EQ(doc.Save().size(), 134) << type;
     }
     CSleevixDoc doc;
-    doc.m_nLabelType = kLabelTypeCustom;
-    doc.m_nLineCount = 0;
-    doc.m_nLabelWidth = 900;
-    doc.m_nLabelHeight = 400;
+    SetUpFields(doc)->m_nLabelType = kLabelTypeCustom;
+    SetUpFields(doc)->m_nLineCount = 0;
+    SetUpFields(doc)->m_nLabelWidth = 900;
+    SetUpFields(doc)->m_nLabelHeight = 400;
     const QByteArray b = doc.Save();
     ASSERT_EQ(b.size(), 146);
     EXPECT_EQ(b.right(12).toHex(' '), Hex("534c5853 84030000 90010000").toHex(' '));
     // Without the trailer the file is the plain layout.
     CSleevixDoc plain;
-    plain.m_nLabelType = kLabelTypeCustom;
-    plain.m_nLineCount = 0;
-    plain.m_nLabelWidth = 1;
-    plain.m_nLabelHeight = 1;
+    SetUpFields(plain)->m_nLabelType = kLabelTypeCustom;
+    SetUpFields(plain)->m_nLineCount = 0;
+    SetUpFields(plain)->m_nLabelWidth = 1;
+    SetUpFields(plain)->m_nLabelHeight = 1;
     EXPECT_EQ(b.left(134), plain.Save().left(134));
 
     CSleevixDoc back;
     ASSERT_TRUE(back.Load(b, nullptr));
-    EXPECT_TRUE(back.m_bCustomSizeFromFile);
-    EXPECT_EQ(back.m_nLabelWidth, 900);
-    EXPECT_EQ(back.m_nLabelHeight, 400);
+    EXPECT_TRUE(back.Data().m_bCustomSizeFromFile);
+    EXPECT_EQ(back.Data().m_nLabelWidth, 900);
+    EXPECT_EQ(back.Data().m_nLabelHeight, 400);
     std::int32_t w = 0, h = 0;
     EXPECT_TRUE(back.GetAppliedLabelSize(w, h));
     EXPECT_EQ(w, 900);
@@ -201,7 +202,7 @@ TEST(SlxFormat, CustomSizeTrailerOnlyForCreateYourOwn)
 TEST(SlxFormat, InvalidTrailersAreIgnored)
 {
     CSleevixDoc custom;
-    custom.m_nLabelType = kLabelTypeCustom;
+    SetUpFields(custom)->m_nLabelType = kLabelTypeCustom;
     const QByteArray base = custom.Save().left(134);
     CSleevixDoc floppy;
     const QByteArray floppyBase = floppy.Save();
@@ -218,14 +219,14 @@ TEST(SlxFormat, InvalidTrailersAreIgnored)
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
-        doc.m_nLabelWidth = 111;
-        doc.m_nLabelHeight = 222;
-        doc.m_bCustomSizeFromFile = true;
+        SetUpFields(doc)->m_nLabelWidth = 111;
+        SetUpFields(doc)->m_nLabelHeight = 222;
+        SetUpFields(doc)->m_bCustomSizeFromFile = true;
         QString error;
         ASSERT_TRUE(doc.Load(c.bytes, &error)) << c.name;
-        EXPECT_FALSE(doc.m_bCustomSizeFromFile) << c.name;
-        EXPECT_EQ(doc.m_nLabelWidth, 111) << c.name;
-        EXPECT_EQ(doc.m_nLabelHeight, 222) << c.name;
+        EXPECT_FALSE(doc.Data().m_bCustomSizeFromFile) << c.name;
+        EXPECT_EQ(doc.Data().m_nLabelWidth, 111) << c.name;
+        EXPECT_EQ(doc.Data().m_nLabelHeight, 222) << c.name;
     }
     // A custom label without a trailer gets the preset size after opening.
     CSleevixDoc doc;
@@ -250,10 +251,10 @@ TEST(SlxFormat, AppliedLabelSizeFollowsTheTypeTable)
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
-        doc.m_nLabelType = c.type;
-        doc.m_bCustomSizeFromFile = c.fromFile;
-        doc.m_nLabelWidth = 1234;
-        doc.m_nLabelHeight = 567;
+        SetUpFields(doc)->m_nLabelType = c.type;
+        SetUpFields(doc)->m_bCustomSizeFromFile = c.fromFile;
+        SetUpFields(doc)->m_nLabelWidth = 1234;
+        SetUpFields(doc)->m_nLabelHeight = 567;
         std::int32_t w = 0, h = 0;
         EXPECT_EQ(doc.GetAppliedLabelSize(w, h), c.known) << c.type;
         EXPECT_EQ(w, c.w) << c.type;
@@ -272,10 +273,10 @@ TEST(SlxFormat, ReadsUtf16Strings)
     CSleevixDoc doc;
     QString error;
     ASSERT_TRUE(doc.Load(b, &error)) << error.toStdString();
-    EXPECT_EQ(doc.m_picture.GetPath(), QStringLiteral("\u65E5.gif"));
-    EXPECT_EQ(doc.m_strText, QStringLiteral("Ab\r\nc"));
-    EXPECT_EQ(doc.m_logFont.FaceName(), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), QStringLiteral("\u65E5.gif"));
+    EXPECT_EQ(doc.Data().m_strText, QStringLiteral("Ab\r\nc"));
+    EXPECT_EQ(doc.Data().m_logFont.FaceName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
     // Text that fits Windows-1252 goes back to the 8-bit form; the rest stays UTF-16.
     const QByteArray again = doc.Save();
     EXPECT_EQ(again.left(4).toHex(' '), QByteArray("ff fe ff 05"));
@@ -293,7 +294,7 @@ TEST(SlxFormat, FaceNameBytesAfterTheTerminatorAreKept)
     b.replace(13 + 28, 32, QByteArray(face, 32));
     CSleevixDoc back;
     ASSERT_TRUE(back.Load(b, nullptr));
-    EXPECT_EQ(back.m_logFont.FaceName(), QStringLiteral("Arial"));
+    EXPECT_EQ(back.Data().m_logFont.FaceName(), QStringLiteral("Arial"));
     EXPECT_EQ(back.Save(), b);
 }
 
@@ -309,7 +310,7 @@ TEST(SlxFormat, AFoundryQualifiedFaceNameReadsAndSavesAsItsFamily)
         b.replace(13 + 28, 32, face);
         CSleevixDoc back;
         ASSERT_TRUE(back.Load(b, nullptr));
-        EXPECT_EQ(back.m_logFont.FaceName(), QStringLiteral("Nimbus Sans"));
+        EXPECT_EQ(back.Data().m_logFont.FaceName(), QStringLiteral("Nimbus Sans"));
         const QByteArray saved = back.Save();
         EXPECT_EQ(saved.mid(13 + 28, 12), QByteArray("Nimbus Sans\0", 12));
         // Read again, the file keeps its bytes.
@@ -325,10 +326,10 @@ QByteArray RealFile()
 {
     CSleevixDoc doc;
     FillWithNonDefaults(doc);
-    doc.m_strText = QString(300, QLatin1Char('x'));
-    doc.m_nLabelType = kLabelTypeCustom;
-    doc.m_nLabelWidth = 640;
-    doc.m_nLabelHeight = 320;
+    SetUpFields(doc)->m_strText = QString(300, QLatin1Char('x'));
+    SetUpFields(doc)->m_nLabelType = kLabelTypeCustom;
+    SetUpFields(doc)->m_nLabelWidth = 640;
+    SetUpFields(doc)->m_nLabelHeight = 320;
     return doc.Save();
 }
 
@@ -344,10 +345,10 @@ TEST(SlxFormat, TruncatedAnywhereFailsAndChangesNothing)
     ASSERT_EQ(file.size() - fieldsEnd, 12 + 6 + 10);
 
     CSleevixDoc target;
-    target.m_picture.Load(picture);
-    ASSERT_TRUE(target.m_picture.IsLoaded());
-    target.m_strText = QStringLiteral("keep me");
-    target.m_nLabelWidth = 333;
+    SetUpFields(target)->m_picture.Load(picture);
+    ASSERT_TRUE(target.Data().m_picture.IsLoaded());
+    SetUpFields(target)->m_strText = QStringLiteral("keep me");
+    SetUpFields(target)->m_nLabelWidth = 333;
     const QByteArray before = target.Save();
 
     for (qsizetype n = 1; n < fieldsEnd; ++n) {
@@ -355,21 +356,21 @@ TEST(SlxFormat, TruncatedAnywhereFailsAndChangesNothing)
         ASSERT_FALSE(target.Load(file.left(n), &error)) << "length " << n;
         EXPECT_EQ(error, kUnexpected);
         ASSERT_EQ(target.Save(), before) << "length " << n;
-        ASSERT_TRUE(target.m_picture.IsLoaded()) << "length " << n;
-        ASSERT_EQ(target.m_nLabelWidth, 333);
+        ASSERT_TRUE(target.Data().m_picture.IsLoaded()) << "length " << n;
+        ASSERT_EQ(target.Data().m_nLabelWidth, 333);
     }
     // Cut inside the block: the fields are complete; the size is taken once its
     // head is whole, the inner lines only with the whole block.
     for (qsizetype n = fieldsEnd; n < file.size(); ++n) {
         CSleevixDoc doc;
         ASSERT_TRUE(doc.Load(file.left(n), nullptr)) << "length " << n;
-        EXPECT_EQ(doc.m_bCustomSizeFromFile, n >= fieldsEnd + 12) << "length " << n;
-        EXPECT_FALSE(doc.m_bLineCountFromFile) << "length " << n;
+        EXPECT_EQ(doc.Data().m_bCustomSizeFromFile, n >= fieldsEnd + 12) << "length " << n;
+        EXPECT_FALSE(doc.Data().m_bLineCountFromFile) << "length " << n;
         EXPECT_EQ(doc.Save().left(fieldsEnd), file.left(fieldsEnd));
     }
     CSleevixDoc whole;
     ASSERT_TRUE(whole.Load(file, nullptr));
-    EXPECT_TRUE(whole.m_bCustomSizeFromFile && whole.m_bLineCountFromFile);
+    EXPECT_TRUE(whole.Data().m_bCustomSizeFromFile && whole.Data().m_bLineCountFromFile);
 }
 
 TEST(SlxFormat, LyingLengthsFail)
@@ -432,13 +433,13 @@ TEST(SlxFormat, EmptyInputChangesNothing)
 {
     CSleevixDoc doc;
     FillWithNonDefaults(doc);
-    doc.m_bCustomSizeFromFile = true;
+    SetUpFields(doc)->m_bCustomSizeFromFile = true;
     const QByteArray before = doc.Save();
     QString error;
     EXPECT_TRUE(doc.Load(QByteArray(), &error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(doc.Save(), before);
-    EXPECT_TRUE(doc.m_bCustomSizeFromFile);
+    EXPECT_TRUE(doc.Data().m_bCustomSizeFromFile);
 }
 
 TEST(SlxFormat, OpeningReplacesThePictureEvenWithAnEmptyPath)
@@ -447,11 +448,11 @@ TEST(SlxFormat, OpeningReplacesThePictureEvenWithAnEmptyPath)
     const QString picture = dir.filePath(QStringLiteral("old.bmp"));
     ASSERT_TRUE(WriteTestPicture(picture, 4, 4));
     CSleevixDoc doc;
-    doc.m_picture.Load(picture);
-    ASSERT_TRUE(doc.m_picture.IsLoaded());
+    SetUpFields(doc)->m_picture.Load(picture);
+    ASSERT_TRUE(doc.Data().m_picture.IsLoaded());
     ASSERT_TRUE(doc.Load(Hex(kNewDocumentHex), nullptr));
-    EXPECT_FALSE(doc.m_picture.IsLoaded());
-    EXPECT_TRUE(doc.m_picture.GetPath().isEmpty());
+    EXPECT_FALSE(doc.Data().m_picture.IsLoaded());
+    EXPECT_TRUE(doc.Data().m_picture.GetPath().isEmpty());
 }
 
 TEST(SlxFormat, MissingPictureKeepsItsPath)
@@ -459,8 +460,8 @@ TEST(SlxFormat, MissingPictureKeepsItsPath)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("gone.jpg"));
     CSleevixDoc doc;
-    doc.m_picture.Load(missing);
-    doc.m_nImageMode = 0;
+    SetUpFields(doc)->m_picture.Load(missing);
+    SetUpFields(doc)->m_nImageMode = 0;
     const QByteArray bytes = doc.Save();
     const QString file = dir.filePath(QStringLiteral("label.slx"));
     ASSERT_TRUE(WriteBytes(file, bytes));
@@ -468,8 +469,8 @@ TEST(SlxFormat, MissingPictureKeepsItsPath)
     CSleevixDoc back;
     QString error;
     ASSERT_TRUE(back.ReadFile(file, &error)) << error.toStdString();
-    EXPECT_FALSE(back.m_picture.IsLoaded());
-    EXPECT_EQ(back.m_picture.GetPath(), missing);
+    EXPECT_FALSE(back.Data().m_picture.IsLoaded());
+    EXPECT_EQ(back.Data().m_picture.GetPath(), missing);
     EXPECT_EQ(back.Save(), bytes);
 }
 
@@ -494,27 +495,27 @@ TEST(SlxFormat, RelativePicturePathsResolveAgainstTheDocument)
     const QString file = dir.filePath(QStringLiteral("label.slx"));
     for (const auto& c : cases) {
         CSleevixDoc doc;
-        doc.m_picture = CPicture(c.stored);
+        SetUpFields(doc)->m_picture = CPicture(c.stored);
         ASSERT_TRUE(doc.WriteFile(file, nullptr));
         CSleevixDoc back;
         QString error;
         ASSERT_TRUE(back.ReadFile(file, &error)) << error.toStdString();
-        EXPECT_EQ(back.m_picture.GetPath(), c.expected) << c.stored.toStdString();
-        EXPECT_EQ(back.m_picture.IsLoaded(), c.loads) << c.stored.toStdString();
+        EXPECT_EQ(back.Data().m_picture.GetPath(), c.expected) << c.stored.toStdString();
+        EXPECT_EQ(back.Data().m_picture.IsLoaded(), c.loads) << c.stored.toStdString();
         EXPECT_EQ(back.GetPathName(), file);
 
         // Reading fields only resolves the same way but decodes nothing.
         CSleevixDoc fields;
         ASSERT_TRUE(fields.ReadFileFields(file, nullptr));
-        EXPECT_EQ(fields.m_picture.GetPath(), c.expected);
-        EXPECT_FALSE(fields.m_picture.IsLoaded());
+        EXPECT_EQ(fields.Data().m_picture.GetPath(), c.expected);
+        EXPECT_FALSE(fields.Data().m_picture.IsLoaded());
     }
     // From bytes there is no folder: the stored path is kept.
     CSleevixDoc doc;
-    doc.m_picture = CPicture(QStringLiteral("pics/a.bmp"));
+    SetUpFields(doc)->m_picture = CPicture(QStringLiteral("pics/a.bmp"));
     CSleevixDoc back;
     ASSERT_TRUE(back.Load(doc.Save(), nullptr));
-    EXPECT_EQ(back.m_picture.GetPath(), QStringLiteral("pics/a.bmp"));
+    EXPECT_EQ(back.Data().m_picture.GetPath(), QStringLiteral("pics/a.bmp"));
 }
 
 TEST(SlxFormat, ReadFileFailuresLeaveTheDocumentAlone)
@@ -604,22 +605,22 @@ TEST(SlxFormat, CopyFieldsFromTakesEverythingAndSharesThePicture)
     ASSERT_TRUE(WriteTestPicture(picture, 10, 5));
     CSleevixDoc source;
     FillWithNonDefaults(source);
-    source.m_picture.Load(picture);
-    source.m_nLabelWidth = 1111;
-    source.m_nLabelHeight = 2222;
-    source.m_bCustomSizeFromFile = true;
+    SetUpFields(source)->m_picture.Load(picture);
+    SetUpFields(source)->m_nLabelWidth = 1111;
+    SetUpFields(source)->m_nLabelHeight = 2222;
+    SetUpFields(source)->m_bCustomSizeFromFile = true;
 
     CSleevixDoc copy;
     copy.SetPathName(QStringLiteral("/mine.slx"));
-    copy.CopyFieldsFrom(source);
+    copy.ResetTo(source.Data());
     EXPECT_EQ(copy.Save(), source.Save());
     EXPECT_TRUE(copy.Data() == source.Data());
-    EXPECT_EQ(copy.m_nLabelWidth, 1111);
-    EXPECT_EQ(copy.m_nLabelHeight, 2222);
-    EXPECT_TRUE(copy.m_bCustomSizeFromFile);
-    EXPECT_TRUE(copy.m_picture.IsLoaded());
-    EXPECT_EQ(copy.m_picture.GetWidth(), source.m_picture.GetWidth());
-    EXPECT_EQ(copy.m_picture.Source(), source.m_picture.Source());
+    EXPECT_EQ(copy.Data().m_nLabelWidth, 1111);
+    EXPECT_EQ(copy.Data().m_nLabelHeight, 2222);
+    EXPECT_TRUE(copy.Data().m_bCustomSizeFromFile);
+    EXPECT_TRUE(copy.Data().m_picture.IsLoaded());
+    EXPECT_EQ(copy.Data().m_picture.GetWidth(), source.Data().m_picture.GetWidth());
+    EXPECT_EQ(copy.Data().m_picture.Source(), source.Data().m_picture.Source());
     EXPECT_EQ(copy.GetPathName(), QStringLiteral("/mine.slx"));
 }
 
@@ -674,10 +675,10 @@ TEST(SlxExtension, WrittenOnlyWhenTheLabelNeedsIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CSleevixDoc doc;
-        doc.m_nLabelType = c.type;
-        doc.m_nLineCount = c.lines;
-        doc.m_nLabelWidth = c.width;
-        doc.m_nLabelHeight = c.height;
+        SetUpFields(doc)->m_nLabelType = c.type;
+        SetUpFields(doc)->m_nLineCount = c.lines;
+        SetUpFields(doc)->m_nLabelWidth = c.width;
+        SetUpFields(doc)->m_nLabelHeight = c.height;
         const QByteArray b = doc.Save();
         EXPECT_EQ(b.toHex(' '), (Plain(c.type, c.lines) + Hex(c.block)).toHex(' '));
         EXPECT_EQ(OriginalLayoutEnd(b), 134);
@@ -735,19 +736,19 @@ TEST(SlxExtension, ReadingTheBlock)
         CSleevixDoc doc;
         QString error;
         ASSERT_TRUE(doc.Load(file, &error)) << error.toStdString();
-        EXPECT_EQ(doc.m_bCustomSizeFromFile, c.customSize);
-        ASSERT_TRUE(doc.ApplyLabelType(true));
-        EXPECT_EQ(doc.m_nLabelWidth, c.width);
-        EXPECT_EQ(doc.m_nLabelHeight, c.height);
-        EXPECT_EQ(doc.m_nLineCount, c.lines);
+        EXPECT_EQ(doc.Data().m_bCustomSizeFromFile, c.customSize);
+        ASSERT_TRUE(ApplyTypeAsOpened(doc));
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.width);
+        EXPECT_EQ(doc.Data().m_nLabelHeight, c.height);
+        EXPECT_EQ(doc.Data().m_nLineCount, c.lines);
         // Saved again, the label reads back the same.
         const QByteArray saved = doc.Save();
         CSleevixDoc again;
         ASSERT_TRUE(again.Load(saved, nullptr));
-        ASSERT_TRUE(again.ApplyLabelType(true));
-        EXPECT_EQ(again.m_nLabelWidth, c.width);
-        EXPECT_EQ(again.m_nLabelHeight, c.height);
-        EXPECT_EQ(again.m_nLineCount, c.lines);
+        ASSERT_TRUE(ApplyTypeAsOpened(again));
+        EXPECT_EQ(again.Data().m_nLabelWidth, c.width);
+        EXPECT_EQ(again.Data().m_nLabelHeight, c.height);
+        EXPECT_EQ(again.Data().m_nLineCount, c.lines);
         EXPECT_EQ(again.Save(), saved);
     }
 }
@@ -764,7 +765,7 @@ TEST(SlxExtension, FilesWithoutNewFieldsKeepTheirBytes)
             const QByteArray trailer = type == kLabelTypeCustom ? Hex("534c5853 84030000 90010000") : QByteArray();
             CSleevixDoc doc;
             ASSERT_TRUE(doc.Load(Plain(type, lines) + trailer, nullptr));
-            ASSERT_TRUE(doc.ApplyLabelType(true));
+            ASSERT_TRUE(ApplyTypeAsOpened(doc));
             EXPECT_EQ(doc.Save().toHex(' '), (Plain(type, type == 0 ? lines : 0) + trailer).toHex(' '));
         }
     }
@@ -776,14 +777,14 @@ TEST(SlxExtension, ChosenInnerLinesSurviveReopeningOnEveryType)
         for (std::int32_t lines = 0; lines <= 4; ++lines) {
             SCOPED_TRACE(testing::Message() << "type " << type << ", lines " << lines);
             CSleevixDoc doc;
-            doc.m_nLabelType = type;
-            ASSERT_TRUE(doc.ApplyLabelType(false));
-            doc.m_nLineCount = lines;
+            SetUpFields(doc)->m_nLabelType = type;
+            ASSERT_TRUE(ApplyLabelType(*SetUpFields(doc), LabelTypeApply::Chosen));
+            SetUpFields(doc)->m_nLineCount = lines;
             const QByteArray saved = doc.Save();
             CSleevixDoc back;
             ASSERT_TRUE(back.Load(saved, nullptr));
-            ASSERT_TRUE(back.ApplyLabelType(true));
-            EXPECT_EQ(back.m_nLineCount, lines);
+            ASSERT_TRUE(ApplyTypeAsOpened(back));
+            EXPECT_EQ(back.Data().m_nLineCount, lines);
             EXPECT_EQ(back.Save(), saved);
             // A reader of the original layout finds the count in field 3.
             EXPECT_EQ(Int32At(saved, 5), lines);

@@ -31,7 +31,7 @@ void Draw(const CSleevixDoc& doc, QPaintDevice& device, QSize size)
 {
     QPainter painter(&device);
     PainterDC dc(painter, 96, 96, size, false);
-    LabelRenderer::DrawLabel(doc, dc, size);
+    LabelRenderer::DrawLabel(doc.Data(), dc, size);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(picture) != picture.size())
             std::abort();
         file.close();
-        doc.m_picture.Load(path);
+        doc.Edit([&](CLabelData& d) { d.m_picture.Load(path); });
     }
 
     const QSize view(160, 120);

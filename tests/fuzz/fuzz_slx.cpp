@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
     CSleevixDoc doc;
-    doc.m_strText = QStringLiteral("before");
+    doc.Edit([&](CLabelData& d) { d.m_strText = QStringLiteral("before"); });
     const QByteArray before = doc.Save();
     QString error;
     // The picture is not read: its path comes from the input and could name
@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.LoadFields(saved, &error) || again.Save() != saved)
         std::abort();
     // An empty path is safe to load for real, and must give the same document.
-    if (doc.m_picture.GetPath().isEmpty()) {
+    if (doc.Data().m_picture.GetPath().isEmpty()) {
         CSleevixDoc full;
-        full.m_strText = QStringLiteral("before");
+        full.Edit([&](CLabelData& d) { d.m_strText = QStringLiteral("before"); });
         if (!full.Load(bytes, &error) || full.Save() != saved)
             std::abort();
     }
 
     QJsonParseError parse;
-    QJsonDocument::fromJson(DocToJson(doc).toUtf8(), &parse);
+    QJsonDocument::fromJson(DocToJson(doc.Data()).toUtf8(), &parse);
     if (parse.error != QJsonParseError::NoError)
         std::abort();
     return 0;

@@ -1,4 +1,5 @@
 // The Image page driven through its real controls.
+#include "doc_setup.h"
 #include "helper_pages.h"
 
 #include "controls/HoverButton.h"
@@ -86,7 +87,7 @@ protected:
     // Shows the document's picture folder, as after opening a document.
     void OpenWithPicture(const QString& path)
     {
-        doc.m_picture.Load(path);
+        SetUpFields(doc)->m_picture.Load(path);
         page->OnInitialUpdate();
         WaitForFolderList();
     }
@@ -147,9 +148,9 @@ TEST_F(ImagePageTest, PlacementButtonsSetTheMode)
 {
     const int order[] = {0, 1, 2, 3, 1};
     for (int mode : order) {
-        doc.SetModifiedFlag(false);
+        doc.MarkSaved();
         QTest::mouseClick(ModeButton(mode), Qt::LeftButton);
-        EXPECT_EQ(doc.m_nImageMode, mode);
+        EXPECT_EQ(doc.Data().m_nImageMode, mode);
         EXPECT_EQ(CheckedMode(), mode);
         EXPECT_TRUE(doc.IsModified()) << mode;
     }
@@ -164,7 +165,7 @@ TEST_F(ImagePageTest, OpeningShowsFolderAndFileName)
 
     // Each stored mode sets its button; one outside the range sets none.
     for (int mode : {0, 1, 2, 3, 7}) {
-        doc.m_nImageMode = mode;
+        SetUpFields(doc)->m_nImageMode = mode;
         page->OnInitialUpdate();
         EXPECT_EQ(CheckedMode(), mode <= 3 ? mode : -1);
     }
@@ -191,7 +192,7 @@ TEST_F(ImagePageTest, PathsSplitAtTheirLastSeparator)
     }
 
     // A document written elsewhere still shows its picture's file name.
-    doc.m_picture = CPicture(QStringLiteral("C:\\Pictures\\photo.jpg"));
+    SetUpFields(doc)->m_picture = CPicture(QStringLiteral("C:\\Pictures\\photo.jpg"));
     page->OnInitialUpdate();
     WaitForFolderList();
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("photo.jpg"));
@@ -201,13 +202,13 @@ TEST_F(ImagePageTest, PathsSplitAtTheirLastSeparator)
 TEST_F(ImagePageTest, ThumbnailClickWhileNoImageLoadsAndCentres)
 {
     OpenWithPicture(pics + "/nothing-here.bmp"); // the folder, but no picture yet
-    ASSERT_EQ(doc.m_nImageMode, 3);
+    ASSERT_EQ(doc.Data().m_nImageMode, 3);
     ClickThumbnail("second.bmp");
-    EXPECT_TRUE(doc.m_picture.IsLoaded());
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/second.bmp");
-    EXPECT_EQ(doc.m_picture.GetWidth(), 30);
+    EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/second.bmp");
+    EXPECT_EQ(doc.Data().m_picture.GetWidth(), 30);
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("second.bmp"));
-    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_EQ(doc.Data().m_nImageMode, 0);
     EXPECT_EQ(CheckedMode(), 0);
     EXPECT_TRUE(doc.IsModified());
 }
@@ -217,8 +218,8 @@ TEST_F(ImagePageTest, ThumbnailClickKeepsOtherModes)
     OpenWithPicture(pics + "/first.bmp");
     QTest::mouseClick(ModeButton(2), Qt::LeftButton);
     ClickThumbnail("second.bmp");
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/second.bmp");
-    EXPECT_EQ(doc.m_nImageMode, 2);
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/second.bmp");
+    EXPECT_EQ(doc.Data().m_nImageMode, 2);
     EXPECT_EQ(CheckedMode(), 2);
 }
 
@@ -226,14 +227,14 @@ TEST_F(ImagePageTest, UnreadableThumbnailKeepsTheCurrentPicture)
 {
     OpenWithPicture(pics + "/first.bmp");
     QTest::mouseClick(ModeButton(1), Qt::LeftButton);
-    doc.SetModifiedFlag(false);
-    const auto before = doc.m_picture.Source();
+    doc.MarkSaved();
+    const auto before = doc.Data().m_picture.Source();
     ClickThumbnail("broken.jpg");
-    EXPECT_TRUE(doc.m_picture.IsLoaded());
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
-    EXPECT_EQ(doc.m_picture.Source(), before);
+    EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.Data().m_picture.Source(), before);
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
-    EXPECT_EQ(doc.m_nImageMode, 1);
+    EXPECT_EQ(doc.Data().m_nImageMode, 1);
     EXPECT_FALSE(doc.IsModified());
 }
 
@@ -241,14 +242,14 @@ TEST_F(ImagePageTest, NoImageHidesWithoutUnloading)
 {
     OpenWithPicture(pics + "/first.bmp");
     QTest::mouseClick(ModeButton(0), Qt::LeftButton);
-    const auto picture = doc.m_picture.Source();
+    const auto picture = doc.Data().m_picture.Source();
     ASSERT_NE(picture, nullptr);
     QTest::mouseClick(ModeButton(3), Qt::LeftButton);
-    EXPECT_EQ(doc.m_nImageMode, 3);
-    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(doc.Data().m_nImageMode, 3);
+    EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
     QTest::mouseClick(ModeButton(0), Qt::LeftButton);
-    EXPECT_EQ(doc.m_nImageMode, 0);
-    EXPECT_EQ(doc.m_picture.Source(), picture); // shown again, not read again
+    EXPECT_EQ(doc.Data().m_nImageMode, 0);
+    EXPECT_EQ(doc.Data().m_picture.Source(), picture); // shown again, not read again
 }
 
 TEST_F(ImagePageTest, WithoutLabelViewAThumbnailClickDoesNothing)
@@ -257,10 +258,10 @@ TEST_F(ImagePageTest, WithoutLabelViewAThumbnailClickDoesNothing)
     view.reset();
     ASSERT_EQ(page->LabelView(), nullptr);
     ClickThumbnail("second.bmp");
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/first.bmp");
     // The placement still reaches the document.
     QTest::mouseClick(ModeButton(2), Qt::LeftButton);
-    EXPECT_EQ(doc.m_nImageMode, 2);
+    EXPECT_EQ(doc.Data().m_nImageMode, 2);
 }
 
 TEST_F(ImagePageTest, FolderButtonBrowsesAnotherFolder)
@@ -309,12 +310,12 @@ TEST_F(ImagePageTest, FolderButtonBrowsesAnotherFolder)
     WaitForFolderList();
     ASSERT_EQ(page->m_wndThumbnails->GetItemCount(), 1);
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/first.bmp");
     EXPECT_FALSE(doc.IsModified());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_wndThumbnails->IsLoaderRunning(); }, kGuardMs));
     ClickThumbnail("only.gif.bmp");
-    EXPECT_EQ(doc.m_picture.GetPath(), other + "/only.gif.bmp");
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), other + "/only.gif.bmp");
 }
 
 // The picture in use is the selected cell of its folder.
@@ -337,13 +338,13 @@ TEST_F(ImagePageTest, EnterTakesTheSelectedThumbnail)
     CThumbnailWnd* thumbs = page->m_wndThumbnails;
     thumbs->setFocus();
     QTest::keyClick(thumbs, Qt::Key_Right); // second.bmp
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/first.bmp");
     EXPECT_FALSE(doc.IsModified());
     QTest::keyClick(thumbs, Qt::Key_Return);
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/second.bmp");
-    EXPECT_TRUE(doc.m_picture.IsLoaded());
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/second.bmp");
+    EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("second.bmp"));
-    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_EQ(doc.Data().m_nImageMode, 0);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -378,7 +379,7 @@ TEST_F(ImagePageTest, OpenPictureButtonTakesAFileFromAnyFolder)
     ASSERT_FALSE(filters.isEmpty());
     for (const char* ext : {"*.bmp", "*.jpg", "*.jpeg", "*.jpe", "*.png", "*.gif", "*.wmf"})
         EXPECT_TRUE(filters.first().contains(QLatin1String(ext))) << ext;
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/first.bmp");
     EXPECT_FALSE(doc.IsModified());
 
     // Chosen: the label takes it, and the browser shows its folder with it selected.
@@ -392,11 +393,11 @@ TEST_F(ImagePageTest, OpenPictureButtonTakesAFileFromAnyFolder)
     });
     QTest::mouseClick(page->m_btnOpenPicture, Qt::LeftButton);
     EXPECT_EQ(startFolder, pics);
-    EXPECT_EQ(doc.m_picture.GetPath(), other + "/b.png");
-    EXPECT_TRUE(doc.m_picture.IsLoaded());
-    EXPECT_EQ(doc.m_picture.GetWidth(), 24);
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), other + "/b.png");
+    EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
+    EXPECT_EQ(doc.Data().m_picture.GetWidth(), 24);
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("b.png"));
-    EXPECT_EQ(doc.m_nImageMode, 0);
+    EXPECT_EQ(doc.Data().m_nImageMode, 0);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(page->m_strFolder, other);
     WaitForFolderList();
@@ -408,8 +409,8 @@ TEST_F(ImagePageTest, OpenPictureButtonTakesAFileFromAnyFolder)
 TEST_F(ImagePageTest, OpenPictureThatCannotBeReadSaysWhy)
 {
     OpenWithPicture(pics + "/first.bmp");
-    doc.SetModifiedFlag(false);
-    const auto before = doc.m_picture.Source();
+    doc.MarkSaved();
+    const auto before = doc.Data().m_picture.Source();
     OnNextModal([&](QWidget* modal) {
         auto* dlg = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dlg, nullptr);
@@ -421,8 +422,8 @@ TEST_F(ImagePageTest, OpenPictureThatCannotBeReadSaysWhy)
     EXPECT_TRUE(capture.messages.first().contains(QStringLiteral("broken.jpg")) &&
                 capture.messages.first().contains(QStringLiteral("could not be read")))
         << capture.messages.first().toStdString();
-    EXPECT_EQ(doc.m_picture.GetPath(), pics + "/first.bmp");
-    EXPECT_EQ(doc.m_picture.Source(), before);
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), pics + "/first.bmp");
+    EXPECT_EQ(doc.Data().m_picture.Source(), before);
     EXPECT_EQ(page->m_stcFileName->text(), QStringLiteral("first.bmp"));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(page->m_strFolder, pics);

@@ -16,7 +16,14 @@ public:
     int followed = 0;
 
 protected:
-    void OnDocumentEdited() override { ++followed; }
+    void OnDocumentEdited(LabelFields which) override
+    {
+        ++followed;
+        last = which;
+    }
+
+public:
+    LabelFields last;
 };
 
 struct DocEditTest : ::testing::Test {
@@ -39,8 +46,8 @@ TEST_F(DocEditTest, EndOfScopeMarksAndAnnounces)
     {
         DocEdit edit(&page);
         ASSERT_TRUE(edit);
-        edit.Doc().m_nLabelWidth = 1500;
-        edit.Doc().m_nLineCount = 1;
+        edit.Data().m_nLabelWidth = 1500;
+        edit.Data().m_nLineCount = 1;
         EXPECT_EQ(announced, 0) << "announced only when the edit is complete";
         EXPECT_TRUE(page.IsEditing());
     }
@@ -50,22 +57,36 @@ TEST_F(DocEditTest, EndOfScopeMarksAndAnnounces)
     EXPECT_EQ(page.followed, 0) << "a page is not told of its own edit";
     EXPECT_EQ(other.followed, 1);
     EXPECT_EQ(view.GetTotalSize(), QSize(1500, 500));
+    // Listeners hear which fields changed, and only those.
+    EXPECT_TRUE(other.last.Has(&CLabelData::m_nLabelWidth));
+    EXPECT_TRUE(other.last.Has(&CLabelData::m_nLineCount));
+    EXPECT_FALSE(other.last.Has(&CLabelData::m_nLabelHeight));
+    EXPECT_FALSE(other.last.Has(&CLabelData::m_crFill));
 }
 
-TEST_F(DocEditTest, ChangesOutsideTheFileAnnounceWithoutMarking)
+// Modified is the history's saved position alone: what changes the design is
+// an undo step and unsaved, wherever the file keeps it; the value already
+// shown is no edit at all.
+TEST_F(DocEditTest, OnlyARealChangeIsAnEdit)
 {
     {
         DocEdit edit(&page);
         ASSERT_TRUE(edit);
-        edit.Doc().m_nLineCount = doc.m_nLineCount; // the value already shown
+        edit.Data().m_nLineCount = doc.Data().m_nLineCount; // the value already shown
     }
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
     {
         DocEdit edit(&page);
-        edit.Doc().m_nLabelHeight = 900; // not stored for a floppy label
+        edit.Data().m_nLabelHeight = 900; // not stored for a floppy label, but shown
     }
-    EXPECT_EQ(announced, 2);
-    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(view.GetTotalSize(), QSize(700, 900));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(view.GetTotalSize(), QSize(700, 500));
 }
 
 TEST_F(DocEditTest, RefusedWithoutWhatItNeeds)
@@ -83,7 +104,7 @@ TEST_F(DocEditTest, RefusedWithoutWhatItNeeds)
     {
         DocEdit edit(&lonely, DocEdit::Needs::DocumentOnly);
         ASSERT_TRUE(edit);
-        edit.Doc().m_nImageMode = 1;
+        edit.Data().m_nImageMode = 1;
     }
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(doc.IsModified());

@@ -1,4 +1,5 @@
 // The Fill page driven through its real controls.
+#include "doc_setup.h"
 #include "helper_pages.h"
 
 #include "../view/fake_view_host.h"
@@ -45,24 +46,24 @@ TEST_F(FillPageTest, NewDocumentShowsSolidAndADisabledHatchList)
     EXPECT_FALSE(page->m_btnInnerColor->m_hIconHot.isNull());
     // A disabled list can't be opened.
     EXPECT_FALSE(ChooseItem(page->m_cboHatch, 3));
-    EXPECT_EQ(doc.m_nHatchStyle, HS_HORIZONTAL);
+    EXPECT_EQ(doc.Data().m_nHatchStyle, HS_HORIZONTAL);
 }
 
 TEST_F(FillPageTest, HatchedFillAndPatternThenBackToSolid)
 {
     ASSERT_TRUE(ChooseText(page->m_cboFillStyle, "Hatched Background"));
     EXPECT_TRUE(page->m_cboHatch->isEnabled());
-    EXPECT_EQ(doc.m_bSolidFill, 0);
-    EXPECT_EQ(doc.m_nHatchStyle, HS_HORIZONTAL);
+    EXPECT_EQ(doc.Data().m_bSolidFill, 0);
+    EXPECT_EQ(doc.Data().m_nHatchStyle, HS_HORIZONTAL);
     EXPECT_TRUE(doc.IsModified());
 
     ASSERT_TRUE(ChooseText(page->m_cboHatch, "Crosshatch at 45 degrees"));
-    EXPECT_EQ(doc.m_nHatchStyle, HS_DIAGCROSS);
+    EXPECT_EQ(doc.Data().m_nHatchStyle, HS_DIAGCROSS);
 
     ASSERT_TRUE(ChooseText(page->m_cboFillStyle, "Solid Background"));
     EXPECT_FALSE(page->m_cboHatch->isEnabled());
-    EXPECT_EQ(doc.m_bSolidFill, 1);
-    EXPECT_EQ(doc.m_nHatchStyle, HS_DIAGCROSS);
+    EXPECT_EQ(doc.Data().m_bSolidFill, 1);
+    EXPECT_EQ(doc.Data().m_nHatchStyle, HS_DIAGCROSS);
 }
 
 TEST_F(FillPageTest, EveryPatternStoresItsStyle)
@@ -73,7 +74,7 @@ TEST_F(FillPageTest, EveryPatternStoresItsStyle)
     const int styles[] = {HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS};
     for (int i = 5; i >= 0; --i) {
         ASSERT_TRUE(ChooseText(page->m_cboHatch, names[i]));
-        EXPECT_EQ(doc.m_nHatchStyle, styles[i]) << names[i];
+        EXPECT_EQ(doc.Data().m_nHatchStyle, styles[i]) << names[i];
     }
 }
 
@@ -92,13 +93,13 @@ TEST_F(FillPageTest, ReopeningShowsTheStoredFill)
         {0, 9, "Hatched Background", -1, true}, {0, -1, "Hatched Background", -1, true},
     };
     for (const Case& c : cases) {
-        doc.m_bSolidFill = c.solid;
-        doc.m_nHatchStyle = c.hatch;
+        SetUpFields(doc)->m_bSolidFill = c.solid;
+        SetUpFields(doc)->m_nHatchStyle = c.hatch;
         page->OnInitialUpdate();
         EXPECT_EQ(page->m_cboFillStyle->currentText(), c.style) << c.solid << "," << c.hatch;
         EXPECT_EQ(page->m_cboHatch->currentIndex(), c.hatchIndex) << c.solid << "," << c.hatch;
         EXPECT_EQ(page->m_cboHatch->isEnabled(), c.enabled) << c.solid << "," << c.hatch;
-        EXPECT_EQ(doc.m_nHatchStyle, c.hatch); // loading changes nothing
+        EXPECT_EQ(doc.Data().m_nHatchStyle, c.hatch); // loading changes nothing
     }
     EXPECT_FALSE(doc.IsModified());
 }
@@ -112,16 +113,16 @@ TEST_F(FillPageTest, ColourButtonsRunTheViewsColourCommands)
         c = RGB(255, 0, 0);
         return accept;
     };
-    doc.m_crFill = RGB(1, 2, 3);
+    SetUpFields(doc)->m_crFill = RGB(1, 2, 3);
     QTest::mouseClick(page->m_btnFillColor, Qt::LeftButton);
-    EXPECT_EQ(doc.m_crFill, RGB(1, 2, 3)); // cancelled
+    EXPECT_EQ(doc.Data().m_crFill, RGB(1, 2, 3)); // cancelled
     EXPECT_FALSE(doc.IsModified());
 
     accept = true;
     QTest::mouseClick(page->m_btnFillColor, Qt::LeftButton);
-    EXPECT_EQ(doc.m_crFill, 0x0000FFu);
+    EXPECT_EQ(doc.Data().m_crFill, 0x0000FFu);
     QTest::mouseClick(page->m_btnInnerColor, Qt::LeftButton);
-    EXPECT_EQ(doc.m_crInner, 0x0000FFu);
+    EXPECT_EQ(doc.Data().m_crInner, 0x0000FFu);
     EXPECT_EQ(offered, (std::vector<COLORREF>{RGB(1, 2, 3), RGB(1, 2, 3), RGB(255, 255, 255)}));
     EXPECT_TRUE(doc.IsModified());
 }

@@ -1,4 +1,5 @@
 // The Label page driven through its real controls.
+#include "doc_setup.h"
 #include "helper_pages.h"
 
 #include "../view/fake_view_host.h"
@@ -15,6 +16,9 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -36,15 +40,20 @@ protected:
     // Reloads the page as after File Open of a document with these fields,
     // saved by this build or by one that wrote nothing after field 20 but the
     // size of "Create Your Own".
-    void Reopen(const std::function<void(CSleevixDoc&)>& set, bool earlierBuild = false)
+    void Reopen(const std::function<void(CLabelData&)>& set, bool earlierBuild = false)
     {
-        CSleevixDoc saved;
+        CLabelData saved;
         set(saved);
-        QByteArray bytes = saved.Save();
+        QByteArray bytes = CSleevixDoc::Save(saved);
         if (earlierBuild && bytes.contains("SLXS"))
             bytes.truncate(bytes.indexOf("SLXS") + (saved.m_nLabelType == kLabelTypeCustom ? 12 : 0));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("label.slx")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
         QString error;
-        ASSERT_TRUE(doc.Load(bytes, &error)) << error.toStdString();
+        ASSERT_TRUE(doc.ReadFile(file.fileName(), &error)) << error.toStdString();
         page->OnInitialUpdate();
     }
 
@@ -63,8 +72,8 @@ TEST_F(LabelPageTest, NewDocumentShowsFloppyWithFixedSize)
     EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "50");
     EXPECT_FALSE(page->m_editWidth->isEnabled());
     EXPECT_FALSE(page->m_editHeight->isEnabled());
-    EXPECT_EQ(doc.m_nLabelWidth, 700);
-    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 700);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
     EXPECT_EQ(page->m_cboFrameWidth->currentText(), "1 pt - Light");
     EXPECT_EQ(page->m_cboLineCount->currentText(), "Three");
     EXPECT_EQ(page->m_cboLineStyle->currentText(), "Solid");
@@ -78,21 +87,21 @@ TEST_F(LabelPageTest, NewDocumentShowsFloppyWithFixedSize)
 TEST_F(LabelPageTest, CreateYourOwnEnablesSizeFromFiftyByFifty)
 {
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
-    EXPECT_EQ(doc.m_nLabelType, 4);
+    EXPECT_EQ(doc.Data().m_nLabelType, 4);
     EXPECT_TRUE(page->m_editWidth->isEnabled());
     EXPECT_TRUE(page->m_editHeight->isEnabled());
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "50");
     EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "50");
-    EXPECT_EQ(doc.m_nLabelWidth, 500);
-    EXPECT_EQ(doc.m_nLabelHeight, 500);
-    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 500);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
+    EXPECT_EQ(doc.Data().m_nLineCount, 0);
     EXPECT_EQ(page->m_cboLineCount->currentText(), "None");
     EXPECT_TRUE(doc.IsModified());
 
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Floppy Disk"));
     EXPECT_FALSE(page->m_editWidth->isEnabled());
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "70");
-    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_EQ(doc.Data().m_nLineCount, 0);
     EXPECT_EQ(page->m_cboLineCount->currentText(), "None");
 }
 
@@ -106,12 +115,12 @@ TEST_F(LabelPageTest, PresetsOfEveryType)
     // The floppy keeps the line count it had (three here is set before each pick).
     const Case cases[] = {{1, 800, 500, 0}, {2, 1200, 1200, 0}, {3, 1500, 1200, 0}, {0, 700, 500, 3}};
     for (const Case& c : cases) {
-        doc.m_nLineCount = 3;
+        SetUpFields(doc)->m_nLineCount = 3;
         ASSERT_TRUE(ChooseItem(page->m_cboLabelType, c.index));
-        EXPECT_EQ(doc.m_nLabelType, c.index);
-        EXPECT_EQ(doc.m_nLabelWidth, c.width) << c.index;
-        EXPECT_EQ(doc.m_nLabelHeight, c.height) << c.index;
-        EXPECT_EQ(doc.m_nLineCount, c.lines) << c.index;
+        EXPECT_EQ(doc.Data().m_nLabelType, c.index);
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.width) << c.index;
+        EXPECT_EQ(doc.Data().m_nLabelHeight, c.height) << c.index;
+        EXPECT_EQ(doc.Data().m_nLineCount, c.lines) << c.index;
         EXPECT_EQ(page->m_editWidth->LineEdit()->text().toInt() * 10, c.width);
         EXPECT_EQ(page->m_editHeight->LineEdit()->text().toInt() * 10, c.height);
     }
@@ -125,10 +134,10 @@ TEST_F(LabelPageTest, TypingWidthUpdatesOnEveryKeystroke)
     std::vector<int> widths;
     for (char c : {'1', '2', '3'}) {
         QTest::keyClick(page->m_editWidth->LineEdit(), c);
-        widths.push_back(doc.m_nLabelWidth);
+        widths.push_back(doc.Data().m_nLabelWidth);
     }
     EXPECT_EQ(widths, (std::vector<int>{10, 120, 1230}));
-    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
@@ -138,29 +147,29 @@ TEST_F(LabelPageTest, LettersAndOversizedSizesAreRefusedAsTyped)
     page->m_editWidth->setFocus();
     page->m_editWidth->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editWidth->LineEdit(), "12");
-    ASSERT_EQ(doc.m_nLabelWidth, 120);
+    ASSERT_EQ(doc.Data().m_nLabelWidth, 120);
 
     // A letter never reaches the field: no message, the number stays.
     QTest::keyClick(page->m_editWidth->LineEdit(), 'x');
     EXPECT_TRUE(capture.messages.isEmpty());
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "12");
-    EXPECT_EQ(doc.m_nLabelWidth, 120);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 120);
 
     // 214748364 mm is the largest whose tenths fit in 32 bits; a digit more is
     // refused as typed. Sizes past 3000 mm can be typed but are not stored.
     page->m_editWidth->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editWidth->LineEdit(), "214748364");
-    EXPECT_EQ(doc.m_nLabelWidth, 21470);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 21470);
     QTest::keyClick(page->m_editWidth->LineEdit(), Qt::Key_End);
     QTest::keyClick(page->m_editWidth->LineEdit(), '0');
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "214748364");
-    EXPECT_EQ(doc.m_nLabelWidth, 21470);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 21470);
     EXPECT_TRUE(capture.messages.isEmpty());
 
     // A minus can be typed, but no negative size is stored.
     page->m_editWidth->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editWidth->LineEdit(), "-3");
-    EXPECT_EQ(doc.m_nLabelWidth, 21470);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 21470);
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
@@ -179,7 +188,7 @@ TEST_F(LabelPageTest, SizesOutsideOneToThreeThousandAreRefusedWhenTheFieldIsLeft
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        doc.m_nLabelWidth = 500;
+        SetUpFields(doc)->m_nLabelWidth = 500;
         capture.messages.clear();
         page->m_editWidth->setFocus(Qt::TabFocusReason);
         page->m_editWidth->LineEdit()->selectAll();
@@ -187,12 +196,13 @@ TEST_F(LabelPageTest, SizesOutsideOneToThreeThousandAreRefusedWhenTheFieldIsLeft
         for (const char* k = c.typed; *k; ++k) {
             QTest::keyClick(page->m_editWidth->LineEdit(), *k);
             // Never a size no label may have, not even for a keystroke.
-            EXPECT_TRUE(doc.m_nLabelWidth == 500 || (doc.m_nLabelWidth >= 10 && doc.m_nLabelWidth <= 30000))
-                << doc.m_nLabelWidth;
+            EXPECT_TRUE(doc.Data().m_nLabelWidth == 500 ||
+                        (doc.Data().m_nLabelWidth >= 10 && doc.Data().m_nLabelWidth <= 30000))
+                << doc.Data().m_nLabelWidth;
         }
         page->m_editHeight->setFocus(Qt::TabFocusReason);
         QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(doc.m_nLabelWidth, c.stored);
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.stored);
         if (c.accepted) {
             EXPECT_TRUE(capture.messages.isEmpty());
             EXPECT_EQ(page->focusWidget(), page->m_editHeight->LineEdit());
@@ -202,7 +212,7 @@ TEST_F(LabelPageTest, SizesOutsideOneToThreeThousandAreRefusedWhenTheFieldIsLeft
             EXPECT_EQ(page->m_editWidth->LineEdit()->selectedText(), QString::fromLatin1(c.typed));
         }
     }
-    EXPECT_EQ(doc.m_nLabelHeight, 500);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
 }
 
 TEST_F(LabelPageTest, EmptyOrLoneMinusIsTypingUntilTheFieldIsLeft)
@@ -219,18 +229,18 @@ TEST_F(LabelPageTest, EmptyOrLoneMinusIsTypingUntilTheFieldIsLeft)
         QTest::keyClicks(page->m_editHeight->LineEdit(), partial);
         // Half-typed: no message, the height stays.
         EXPECT_TRUE(capture.messages.isEmpty());
-        EXPECT_EQ(doc.m_nLabelHeight, 500);
+        EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
 
         // Leaving the field with no number in it: the message, and back to the field.
         page->m_editWidth->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(capture.messages, QStringList{"Please enter an integer."});
-        EXPECT_EQ(doc.m_nLabelHeight, 500);
+        EXPECT_EQ(doc.Data().m_nLabelHeight, 500);
         EXPECT_EQ(page->focusWidget(), page->m_editHeight->LineEdit()); // the offending field takes the focus
     }
     // A number typed there then counts as usual.
     page->m_editHeight->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editHeight->LineEdit(), "8");
-    EXPECT_EQ(doc.m_nLabelHeight, 80);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 80);
 }
 
 TEST_F(LabelPageTest, TypedSizeIsOneUndoStepAndUndoShowsItsOwnSize)
@@ -240,14 +250,14 @@ TEST_F(LabelPageTest, TypedSizeIsOneUndoStepAndUndoShowsItsOwnSize)
     page->m_editWidth->setFocus();
     page->m_editWidth->LineEdit()->selectAll();
     QTest::keyClicks(page->m_editWidth->LineEdit(), "123");
-    ASSERT_EQ(doc.m_nLabelWidth, 1230);
+    ASSERT_EQ(doc.Data().m_nLabelWidth, 1230);
     EXPECT_EQ(doc.History().UndoCount(), 1);
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_nLabelWidth, 500);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 500);
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "50");
     // A size of one's own is shown as it was, not replaced by the preset.
     ASSERT_TRUE(doc.Redo());
-    EXPECT_EQ(doc.m_nLabelWidth, 1230);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 1230);
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "123");
     EXPECT_EQ(page->m_cboLabelType->currentIndex(), kLabelTypeCustom);
     EXPECT_TRUE(page->m_editWidth->isEnabled());
@@ -257,7 +267,7 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
 {
     struct Case {
         const char* name;
-        std::function<void(CSleevixDoc&)> set;
+        std::function<void(CLabelData&)> set;
         const char* type;
         const char* width;
         const char* height;
@@ -268,19 +278,19 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
     };
     const Case cases[] = {
         {"CD back cover with two lines, saved by an earlier build",
-         [](CSleevixDoc& d) {
+         [](CLabelData& d) {
              d.m_nLabelType = 3;
              d.m_nLineCount = 2;
          },
          "CD Back Cover", "150", "120", false, "None", 1500, 1200, 0, true},
         {"CD back cover with two lines kept",
-         [](CSleevixDoc& d) {
+         [](CLabelData& d) {
              d.m_nLabelType = 3;
              d.m_nLineCount = 2;
          },
          "CD Back Cover", "150", "120", false, "Two", 1500, 1200, 2},
         {"own size and lines, saved by an earlier build",
-         [](CSleevixDoc& d) {
+         [](CLabelData& d) {
              d.m_nLabelType = 4;
              d.m_nLabelWidth = 900;
              d.m_nLabelHeight = 400;
@@ -288,13 +298,13 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
          },
          "Create Your Own", "90", "40", true, "None", 900, 400, 0, true},
         {"floppy keeps its lines",
-         [](CSleevixDoc& d) {
+         [](CLabelData& d) {
              d.m_nLabelType = 0;
              d.m_nLineCount = 2;
          },
          "Floppy Disk", "70", "50", false, "Two", 700, 500, 2},
         {"own size survives the file",
-         [](CSleevixDoc& d) {
+         [](CLabelData& d) {
              d.m_nLabelType = 4;
              d.m_nLabelWidth = 900;
              d.m_nLabelHeight = 400;
@@ -309,21 +319,21 @@ TEST_F(LabelPageTest, ReopeningAppliesThePresetOfTheStoredType)
         EXPECT_EQ(page->m_editHeight->LineEdit()->text(), c.height);
         EXPECT_EQ(page->m_editWidth->isEnabled(), c.editable);
         EXPECT_EQ(page->m_cboLineCount->currentText(), c.lines);
-        EXPECT_EQ(doc.m_nLabelWidth, c.docWidth);
-        EXPECT_EQ(doc.m_nLabelHeight, c.docHeight);
-        EXPECT_EQ(doc.m_nLineCount, c.docLines);
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.docWidth);
+        EXPECT_EQ(doc.Data().m_nLabelHeight, c.docHeight);
+        EXPECT_EQ(doc.Data().m_nLineCount, c.docLines);
         EXPECT_FALSE(doc.IsModified());
     }
 }
 
 TEST_F(LabelPageTest, ValuesOutsideTheListsSelectNothing)
 {
-    doc.m_nLabelType = 9;
-    doc.m_nLabelWidth = 1234;
-    doc.m_nLabelHeight = 560;
-    doc.m_nFrameWidth = std::numeric_limits<std::int32_t>::min();
-    doc.m_nLineCount = 17;
-    doc.m_nLineStyle = -3;
+    SetUpFields(doc)->m_nLabelType = 9;
+    SetUpFields(doc)->m_nLabelWidth = 1234;
+    SetUpFields(doc)->m_nLabelHeight = 560;
+    SetUpFields(doc)->m_nFrameWidth = std::numeric_limits<std::int32_t>::min();
+    SetUpFields(doc)->m_nLineCount = 17;
+    SetUpFields(doc)->m_nLineStyle = -3;
     page->OnInitialUpdate();
     EXPECT_EQ(page->m_cboLabelType->currentIndex(), -1);
     EXPECT_EQ(page->m_cboFrameWidth->currentIndex(), -1);
@@ -333,12 +343,12 @@ TEST_F(LabelPageTest, ValuesOutsideTheListsSelectNothing)
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "123");
     EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "56");
     // Nothing is rewritten behind the user's back.
-    EXPECT_EQ(doc.m_nLabelType, 9);
-    EXPECT_EQ(doc.m_nLabelWidth, 1234);
-    EXPECT_EQ(doc.m_nLineCount, 17);
+    EXPECT_EQ(doc.Data().m_nLabelType, 9);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 1234);
+    EXPECT_EQ(doc.Data().m_nLineCount, 17);
 
     for (int width : {0, 5, 12}) {
-        doc.m_nFrameWidth = width;
+        SetUpFields(doc)->m_nFrameWidth = width;
         page->OnInitialUpdate();
         EXPECT_EQ(page->m_cboFrameWidth->currentIndex(), -1) << width;
     }
@@ -349,9 +359,9 @@ TEST_F(LabelPageTest, FrameListsStoreTheirValuesAndShowThemAgain)
     ASSERT_TRUE(ChooseText(page->m_cboFrameWidth, "3 pt - Semi-bold"));
     ASSERT_TRUE(ChooseText(page->m_cboLineCount, "Four"));
     ASSERT_TRUE(ChooseText(page->m_cboLineStyle, "Dotted"));
-    EXPECT_EQ(doc.m_nFrameWidth, 3);
-    EXPECT_EQ(doc.m_nLineCount, 4);
-    EXPECT_EQ(doc.m_nLineStyle, PS_DOT);
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 3);
+    EXPECT_EQ(doc.Data().m_nLineCount, 4);
+    EXPECT_EQ(doc.Data().m_nLineStyle, PS_DOT);
     EXPECT_TRUE(doc.IsModified());
 
     page->OnInitialUpdate();
@@ -376,54 +386,54 @@ TEST_F(LabelPageTest, ChoosingTheShownTypeAgainKeepsWhatTheUserSetUp)
         edit->LineEdit()->selectAll();
         QTest::keyClicks(edit->LineEdit(), text);
     }
-    ASSERT_EQ(doc.m_nLabelWidth, 900);
-    ASSERT_EQ(doc.m_nLabelHeight, 300);
-    doc.SetModifiedFlag(false);
+    ASSERT_EQ(doc.Data().m_nLabelWidth, 900);
+    ASSERT_EQ(doc.Data().m_nLabelHeight, 300);
+    doc.MarkSaved();
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "Create Your Own"));
-    EXPECT_EQ(doc.m_nLabelWidth, 900);
-    EXPECT_EQ(doc.m_nLabelHeight, 300);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 900);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 300);
     EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "90");
     EXPECT_FALSE(doc.IsModified());
 
     // Inner lines added to a type whose preset has none.
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD Back Cover"));
     ASSERT_TRUE(ChooseText(page->m_cboLineCount, "Two"));
-    ASSERT_EQ(doc.m_nLineCount, 2);
-    doc.SetModifiedFlag(false);
+    ASSERT_EQ(doc.Data().m_nLineCount, 2);
+    doc.MarkSaved();
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD Back Cover"));
-    EXPECT_EQ(doc.m_nLineCount, 2);
+    EXPECT_EQ(doc.Data().m_nLineCount, 2);
     EXPECT_EQ(page->m_cboLineCount->currentText(), "Two");
     EXPECT_FALSE(doc.IsModified());
 
     // A real change still applies the new type's preset.
     ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD Front Cover"));
-    EXPECT_EQ(doc.m_nLabelType, 2);
-    EXPECT_EQ(doc.m_nLineCount, 0);
+    EXPECT_EQ(doc.Data().m_nLabelType, 2);
+    EXPECT_EQ(doc.Data().m_nLineCount, 0);
     EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(LabelPageTest, RoundedFrameBoxFollowsTheClick)
 {
-    doc.m_bRoundFrame = 0;
+    SetUpFields(doc)->m_bRoundFrame = 0;
     page->OnInitialUpdate();
     EXPECT_FALSE(page->m_chkRoundFrame->isChecked());
     QTest::mouseClick(page->m_chkRoundFrame, Qt::LeftButton);
     EXPECT_TRUE(page->m_chkRoundFrame->isChecked());
-    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
     QTest::mouseClick(page->m_chkRoundFrame, Qt::LeftButton);
-    EXPECT_EQ(doc.m_bRoundFrame, 0);
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 0);
     EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(LabelPageTest, PlatformWithoutRoundedFramesDisablesTheBox)
 {
-    doc.m_bWin9x = true;
-    doc.m_bRoundFrame = 1;
+    SetUpFields(doc)->m_bWin9x = true;
+    SetUpFields(doc)->m_bRoundFrame = 1;
     page->OnInitialUpdate();
     EXPECT_FALSE(page->m_chkRoundFrame->isEnabled());
     EXPECT_TRUE(page->m_chkRoundFrame->isChecked());
     page->OnRoundFrame();
-    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
 }
 
 TEST_F(LabelPageTest, FrameColorButtonRunsTheViewsColourCommand)
@@ -436,7 +446,7 @@ TEST_F(LabelPageTest, FrameColorButtonRunsTheViewsColourCommand)
     };
     QTest::mouseClick(page->m_btnFrameColor, Qt::LeftButton);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(doc.m_crFrame, 0x0000FFu);
+    EXPECT_EQ(doc.Data().m_crFrame, 0x0000FFu);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -449,9 +459,9 @@ TEST(LabelPageWithoutView, HandlersThatNeedTheViewDoNothing)
     ASSERT_TRUE(ChooseText(page.m_cboLabelType, "CD Front Cover"));
     ASSERT_TRUE(ChooseText(page.m_cboFrameWidth, "4 pt - Bold"));
     ASSERT_TRUE(ChooseText(page.m_cboLineCount, "One"));
-    EXPECT_EQ(doc.m_nLabelType, 0);
-    EXPECT_EQ(doc.m_nFrameWidth, 1);
-    EXPECT_EQ(doc.m_nLineCount, 3);
+    EXPECT_EQ(doc.Data().m_nLabelType, 0);
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 1);
+    EXPECT_EQ(doc.Data().m_nLineCount, 3);
     QTest::mouseClick(page.m_btnFrameColor, Qt::LeftButton);
     EXPECT_FALSE(doc.IsModified());
 }

@@ -1,4 +1,5 @@
 // The Frame Properties dialog, alone and as the label view's command.
+#include "doc_setup.h"
 #include "helper_pages.h"
 
 #include "../view/fake_view_host.h"
@@ -181,9 +182,9 @@ TEST_F(FrameCommandTest, OkStoresInTheDocumentAndTheLabelPageFollows)
         ClickOk(d);
     });
     view.OnFrameProperties();
-    EXPECT_EQ(doc.m_nFrameWidth, 2);
-    EXPECT_EQ(doc.m_nLineCount, 4);
-    EXPECT_EQ(doc.m_bRoundFrame, 0);
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 2);
+    EXPECT_EQ(doc.Data().m_nLineCount, 4);
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 0);
     EXPECT_TRUE(doc.IsModified());
     // At once: the page follows the document's announcement, not a later event.
     EXPECT_EQ(page.m_cboFrameWidth->currentText(), "2 pt - Normal");
@@ -200,13 +201,13 @@ TEST_F(FrameCommandTest, CancelLeavesTheDocumentAlone)
         QTest::mouseClick(d->m_btnCancel, Qt::LeftButton);
     });
     view.OnFrameProperties();
-    EXPECT_EQ(doc.m_nFrameWidth, 1);
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 1);
     EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(FrameCommandTest, DocumentWithoutRoundedFramesGetsADisabledBox)
 {
-    doc.m_bWin9x = true;
+    SetUpFields(doc)->m_bWin9x = true;
     bool enabled = true;
     OnNextModal([&](QWidget* modal) {
         CFramePropertiesDlg* d = AsDialog(modal);
@@ -216,7 +217,7 @@ TEST_F(FrameCommandTest, DocumentWithoutRoundedFramesGetsADisabledBox)
     });
     view.OnFrameProperties();
     EXPECT_FALSE(enabled);
-    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
     EXPECT_FALSE(doc.IsModified()); // OK without a change is no edit
 }
 

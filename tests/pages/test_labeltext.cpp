@@ -1,4 +1,5 @@
 // The Text page driven through its real controls.
+#include "doc_setup.h"
 #include "helper_pages.h"
 
 #include "../view/fake_view_host.h"
@@ -92,29 +93,29 @@ TEST_F(TextPageTest, TypingUpdatesTheTextOnEveryKeystroke)
     page->m_editText->setFocus();
     std::vector<QString> texts;
     QTest::keyClick(page->m_editText, 'A');
-    texts.push_back(doc.m_strText);
+    texts.push_back(doc.Data().m_strText);
     QTest::keyClick(page->m_editText, 'B');
-    texts.push_back(doc.m_strText);
+    texts.push_back(doc.Data().m_strText);
     QTest::keyClick(page->m_editText, Qt::Key_Return);
     QTest::keyClick(page->m_editText, 'C');
-    texts.push_back(doc.m_strText);
+    texts.push_back(doc.Data().m_strText);
     EXPECT_EQ(texts, (std::vector<QString>{"A", "AB", "AB\r\nC"}));
     EXPECT_TRUE(doc.IsModified());
 
-    doc.m_strText = QStringLiteral("one\r\ntwo");
+    SetUpFields(doc)->m_strText = QStringLiteral("one\r\ntwo");
     page->OnInitialUpdate();
     EXPECT_EQ(page->m_editText->toPlainText(), "one\ntwo");
-    EXPECT_EQ(doc.m_strText, "one\r\ntwo");
+    EXPECT_EQ(doc.Data().m_strText, "one\r\ntwo");
 }
 
 TEST_F(TextPageTest, SizeEntriesStoreTenthsOfAMillimetre)
 {
     ASSERT_TRUE(ChooseText(page->m_cboFontSize, "12 mm"));
-    EXPECT_EQ(doc.m_logFont.lfHeight, 120);
+    EXPECT_EQ(doc.Data().m_logFont.lfHeight, 120);
     ASSERT_TRUE(ChooseText(page->m_cboFontSize, "3 mm"));
-    EXPECT_EQ(doc.m_logFont.lfHeight, 30);
+    EXPECT_EQ(doc.Data().m_logFont.lfHeight, 30);
     ASSERT_TRUE(ChooseText(page->m_cboFontSize, "45 mm"));
-    EXPECT_EQ(doc.m_logFont.lfHeight, 450);
+    EXPECT_EQ(doc.Data().m_logFont.lfHeight, 450);
 }
 
 TEST_F(TextPageTest, StoredHeightsShowTheEntryBelowOrNone)
@@ -126,10 +127,10 @@ TEST_F(TextPageTest, StoredHeightsShowTheEntryBelowOrNone)
     const Case cases[] = {{30, 0},   {35, 0}, {120, 9}, {450, 42}, {459, 42},
                           {460, -1}, {21, 0}, {20, -1}, {-50, -1}, {std::numeric_limits<std::int32_t>::min(), -1}};
     for (const Case& c : cases) {
-        doc.m_logFont.lfHeight = c.height;
+        SetUpFields(doc)->m_logFont.lfHeight = c.height;
         page->OnInitialUpdate();
         EXPECT_EQ(page->m_cboFontSize->currentIndex(), c.index) << c.height;
-        EXPECT_EQ(doc.m_logFont.lfHeight, c.height);
+        EXPECT_EQ(doc.Data().m_logFont.lfHeight, c.height);
     }
 }
 
@@ -137,16 +138,16 @@ TEST_F(TextPageTest, BoldIsSevenHundredOrZero)
 {
     QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
     EXPECT_TRUE(page->m_chkBold->isChecked());
-    EXPECT_EQ(doc.m_logFont.lfWeight, 700);
+    EXPECT_EQ(doc.Data().m_logFont.lfWeight, 700);
     QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
-    EXPECT_EQ(doc.m_logFont.lfWeight, 0);
+    EXPECT_EQ(doc.Data().m_logFont.lfWeight, 0);
 
     for (int weight : {400, 800}) {
-        doc.m_logFont.lfWeight = weight;
+        SetUpFields(doc)->m_logFont.lfWeight = weight;
         page->OnInitialUpdate();
         EXPECT_FALSE(page->m_chkBold->isChecked()) << weight;
     }
-    doc.m_logFont.lfWeight = 700;
+    SetUpFields(doc)->m_logFont.lfWeight = 700;
     page->OnInitialUpdate();
     EXPECT_TRUE(page->m_chkBold->isChecked());
 }
@@ -156,25 +157,25 @@ TEST_F(TextPageTest, StyleButtonsSetTheirFontBytes)
     QTest::mouseClick(page->m_chkItalic, Qt::LeftButton);
     QTest::mouseClick(page->m_chkUnderline, Qt::LeftButton);
     QTest::mouseClick(page->m_chkStrikeOut, Qt::LeftButton);
-    EXPECT_EQ(doc.m_logFont.lfItalic, 1);
-    EXPECT_EQ(doc.m_logFont.lfUnderline, 1);
-    EXPECT_EQ(doc.m_logFont.lfStrikeOut, 1);
+    EXPECT_EQ(doc.Data().m_logFont.lfItalic, 1);
+    EXPECT_EQ(doc.Data().m_logFont.lfUnderline, 1);
+    EXPECT_EQ(doc.Data().m_logFont.lfStrikeOut, 1);
     QTest::mouseClick(page->m_chkUnderline, Qt::LeftButton);
-    EXPECT_EQ(doc.m_logFont.lfUnderline, 0);
-    EXPECT_EQ(doc.m_logFont.lfItalic, 1);
+    EXPECT_EQ(doc.Data().m_logFont.lfUnderline, 0);
+    EXPECT_EQ(doc.Data().m_logFont.lfItalic, 1);
 }
 
 TEST_F(TextPageTest, JustificationButtons)
 {
     QTest::mouseClick(page->m_radAlign[2], Qt::LeftButton);
-    EXPECT_EQ(doc.m_nTextAlign, 2u);
+    EXPECT_EQ(doc.Data().m_nTextAlign, 2u);
     EXPECT_FALSE(page->m_radAlign[0]->isChecked());
     QTest::mouseClick(page->m_radAlign[1], Qt::LeftButton);
-    EXPECT_EQ(doc.m_nTextAlign, 1u);
+    EXPECT_EQ(doc.Data().m_nTextAlign, 1u);
     EXPECT_TRUE(page->m_radAlign[1]->isChecked());
     EXPECT_FALSE(page->m_radAlign[2]->isChecked());
 
-    doc.m_nTextAlign = 7;
+    SetUpFields(doc)->m_nTextAlign = 7;
     page->OnInitialUpdate();
     for (QAbstractButton* b : page->m_radAlign)
         EXPECT_FALSE(b->isChecked());
@@ -183,7 +184,7 @@ TEST_F(TextPageTest, JustificationButtons)
 TEST_F(TextPageTest, ChoosingAFontStoresItsFaceName)
 {
     ASSERT_TRUE(ChooseText(page->m_cboFontName, "arial Black"));
-    EXPECT_EQ(doc.m_logFont.FaceName(), "arial Black");
+    EXPECT_EQ(doc.Data().m_logFont.FaceName(), "arial Black");
     page->OnInitialUpdate();
     EXPECT_EQ(page->m_cboFontName->currentText(), "arial Black");
 }
@@ -191,13 +192,13 @@ TEST_F(TextPageTest, ChoosingAFontStoresItsFaceName)
 TEST_F(TextPageTest, ExactFaceNameWinsOverALongerNameStartingWithIt)
 {
     // "Arial" is the first entry, "arial Black" the second.
-    doc.m_logFont.SetFaceName("ARIAL");
+    SetUpFields(doc)->m_logFont.SetFaceName("ARIAL");
     page->OnInitialUpdate();
     EXPECT_EQ(page->m_cboFontName->currentText(), "Arial");
-    doc.m_logFont.SetFaceName("Wingdings");
+    SetUpFields(doc)->m_logFont.SetFaceName("Wingdings");
     page->OnInitialUpdate();
     EXPECT_EQ(page->m_cboFontName->currentIndex(), -1);
-    EXPECT_EQ(doc.m_logFont.FaceName(), "Wingdings");
+    EXPECT_EQ(doc.Data().m_logFont.FaceName(), "Wingdings");
 }
 
 TEST(FindFaceIndex, ExactThenPrefixFromTheSecondEntry)
@@ -220,7 +221,7 @@ TEST(FindFaceIndex, ExactThenPrefixFromTheSecondEntry)
 
 TEST_F(TextPageTest, TextColourComesFromThePicker)
 {
-    doc.m_crText = RGB(10, 20, 30);
+    SetUpFields(doc)->m_crText = RGB(10, 20, 30);
     COLORREF offered = 0;
     OnNextModal([&](QWidget* modal) {
         auto* dlg = qobject_cast<CColorPickerDlg*>(modal);
@@ -231,16 +232,16 @@ TEST_F(TextPageTest, TextColourComesFromThePicker)
     });
     QTest::mouseClick(page->m_btnTextColor, Qt::LeftButton);
     EXPECT_EQ(offered, RGB(10, 20, 30));
-    EXPECT_EQ(doc.m_crText, 0x563412u);
+    EXPECT_EQ(doc.Data().m_crText, 0x563412u);
     EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(TextPageTest, CancelledPickerChangesNothing)
 {
-    doc.m_crText = RGB(10, 20, 30);
+    SetUpFields(doc)->m_crText = RGB(10, 20, 30);
     OnNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     QTest::mouseClick(page->m_btnTextColor, Qt::LeftButton);
-    EXPECT_EQ(doc.m_crText, RGB(10, 20, 30));
+    EXPECT_EQ(doc.Data().m_crText, RGB(10, 20, 30));
     EXPECT_FALSE(doc.IsModified());
 }
 
@@ -254,9 +255,9 @@ TEST(TextPageWithoutView, NothingIsStored)
     QTest::keyClicks(page.m_editText, "AB");
     QTest::mouseClick(page.m_chkBold, Qt::LeftButton);
     ASSERT_TRUE(ChooseText(page.m_cboFontSize, "12 mm"));
-    EXPECT_TRUE(doc.m_strText.isEmpty());
-    EXPECT_EQ(doc.m_logFont.lfWeight, 0);
-    EXPECT_EQ(doc.m_logFont.lfHeight, 50);
+    EXPECT_TRUE(doc.Data().m_strText.isEmpty());
+    EXPECT_EQ(doc.Data().m_logFont.lfWeight, 0);
+    EXPECT_EQ(doc.Data().m_logFont.lfHeight, 50);
     EXPECT_FALSE(doc.IsModified());
 }
 
@@ -285,24 +286,24 @@ TEST_F(TextPageTest, ATextTooLongToEditStaysWholeThroughOtherChanges)
 {
     // One line of megabytes once froze the window while the text box laid it out.
     const QString longText(CLabelTextFrm::kMaxEditChars + 1, QLatin1Char('W'));
-    doc.m_strText = longText;
+    SetUpFields(doc)->m_strText = longText;
     page->OnInitialUpdate();
     EXPECT_TRUE(page->m_editText->isReadOnly());
     EXPECT_TRUE(page->m_editText->toPlainText().isEmpty());
     EXPECT_TRUE(page->m_editText->placeholderText().contains(QStringLiteral("too many to edit"))) << "says why";
 
     QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
-    EXPECT_EQ(doc.m_logFont.lfWeight, FW_BOLD);
-    EXPECT_EQ(doc.m_strText, longText);
+    EXPECT_EQ(doc.Data().m_logFont.lfWeight, FW_BOLD);
+    EXPECT_EQ(doc.Data().m_strText, longText);
 
     // A text of a usable length is edited again.
-    doc.m_strText = QStringLiteral("short");
+    SetUpFields(doc)->m_strText = QStringLiteral("short");
     page->OnInitialUpdate();
     EXPECT_FALSE(page->m_editText->isReadOnly());
     EXPECT_EQ(page->m_editText->toPlainText(), "short");
     QTest::keyClick(page->m_editText, Qt::Key_End);
     QTest::keyClick(page->m_editText, 's');
-    EXPECT_EQ(doc.m_strText, "shorts");
+    EXPECT_EQ(doc.Data().m_strText, "shorts");
 }
 
 TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
@@ -325,7 +326,7 @@ TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
         SCOPED_TRACE(c.name);
         CSleevixDoc doc;
         doc.OnNewDocument();
-        doc.m_strText = QString(c.before, QLatin1Char('a'));
+        SetUpFields(doc)->m_strText = QString(c.before, QLatin1Char('a'));
         FakeViewHost host;
         CSleevixView view(&doc);
         view.SetHost(&host);
@@ -346,8 +347,8 @@ TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
         const QString expected =
             c.taken ? QString(c.before - c.selected, QLatin1Char('a')) + QString(c.pasted, QLatin1Char('p'))
                     : QString(c.before, QLatin1Char('a'));
-        EXPECT_EQ(doc.m_strText.size(), expected.size());
-        EXPECT_EQ(doc.m_strText, expected);
+        EXPECT_EQ(doc.Data().m_strText.size(), expected.size());
+        EXPECT_EQ(doc.Data().m_strText, expected);
         EXPECT_EQ(page->m_editText->toPlainText(), expected);
         EXPECT_EQ(doc.CanUndo(), c.taken);
         EXPECT_EQ(frame.statusBar()->currentMessage().contains(QStringLiteral("too many")), !c.taken)
@@ -359,7 +360,7 @@ TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
 TEST_F(TextPageTest, AStoredFoundryNameShowsItsPlainFamily)
 {
     CSleevixDoc saved;
-    saved.m_logFont.SetFaceName(QStringLiteral("DejaVu Sans [UKWN]"));
+    SetUpFields(saved)->m_logFont.SetFaceName(QStringLiteral("DejaVu Sans [UKWN]"));
     QString error;
     ASSERT_TRUE(doc.Load(saved.Save(), &error)) << error.toStdString();
     page->OnInitialUpdate();

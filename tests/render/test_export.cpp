@@ -19,7 +19,7 @@
 
 namespace {
 
-void MakeBackCover(CSleevixDoc& doc)
+void MakeBackCover(CLabelData& doc)
 {
     doc.m_nLabelType = 3;
     doc.m_nLabelWidth = 1500;
@@ -93,7 +93,7 @@ QImage RenderSvg(const QString& path, QSize size)
 TEST(Export, PngIsLabelPlusPenAtTheResolution)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     const QString path = dir.filePath(QStringLiteral("cover.png"));
     QString error;
@@ -146,14 +146,14 @@ TEST(Export, FramePenWidensTheCanvasByAtMostTheLabelsSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frameWidth);
-        CSleevixDoc doc;
+        CLabelData doc;
         MakeBackCover(doc);
         doc.m_nFrameWidth = c.frameWidth;
         EXPECT_EQ(ExportPngSize(doc, 300, nullptr), QSize(2 * (halfW + c.sideX) + 1, 2 * (halfH + c.sideY) + 1));
     }
     // Such a file exports, the label covered by its frame.
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     doc.m_nFrameWidth = 32768;
     doc.m_crFrame = RGB(0, 0, 255);
@@ -168,7 +168,7 @@ TEST(Export, FramePenWidensTheCanvasByAtMostTheLabelsSize)
 TEST(Export, PngSizeFollowsDpi)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     const QString path = dir.filePath(QStringLiteral("small.png"));
     ASSERT_TRUE(ExportLabel(doc, path, 96, nullptr));
@@ -183,7 +183,7 @@ TEST(Export, PngSizeFollowsDpi)
 TEST(Export, PdfPageIsTheLabelSize)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     const QString path = dir.filePath(QStringLiteral("cover.pdf"));
     QString error;
@@ -202,7 +202,7 @@ TEST(Export, PdfPageIsTheLabelSize)
 TEST(Export, SvgIsLabelSizedAndClipped)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     doc.m_nImageMode = 1;
     doc.m_picture = CPicture::FromSource(std::make_shared<SolidSource>());
@@ -236,7 +236,7 @@ TEST(Export, SvgIsLabelSizedAndClipped)
 TEST(Export, SvgHatchIsVector)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     doc.m_bSolidFill = 0;
     doc.m_nHatchStyle = HS_CROSS;
@@ -289,7 +289,7 @@ TEST(Export, SvgCarriesOnlyWhatXmlCan)
          QStringLiteral("Liberation Sans"), QStringLiteral("caf\u00e9 \U0001F600 \u20AC"), QStringLiteral("fine.svg")},
     };
     for (const Case& c : cases) {
-        CSleevixDoc doc;
+        CLabelData doc;
         MakeBackCover(doc);
         doc.m_logFont.SetFaceName(c.face);
         doc.m_logFont.lfHeight = 60;
@@ -317,7 +317,7 @@ TEST(Export, SvgKeepsTiledPictureOnLargeLabels)
 {
     QTemporaryDir dir;
     for (int side : {800, 850}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         MakeBackCover(doc);
         doc.m_nLabelType = 4;
         doc.m_nLabelWidth = doc.m_nLabelHeight = side * 10;
@@ -345,7 +345,7 @@ TEST(Export, SvgHatchMatchesThePng)
 {
     QTemporaryDir dir;
     for (int style : {HS_CROSS, HS_DIAGCROSS, HS_FDIAGONAL}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         MakeBackCover(doc);
         doc.m_nLabelType = 4;
         doc.m_nLabelWidth = 600;
@@ -397,7 +397,7 @@ TEST(Export, SvgHatchMatchesThePng)
 TEST(Export, RefusesWhatItCannotWrite)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
+    CLabelData doc;
     struct Case {
         QString path;
         int dpi;
@@ -417,7 +417,7 @@ TEST(Export, RefusesWhatItCannotWrite)
         EXPECT_TRUE(error.contains(QLatin1String(c.mentions))) << error.toStdString();
         EXPECT_FALSE(QFile::exists(c.path));
     }
-    CSleevixDoc empty;
+    CLabelData empty;
     empty.m_nLabelWidth = 0;
     QString error;
     EXPECT_FALSE(ExportLabel(empty, dir.filePath(QStringLiteral("empty.png")), 300, &error));
@@ -433,7 +433,7 @@ TEST(Export, FailureLeavesTheOldFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_nLabelWidth = 2000000000; // far too many pixels
     QString error;
     EXPECT_FALSE(ExportLabel(doc, path, 300, &error));
@@ -473,7 +473,7 @@ TEST(Export, BandedPngMatchesTheWholeRender)
     };
     for (const Doc& d : docs) {
         SCOPED_TRACE(d.name);
-        CSleevixDoc doc;
+        CLabelData doc;
         MakeBackCover(doc);
         ASSERT_TRUE(doc.m_picture.Load(picture));
         doc.m_nImageMode = d.imageMode;
@@ -522,7 +522,7 @@ TEST(Export, BandedPngMatchesTheWholeRender)
 // Sizes far above what fits in memory at once are accepted up to 2 gigapixels.
 TEST(Export, PngSizeLimitIsTwoGigapixels)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBackCover(doc);
     QString error;
     // A back cover at 2400 dpi: about 14,200 x 11,300 pixels.

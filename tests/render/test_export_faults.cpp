@@ -15,10 +15,9 @@
 
 namespace {
 
-CSleevixDoc& Label()
+CLabelData& Label()
 {
-    static CSleevixDoc doc;
-    doc.OnNewDocument();
+    static CLabelData doc;
     doc.m_strText = QStringLiteral("Backup 2026\r\nDisk 1 of 3");
     return doc;
 }

@@ -17,7 +17,7 @@
 namespace {
 
 // Gives the document a loaded picture of w x h screen pixels without a file.
-void GivePicture(CSleevixDoc& doc, int w, int h)
+void GivePicture(CLabelData& doc, int w, int h)
 {
     doc.m_picture = CPicture::FromSource(std::make_shared<SolidSource>(QSize(w, h)));
     ASSERT_EQ(doc.m_picture.GetWidth(), w);
@@ -74,7 +74,7 @@ class RendererZoom : public ::testing::TestWithParam<ZoomCase> { };
 TEST_P(RendererZoom, NewDocumentGeometry)
 {
     const ZoomCase& c = GetParam();
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_dZoom = c.zoom;
     doc.m_strText = QStringLiteral("Label");
     RecordingDC dc(false, QSize(800, 600));
@@ -171,11 +171,11 @@ class RendererBadZoom : public ::testing::TestWithParam<double> { };
 
 TEST_P(RendererBadZoom, DrawsAsZoomOne)
 {
-    CSleevixDoc reference;
+    CLabelData reference;
     RecordingDC expected;
     LabelRenderer::DrawLabel(reference, expected, QSize(800, 600));
 
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_dZoom = GetParam();
     RecordingDC dc;
     LabelRenderer::DrawLabel(doc, dc, QSize(800, 600));
@@ -202,7 +202,7 @@ TEST(Renderer, SquareFrameOutlineFollowsWin9xFlag)
         std::vector<std::string> pathOps;
     };
     for (const Case& c : {Case{true, {"MoveTo", "LineTo", "LineTo", "LineTo", "LineTo"}}, Case{false, {"Rectangle"}}}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_bRoundFrame = 0;
         doc.m_bWin9x = c.win9x;
         RecordingDC dc;
@@ -232,7 +232,7 @@ TEST(Renderer, SquareFrameOutlineFollowsWin9xFlag)
 
 TEST(Renderer, PrintingIgnoresZoomAndShadowAndCentresOnDevice)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_nLabelType = 3;
     doc.m_nLabelWidth = 1500;
     doc.m_nLabelHeight = 1200;
@@ -254,7 +254,7 @@ TEST(Renderer, PrintingIgnoresZoomAndShadowAndCentresOnDevice)
 
 TEST(Renderer, FillPenAndBackgroundFromDocument)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_bSolidFill = 0;
     doc.m_nHatchStyle = HS_DIAGCROSS;
     doc.m_crFill = RGB(200, 0, 0);
@@ -293,7 +293,7 @@ TEST(RendererPicture, CentredPlacement)
     for (const CentredCase& c :
          {CentredCase{200, 100, 1.5, {-150, 75, 300, -150}}, CentredCase{201, 99, 1.0, {-100, 49, 201, -99}},
           CentredCase{640, 480, 0.5, {-160, 120, 320, -240}}}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_dZoom = c.zoom;
         doc.m_nImageMode = 0;
         doc.m_strText = QStringLiteral("x");
@@ -320,7 +320,7 @@ TEST(RendererPicture, StretchedFillsLabelRectangle)
 {
     for (QSize pic : {QSize(10, 300), QSize(640, 20)}) {
         for (double zoom : {1.0, 0.25}) {
-            CSleevixDoc doc;
+            CLabelData doc;
             doc.m_dZoom = zoom;
             doc.m_nImageMode = 1;
             GivePicture(doc, pic.width(), pic.height());
@@ -336,13 +336,13 @@ TEST(RendererPicture, StretchedFillsLabelRectangle)
 
 TEST(RendererPicture, UnloadedPictureDrawsLikeNoPicture)
 {
-    CSleevixDoc reference;
+    CLabelData reference;
     reference.m_nImageMode = 3;
     RecordingDC expected;
     LabelRenderer::DrawLabel(reference, expected, QSize(800, 600));
 
     for (int mode : {0, 1, 2}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_nImageMode = mode;
         doc.m_picture.Load(QStringLiteral("/nonexistent/picture.bmp"));
         RecordingDC dc;
@@ -350,7 +350,7 @@ TEST(RendererPicture, UnloadedPictureDrawsLikeNoPicture)
         EXPECT_EQ(dc.Dump(), expected.Dump()) << "mode " << mode;
     }
     // A loaded picture with placement 3 is not drawn either.
-    CSleevixDoc doc;
+    CLabelData doc;
     GivePicture(doc, 50, 50);
     RecordingDC dc;
     LabelRenderer::DrawLabel(doc, dc, QSize(800, 600));
@@ -384,7 +384,7 @@ TEST(RendererPicture, TileGrid)
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_dZoom = c.zoom;
         doc.m_nImageMode = c.imageMode;
         GivePicture(doc, c.picW, c.picH);
@@ -400,7 +400,7 @@ TEST(RendererPicture, TileGrid)
 
 TEST(RendererPicture, TileTooSmallDrawsNoTilesAndFinishes)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_dZoom = 0.25;
     doc.m_nImageMode = 2;
     GivePicture(doc, 3, 3); // 0.75 pixel: tile size 0
@@ -426,7 +426,7 @@ TEST(RendererLines, StopAtLabelEdgeOrWhenNotMoving)
         {1e-9, INT_MAX, {0}},
     };
     for (const Case& c : cases) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_dZoom = c.zoom;
         doc.m_nLineCount = c.count;
         RecordingDC dc;
@@ -437,7 +437,7 @@ TEST(RendererLines, StopAtLabelEdgeOrWhenNotMoving)
 
 TEST(RendererLines, HugeLabelWithCountlessLinesDrawsOnlyVisibleOnes)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_nLabelWidth = 2000000000;
     doc.m_nLabelHeight = 2000000000;
     doc.m_nLineCount = INT_MAX;
@@ -455,7 +455,7 @@ TEST(RendererLines, HugeLabelWithCountlessLinesDrawsOnlyVisibleOnes)
 
 TEST(RendererExtremes, HugeZoomClampsEveryProduct)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_nLabelWidth = INT_MAX;
     doc.m_nLabelHeight = INT_MAX;
     doc.m_dZoom = 1e300;

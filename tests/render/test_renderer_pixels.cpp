@@ -18,14 +18,14 @@ namespace {
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 constexpr QRgb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kWindow = 0xFFFF00FF;
 
-void GivePicture(CSleevixDoc& doc, std::shared_ptr<const PictureSource> src)
+void GivePicture(CLabelData& doc, std::shared_ptr<const PictureSource> src)
 {
     const QSize s = src->PixelSize();
     doc.m_picture = CPicture::FromSource(std::move(src));
     ASSERT_EQ(QSize(doc.m_picture.GetWidth(), doc.m_picture.GetHeight()), s);
 }
 
-QImage Render(const CSleevixDoc& doc, QSize size = QSize(800, 600), bool printing = false, int dpi = 96)
+QImage Render(const CLabelData& doc, QSize size = QSize(800, 600), bool printing = false, int dpi = 96)
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(kWindow);
@@ -36,7 +36,7 @@ QImage Render(const CSleevixDoc& doc, QSize size = QSize(800, 600), bool printin
 }
 
 // A plain label: square white frame, no lines, no text.
-void MakePlain(CSleevixDoc& doc)
+void MakePlain(CLabelData& doc)
 {
     doc.m_nLineCount = 0;
     doc.m_bRoundFrame = 0;
@@ -50,7 +50,7 @@ int Dev(int origin, double logical, int dpi = 96)
 TEST(RendererPixels, HatchGapsTakeInnerColour)
 {
     for (int style = HS_HORIZONTAL; style <= HS_DIAGCROSS; ++style) {
-        CSleevixDoc doc;
+        CLabelData doc;
         MakePlain(doc);
         doc.m_bSolidFill = 0;
         doc.m_nHatchStyle = style;
@@ -75,7 +75,7 @@ TEST(RendererPixels, HatchPeriodFollowsZoomAndKeepsSizeInPrint)
     };
     for (const Case& c :
          {Case{1.0, false, 96, 8}, Case{2.0, false, 96, 16}, Case{0.5, false, 96, 4}, Case{3.0, true, 300, 25}}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         MakePlain(doc);
         doc.m_dZoom = c.zoom;
         doc.m_bSolidFill = 0;
@@ -97,7 +97,7 @@ TEST(RendererPixels, HatchPeriodFollowsZoomAndKeepsSizeInPrint)
 
 TEST(RendererPixels, DashGapsTakeInnerColour)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     MakePlain(doc);
     doc.m_nLineStyle = PS_DASH;
     doc.m_crFrame = RGB(0, 0, 0);
@@ -130,7 +130,7 @@ TEST(RendererPixels, DashGapsTakeInnerColour)
 TEST(RendererPixels, PictureClippedToRoundedOutline)
 {
     for (bool round : {true, false}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_nLineCount = 0;
         doc.m_bRoundFrame = round;
         doc.m_dZoom = 3.0;
@@ -161,7 +161,7 @@ TEST(RendererPixels, PicturesDrawUpright)
     for (const Case& c :
          {Case{"centred", 0, 2.0, {400, 300}, 7}, Case{"stretched", 1, 1.0, {400, 300}, 60},
           Case{"tiled", 2, 1.0, {left + 20, top + 20}, 10}, Case{"second tile", 2, 1.0, {left + 60, top + 60}, 10}}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_nLineCount = 0;
         doc.m_nImageMode = c.mode;
         doc.m_dZoom = c.zoom;
@@ -196,7 +196,7 @@ Ink FindInk(const QImage& img, QRect area)
     return ink;
 }
 
-CSleevixDoc& TextDoc(CSleevixDoc& doc, const QString& text, int height, unsigned align)
+CLabelData& TextDoc(CLabelData& doc, const QString& text, int height, unsigned align)
 {
     MakePlain(doc);
     doc.m_crFrame = RGB(255, 255, 255);
@@ -208,7 +208,7 @@ CSleevixDoc& TextDoc(CSleevixDoc& doc, const QString& text, int height, unsigned
 
 TEST(RendererPixels, TextUprightFromTheTopLeft)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     const QImage img = Render(TextDoc(doc, QStringLiteral("T"), 200, DT_LEFT));
     const int textLeft = Dev(400, -330), textTop = Dev(300, -230);
     const Ink ink = FindInk(img, QRect(260, 200, 280, 200));
@@ -224,7 +224,7 @@ TEST(RendererPixels, TextUprightFromTheTopLeft)
 TEST(RendererPixels, CentredLinesAndCutAtTheEdges)
 {
     {
-        CSleevixDoc doc;
+        CLabelData doc;
         const QImage img = Render(TextDoc(doc, QStringLiteral("H\r\nHHHH\r\nH"), 80, DT_CENTER));
         // Three bands of ink, each centred on the label.
         std::vector<QRect> bands;
@@ -245,7 +245,7 @@ TEST(RendererPixels, CentredLinesAndCutAtTheEdges)
         EXPECT_GT(bands[1].width(), 3 * bands[0].width());
     }
     {
-        CSleevixDoc doc;
+        CLabelData doc;
         QString text = QString(200, QLatin1Char('W'));
         for (int i = 0; i < 30; ++i)
             text += QStringLiteral("\r\nWWW");
@@ -263,7 +263,7 @@ TEST(RendererPixels, TextScalesWithZoom)
 {
     int heights[2] = {};
     for (int i = 0; i < 2; ++i) {
-        CSleevixDoc doc;
+        CLabelData doc;
         TextDoc(doc, QStringLiteral("H"), 100, DT_CENTER).m_dZoom = i ? 2.0 : 1.0;
         heights[i] = FindInk(Render(doc), QRect(0, 0, 800, 600)).box.height();
     }
@@ -284,7 +284,7 @@ TEST(RendererPixels, APenWiderThanTheViewCoversIt)
         {true, PS_DASH, 1}, {true, PS_DOT, 4}, {true, PS_DASHDOTDOT, 10}, {true, PS_SOLID, 1}, {false, PS_SOLID, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "round " << c.round << " style " << c.style << " zoom " << c.zoom);
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_nLineCount = 0;
         doc.m_strText.clear();
         doc.m_bRoundFrame = c.round;
@@ -302,7 +302,7 @@ TEST(RendererPixels, APenWiderThanTheViewCoversIt)
     }
     // A pen wider than the label but not the view covers the label's middle too.
     for (bool round : {true, false}) {
-        CSleevixDoc doc;
+        CLabelData doc;
         doc.m_nLineCount = 0;
         doc.m_strText.clear();
         doc.m_bRoundFrame = round;
@@ -316,7 +316,7 @@ TEST(RendererPixels, APenWiderThanTheViewCoversIt)
 
 TEST(RendererPixels, ExtremeValuesFinishAndFillTheView)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     doc.m_nLabelWidth = INT_MAX;
     doc.m_nLabelHeight = INT_MAX;
     doc.m_dZoom = 1e300;

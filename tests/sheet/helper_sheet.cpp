@@ -13,9 +13,8 @@
 
 namespace sheettest {
 
-void MakeBusyLabel(CSleevixDoc& doc, const QString& picturePath)
+void MakeBusyLabel(CLabelData& doc, const QString& picturePath)
 {
-    doc.OnNewDocument();
     doc.m_nLabelType = 0;
     doc.m_nLabelWidth = 700;
     doc.m_nLabelHeight = 500;

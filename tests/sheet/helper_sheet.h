@@ -3,14 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
-class CSleevixDoc;
+class CLabelData;
 
 namespace sheettest {
 
 // A label that shows most of what the renderer can draw: hatch with gaps,
 // dashed round frame, inner lines, text and (when picturePath is given) a
 // stretched picture.
-void MakeBusyLabel(CSleevixDoc& doc, const QString& picturePath = QString());
+void MakeBusyLabel(CLabelData& doc, const QString& picturePath = QString());
 // Writes a small BMP (width x height, a colour gradient) and returns its path.
 QString WriteBmp(const QString& dir, const QString& name, int width, int height);
 // Writes a JPEG of noise, about bytes long (quality chosen to get near it).

@@ -67,13 +67,13 @@ TEST_F(Merge, EachRowIsTheTemplateWithItsCellsApplied)
 
     CSleevixDoc a, b;
     ASSERT_TRUE(a.ReadFileFields(Path("out/first.slx"), &error));
-    EXPECT_EQ(a.m_strText, QStringLiteral("Hello"));
-    EXPECT_EQ(a.m_crFill, RGB(255, 0, 0));
-    EXPECT_EQ(a.m_bRoundFrame, 0);
+    EXPECT_EQ(a.Data().m_strText, QStringLiteral("Hello"));
+    EXPECT_EQ(a.Data().m_crFill, RGB(255, 0, 0));
+    EXPECT_EQ(a.Data().m_bRoundFrame, 0);
     ASSERT_TRUE(b.ReadFileFields(Path("out/disk-002.slx"), &error));
-    EXPECT_EQ(b.m_strText, QStringLiteral("Two, lines\r\nhere"));
-    EXPECT_EQ(b.m_crFill, RGB(1, 2, 3)); // empty cell: the template's value
-    EXPECT_EQ(b.m_bRoundFrame, 1);
+    EXPECT_EQ(b.Data().m_strText, QStringLiteral("Two, lines\r\nhere"));
+    EXPECT_EQ(b.Data().m_crFill, RGB(1, 2, 3)); // empty cell: the template's value
+    EXPECT_EQ(b.Data().m_bRoundFrame, 1);
 }
 
 TEST_F(Merge, LabelTypeComesFirstAndCustomSizesNeedTheCustomType)
@@ -351,7 +351,7 @@ TEST_F(Merge, APictureThatCannotBeReadKeepsItsPathWithAWarning)
         EXPECT_TRUE(w.contains(part)) << w.toStdString();
     CSleevixDoc doc;
     ASSERT_TRUE(doc.ReadFileFields(Path("out/bad.slx"), &error));
-    EXPECT_EQ(doc.m_picture.GetPath(), Path("broken.png"));
+    EXPECT_EQ(doc.Data().m_picture.GetPath(), Path("broken.png"));
 
     // A sheet of the same table fails, naming the same row and picture.
     EXPECT_FALSE(MergeToPdf(table, m_templ, {}, LayoutOptions(), Path("p.pdf"), nullptr, &error));
@@ -368,7 +368,7 @@ TEST_F(Merge, AByteOrderMarkBeforeAHeaderNameIsNotPartOfIt)
         << error.toStdString();
     CSleevixDoc doc;
     ASSERT_TRUE(doc.ReadFileFields(Path("out/one.slx"), &error));
-    EXPECT_EQ(doc.m_crFill, RGB(255, 0, 0));
+    EXPECT_EQ(doc.Data().m_crFill, RGB(255, 0, 0));
     // Another character that shows nothing is named in the message.
     EXPECT_FALSE(SaveEach(Table("text,fill\xE2\x80\x8B"
                                 "Color\nx,y\n",

@@ -26,7 +26,7 @@ using namespace sheettest;
 
 namespace {
 
-QImage RenderAlone(const CSleevixDoc& doc, int dpi)
+QImage RenderAlone(const CLabelData& doc, int dpi)
 {
     QImage img(PrintedLabelCanvas(doc, dpi, dpi), QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -52,17 +52,16 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
 {
     const int dpi = GetParam();
     QTemporaryDir dir;
-    CSleevixDoc busy;
+    CLabelData busy;
     MakeBusyLabel(busy, WriteBmp(dir.path(), QStringLiteral("pic.bmp"), 40, 30));
     ASSERT_TRUE(busy.m_picture.IsLoaded());
-    CSleevixDoc plain;
-    plain.OnNewDocument();
+    CLabelData plain;
     plain.m_nLabelWidth = 451; // odd sizes put the centre between device pixels
     plain.m_nLabelHeight = 333;
     plain.m_nFrameWidth = 7;
     plain.m_strText = QStringLiteral("plain");
 
-    const std::vector<const CSleevixDoc*> docs{&busy, &plain};
+    const std::vector<const CLabelData*> docs{&busy, &plain};
     LayoutOptions options;
     options.cropMarks = true;
     options.gapMm = 3.3;
@@ -77,7 +76,7 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
     {
         QPainter p(&page);
         DrawSheetPage(p, dpi, dpi, layout.pages[0],
-                      [&](int item) -> const CSleevixDoc& { return *docs[std::size_t(item)]; });
+                      [&](int item) -> const CLabelData& { return *docs[std::size_t(item)]; });
     }
 
     const QImage alone[2] = {RenderAlone(busy, dpi), RenderAlone(plain, dpi)};
@@ -102,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, SheetPixels, ::testing::Values(150, 300),
 
 TEST(SheetRender, CropMarksAreDrawnInTheGap)
 {
-    CSleevixDoc doc;
-    doc.OnNewDocument();
+    CLabelData doc;
     LayoutOptions options;
     options.cropMarks = true;
     const SheetLayout layout = LayoutSheet({{70, 50, 1}}, PaperSize(Paper::A4, false), options);
@@ -112,7 +110,7 @@ TEST(SheetRender, CropMarksAreDrawnInTheGap)
     page.fill(Qt::white);
     {
         QPainter p(&page);
-        DrawSheetPage(p, dpi, dpi, layout.pages.at(0), [&](int) -> const CSleevixDoc& { return doc; });
+        DrawSheetPage(p, dpi, dpi, layout.pages.at(0), [&](int) -> const CLabelData& { return doc; });
     }
     // The middle of the top-left horizontal mark: 4.5 mm left of the label, on its top edge.
     const RectMm r = layout.pages[0].labels[0].rect;
@@ -127,11 +125,11 @@ TEST(SheetPdf, APictureSharedByManyLabelsIsStoredOnce)
 {
     QTemporaryDir dir;
     const QString jpeg = WriteNoiseJpeg(dir.path(), QStringLiteral("photo.jpg"), 200 * 1024);
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeBusyLabel(doc, jpeg);
     ASSERT_TRUE(doc.m_picture.IsLoaded());
     doc.m_nImageMode = 1;
-    CSleevixDoc bare;
+    CLabelData bare;
     MakeBusyLabel(bare);
 
     // The size a picture adds to a PDF of `copies` labels.
@@ -142,7 +140,7 @@ TEST(SheetPdf, APictureSharedByManyLabelsIsStoredOnce)
             const QString out = dir.filePath(QStringLiteral("sheet%1-%2.pdf").arg(copies).arg(withPicture));
             QString error;
             EXPECT_TRUE(WriteSheetPdf(
-                layout, {Paper::A4, false}, [&](int) -> const CSleevixDoc& { return withPicture ? doc : bare; }, out,
+                layout, {Paper::A4, false}, [&](int) -> const CLabelData& { return withPicture ? doc : bare; }, out,
                 &error))
                 << error.toStdString();
             const QByteArray pdf = ReadAll(out);
@@ -166,21 +164,20 @@ TEST(SheetPdf, APictureSharedByManyLabelsIsStoredOnce)
 TEST(SheetPdf, AFailedWriteLeavesTheOldFile)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
-    doc.OnNewDocument();
+    CLabelData doc;
     const SheetLayout layout = LayoutSheet({{70, 50, 1}}, PaperSize(Paper::A4, false), LayoutOptions());
     QString error;
     // A folder in the way: refused with a reason, nothing replaced.
     const QString folder = dir.filePath(QStringLiteral("taken.pdf"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_FALSE(WriteSheetPdf(
-        layout, {}, [&](int) -> const CSleevixDoc& { return doc; }, folder, &error));
+        layout, {}, [&](int) -> const CLabelData& { return doc; }, folder, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     // No pages: no file.
     const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
     EXPECT_FALSE(WriteSheetPdf(
-        SheetLayout(), {}, [&](int) -> const CSleevixDoc& { return doc; }, empty, &error));
+        SheetLayout(), {}, [&](int) -> const CLabelData& { return doc; }, empty, &error));
     EXPECT_FALSE(QFileInfo::exists(empty));
 }
 
@@ -189,8 +186,7 @@ TEST(SheetPdf, AFailedWriteLeavesTheOldFile)
 TEST(SheetPdf, AFullDiskStopsTheJobAtTheFirstFailedWrite)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
-    doc.OnNewDocument();
+    const CLabelData doc;
     const int copies = 10000;
     const SheetLayout layout = LayoutSheet({{70, 50, copies}}, PaperSize(Paper::A4, false), LayoutOptions());
     ASSERT_GT(layout.pages.size(), 500u);
@@ -200,7 +196,7 @@ TEST(SheetPdf, AFullDiskStopsTheJobAtTheFirstFailedWrite)
         QString error;
         const bool ok = WriteSheetPdf(
             layout, {},
-            [&](int) -> const CSleevixDoc& {
+            [&](int) -> const CLabelData& {
                 ++drawn;
                 return doc;
             },

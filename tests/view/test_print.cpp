@@ -24,7 +24,7 @@
 namespace {
 
 // A CD back cover filled red, shown zoomed on screen: print ignores the zoom.
-void MakeRedBackCover(CSleevixDoc& doc)
+void MakeRedBackCover(CLabelData& doc)
 {
     doc.m_nLabelType = 3;
     doc.m_nLabelWidth = 1500;
@@ -64,7 +64,7 @@ bool Red(QRgb c)
 
 TEST(PrintedLabel, TrueSizeCentredWithoutShadow)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeRedBackCover(doc);
     const int dpi = 150;
     QImage page(1240, 1754, QImage::Format_RGB32); // A4 at 150 dpi
@@ -83,7 +83,7 @@ TEST(PrintedLabel, TrueSizeCentredWithoutShadow)
     EXPECT_TRUE(Red(page.pixel(page.width() / 2, page.height() / 2)));
 }
 
-QString PdfOf(CSleevixDoc& doc, const QString& path, QPrinter& printer)
+QString PdfOf(CLabelData& doc, const QString& path, QPrinter& printer)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
@@ -97,7 +97,7 @@ TEST(PrintedLabel, PdfHasOnePageWithTheLabelAtTrueSize)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeRedBackCover(doc);
     const QString pdf = dir.filePath("label.pdf");
     QPrinter printer(QPrinter::HighResolution);
@@ -133,7 +133,7 @@ TEST(PrintedLabel, PdfHasOnePageWithTheLabelAtTrueSize)
 
 TEST(PrintedLabel, UnwritableOutputIsReported)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = QDir::temp().filePath("no-such-folder-sleevix/label.pdf");
@@ -145,7 +145,7 @@ TEST(PrintedLabel, UnwritableOutputIsReported)
 
 // A dashed black frame on white, no inner lines: the dash period is what the
 // frame's top edge shows.
-void MakeDashedLabel(CSleevixDoc& doc)
+void MakeDashedLabel(CLabelData& doc)
 {
     doc.m_nLabelType = 4;
     doc.m_nLabelWidth = 400;
@@ -205,7 +205,7 @@ double DashPeriodPerWidth(const QImage& img)
 
 TEST(PrintPreview, DashesAsLongAsPrintedAtEveryPreviewZoom)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeDashedLabel(doc);
 
     // The printed page, at a printer's resolution.
@@ -248,7 +248,7 @@ TEST(PrintPreview, DashesAsLongAsPrintedAtEveryPreviewZoom)
 
 TEST(PrintPreview, ShowsExactlyOnePage)
 {
-    CSleevixDoc doc;
+    CLabelData doc;
     MakeRedBackCover(doc);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -23,8 +23,7 @@ namespace {
 TEST(SheetPrint, EveryPageReachesThePrinterAtThePaperSize)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
-    doc.OnNewDocument();
+    CLabelData doc;
     const SheetLayout layout = LayoutSheet({{70, 50, 21}}, PaperSize(Paper::Letter, true), LayoutOptions());
     ASSERT_EQ(layout.pages.size(), 3u);
     // Without a print system a printer writes PDF, which shows what was printed.
@@ -34,7 +33,7 @@ TEST(SheetPrint, EveryPageReachesThePrinterAtThePaperSize)
     printer.setOutputFileName(out);
     QString error;
     ASSERT_TRUE(PrintSheet(
-        layout, {Paper::Letter, true}, [&](int) -> const CSleevixDoc& { return doc; }, printer, &error))
+        layout, {Paper::Letter, true}, [&](int) -> const CLabelData& { return doc; }, printer, &error))
         << error.toStdString();
     const QByteArray pdf = ReadAll(out);
     EXPECT_EQ(PdfPageCount(pdf), 3);
@@ -48,10 +47,9 @@ TEST(SheetPrint, EveryPageReachesThePrinterAtThePaperSize)
 TEST(SheetPrint, PrintingToAFileFollowsTheSaveRules)
 {
     QTemporaryDir dir;
-    CSleevixDoc doc;
-    doc.OnNewDocument();
+    CLabelData doc;
     const SheetLayout layout = LayoutSheet({{70, 50, 21}}, PaperSize(Paper::A4, false), LayoutOptions());
-    const DocForItem docFor = [&](int) -> const CSleevixDoc& { return doc; };
+    const DocForItem docFor = [&](int) -> const CLabelData& { return doc; };
     auto print = [&](const QString& path, QString* error) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

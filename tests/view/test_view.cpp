@@ -1,3 +1,4 @@
+#include "doc_setup.h"
 #include "view/SleevixView.h"
 
 #include "doc/SleevixDoc.h"
@@ -46,9 +47,9 @@ class ZoomCommands : public ViewFixture, public ::testing::WithParamInterface<Zo
 TEST_P(ZoomCommands, ZoomComboAndScrollSize)
 {
     const ZoomCase& c = GetParam();
-    doc.m_dZoom = c.start;
-    doc.m_nLabelWidth = c.labelWidth;
-    doc.m_nLabelHeight = c.labelHeight;
+    SetUpFields(doc)->m_dZoom = c.start;
+    SetUpFields(doc)->m_nLabelWidth = c.labelWidth;
+    SetUpFields(doc)->m_nLabelHeight = c.labelHeight;
     host.combo.setCurrentIndex(20); // so that a selection made by the command shows
     for (auto [op, arg] : c.ops) {
         switch (op) {
@@ -67,9 +68,9 @@ TEST_P(ZoomCommands, ZoomComboAndScrollSize)
         }
     }
     if (std::isnan(c.zoom))
-        EXPECT_TRUE(std::isnan(doc.m_dZoom));
+        EXPECT_TRUE(std::isnan(doc.Data().m_dZoom));
     else
-        EXPECT_DOUBLE_EQ(doc.m_dZoom, c.zoom);
+        EXPECT_DOUBLE_EQ(doc.Data().m_dZoom, c.zoom);
     EXPECT_EQ(host.combo.currentIndex(), c.comboIndex);
     EXPECT_EQ(view.GetTotalSize(), c.scroll);
 }
@@ -99,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewFixture, InitialUpdateFollowsTheDocumentZoom)
 {
-    doc.m_dZoom = 2.0;
-    doc.m_nLabelWidth = 1500;
-    doc.m_nLabelHeight = 1200;
+    SetUpFields(doc)->m_dZoom = 2.0;
+    SetUpFields(doc)->m_nLabelWidth = 1500;
+    SetUpFields(doc)->m_nLabelHeight = 1200;
     view.OnInitialUpdate();
     EXPECT_EQ(host.combo.currentText(), "200");
     EXPECT_EQ(view.GetTotalSize(), QSize(3000, 2400));
@@ -113,18 +114,17 @@ TEST_F(ViewFixture, FollowsEveryAnnouncedEdit)
 {
     view.OnInitialUpdate();
     ASSERT_EQ(view.GetTotalSize(), QSize(700, 500));
-    doc.m_nLabelWidth = 1500;
-    doc.m_nLabelHeight = 1200;
-    EXPECT_EQ(view.GetTotalSize(), QSize(700, 500)) << "nothing announced yet";
-    doc.DocumentEdited();
+    doc.Edit([](CLabelData& d) {
+        d.m_nLabelWidth = 1500;
+        d.m_nLabelHeight = 1200;
+    });
     EXPECT_EQ(view.GetTotalSize(), QSize(1500, 1200));
 
     // A view of another document does not follow this one.
     CSleevixDoc other;
     CSleevixView second(&other);
     second.OnInitialUpdate();
-    doc.m_nLabelWidth = 800;
-    doc.DocumentEdited();
+    doc.Edit([&](CLabelData& d) { d.m_nLabelWidth = 800; });
     EXPECT_EQ(second.GetTotalSize(), QSize(700, 500));
     EXPECT_EQ(view.GetTotalSize(), QSize(800, 1200));
 }
@@ -185,10 +185,10 @@ int FirstDarkRow(const QImage& img, int x)
 
 TEST_F(ViewFixture, ScrollsWhenTheZoomedLabelIsLargerThanTheWindow)
 {
-    doc.m_nLabelWidth = 1200;
-    doc.m_nLabelHeight = 1200;
-    doc.m_nLineCount = 0;
-    doc.m_dZoom = 0.25;
+    SetUpFields(doc)->m_nLabelWidth = 1200;
+    SetUpFields(doc)->m_nLabelHeight = 1200;
+    SetUpFields(doc)->m_nLineCount = 0;
+    SetUpFields(doc)->m_dZoom = 0.25;
     view.show();
     view.OnInitialUpdate();
     QApplication::processEvents();
@@ -218,10 +218,10 @@ TEST_F(ViewFixture, ScrollsWhenTheZoomedLabelIsLargerThanTheWindow)
 
 TEST_F(ViewFixture, EditorsChangingTheLabelSizeGetAScrollRangeToo)
 {
-    doc.m_dZoom = 3.0;
+    SetUpFields(doc)->m_dZoom = 3.0;
     view.OnInitialUpdate();
-    doc.m_nLabelWidth = 1500; // as a page does when the label type changes
-    doc.m_nLabelHeight = 1200;
+    SetUpFields(doc)->m_nLabelWidth = 1500; // as a page does when the label type changes
+    SetUpFields(doc)->m_nLabelHeight = 1200;
     view.Invalidate();
     EXPECT_EQ(view.GetTotalSize(), QSize(4500, 3600));
 }
@@ -229,7 +229,7 @@ TEST_F(ViewFixture, EditorsChangingTheLabelSizeGetAScrollRangeToo)
 struct ColourCase {
     const char* name;
     void (CSleevixView::*command)();
-    COLORREF CSleevixDoc::*field;
+    COLORREF CLabelData::*field;
 };
 void PrintTo(const ColourCase& c, std::ostream* os)
 {
@@ -241,7 +241,7 @@ class ColourCommands : public ViewFixture, public ::testing::WithParamInterface<
 TEST_P(ColourCommands, OkStoresTheColourAndMarksTheDocument)
 {
     const ColourCase& c = GetParam();
-    const COLORREF before = doc.*c.field;
+    const COLORREF before = doc.Data().*c.field;
     COLORREF offered = 0x12345678;
     host.pickColor = [&](COLORREF& colour, QWidget*) {
         offered = colour;
@@ -250,35 +250,35 @@ TEST_P(ColourCommands, OkStoresTheColourAndMarksTheDocument)
     };
     (view.*c.command)();
     EXPECT_EQ(offered, before);
-    EXPECT_EQ(doc.*c.field, COLORREF(0x0000FF));
+    EXPECT_EQ(doc.Data().*c.field, COLORREF(0x0000FF));
     EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_P(ColourCommands, CancelChangesNothing)
 {
     const ColourCase& c = GetParam();
-    const COLORREF before = doc.*c.field;
+    const COLORREF before = doc.Data().*c.field;
     host.pickColor = [&](COLORREF& colour, QWidget*) {
         colour = RGB(1, 2, 3);
         return false;
     };
     (view.*c.command)();
-    EXPECT_EQ(doc.*c.field, before);
+    EXPECT_EQ(doc.Data().*c.field, before);
     EXPECT_FALSE(doc.IsModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ColourCommands,
-                         ::testing::Values(ColourCase{"Frame", &CSleevixView::OnFrameColor, &CSleevixDoc::m_crFrame},
-                                           ColourCase{"Fill", &CSleevixView::OnFillColor, &CSleevixDoc::m_crFill},
-                                           ColourCase{"Inner", &CSleevixView::OnInnerColor, &CSleevixDoc::m_crInner}),
+                         ::testing::Values(ColourCase{"Frame", &CSleevixView::OnFrameColor, &CLabelData::m_crFrame},
+                                           ColourCase{"Fill", &CSleevixView::OnFillColor, &CLabelData::m_crFill},
+                                           ColourCase{"Inner", &CSleevixView::OnInnerColor, &CLabelData::m_crInner}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewFixture, FramePropertiesCopyInAndOut)
 {
-    doc.m_nFrameWidth = 2;
-    doc.m_nLineCount = 1;
-    doc.m_nLineStyle = PS_DOT;
-    doc.m_bRoundFrame = 0;
+    SetUpFields(doc)->m_nFrameWidth = 2;
+    SetUpFields(doc)->m_nLineCount = 1;
+    SetUpFields(doc)->m_nLineStyle = PS_DOT;
+    SetUpFields(doc)->m_bRoundFrame = 0;
     FrameProperties seen;
     bool seenEnable = false;
     host.editFrame = [&](FrameProperties& v, bool enableRound, QWidget*) {
@@ -296,10 +296,10 @@ TEST_F(ViewFixture, FramePropertiesCopyInAndOut)
     EXPECT_EQ(seen.nLineStyle, PS_DOT);
     EXPECT_EQ(seen.bRoundFrame, 0);
     EXPECT_TRUE(seenEnable);
-    EXPECT_EQ(doc.m_nFrameWidth, 4);
-    EXPECT_EQ(doc.m_nLineCount, 0);
-    EXPECT_EQ(doc.m_nLineStyle, PS_DASHDOT);
-    EXPECT_EQ(doc.m_bRoundFrame, 1);
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 4);
+    EXPECT_EQ(doc.Data().m_nLineCount, 0);
+    EXPECT_EQ(doc.Data().m_nLineStyle, PS_DASHDOT);
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -310,7 +310,7 @@ TEST_F(ViewFixture, FramePropertiesCancelLeavesTheDocument)
         return false;
     };
     view.OnFrameProperties();
-    EXPECT_EQ(doc.m_nFrameWidth, 1);
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 1);
     EXPECT_FALSE(doc.IsModified());
 }
 

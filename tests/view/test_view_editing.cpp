@@ -1,6 +1,7 @@
 // The label view's part in editing: Fit to Window, Ctrl + wheel around the
 // pointer, and the colour and frame commands as undo steps.
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "fake_view_host.h"
 #include "test_names.h"
 #include "view/SleevixView.h"
@@ -72,12 +73,13 @@ struct ViewFixture : ::testing::Test {
 
 TEST_F(ViewFixture, FitToWindowSelectsTheZoomAndShowsAllOfIt)
 {
-    doc.m_nLabelType = 2;
-    doc.m_nLabelWidth = doc.m_nLabelHeight = 1200;
+    SetUpFields(doc)->m_nLabelType = 2;
+    SetUpFields(doc)->m_nLabelWidth = 1200;
+    SetUpFields(doc)->m_nLabelHeight = 1200;
     doc.ClearHistory();
     view->OnZoomFit();
-    const double z = CSleevixView::FitZoom(view->maximumViewportSize(), 1200, 1200, doc.m_nShadowOffset);
-    EXPECT_EQ(doc.m_dZoom, z);
+    const double z = CSleevixView::FitZoom(view->maximumViewportSize(), 1200, 1200, doc.Data().m_nShadowOffset);
+    EXPECT_EQ(doc.Data().m_dZoom, z);
     EXPECT_EQ(host.combo.currentIndex(), CSleevixView::ZoomComboIndex(z));
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
@@ -86,7 +88,7 @@ TEST_F(ViewFixture, FitToWindowSelectsTheZoomAndShowsAllOfIt)
 
 TEST_F(ViewFixture, CtrlWheelZoomsAroundThePointer)
 {
-    doc.m_dZoom = 2.0;
+    SetUpFields(doc)->m_dZoom = 2.0;
     view->Invalidate();
     QApplication::processEvents();
     ASSERT_GT(view->horizontalScrollBar()->maximum(), 0); // the label is larger than the window
@@ -97,7 +99,7 @@ TEST_F(ViewFixture, CtrlWheelZoomsAroundThePointer)
     const QSize before = view->GetTotalSize();
 
     Wheel(at, 120, Qt::ControlModifier);
-    EXPECT_EQ(doc.m_dZoom, 2.25);
+    EXPECT_EQ(doc.Data().m_dZoom, 2.25);
     EXPECT_EQ(host.combo.currentText(), "225");
     // The label point that was under the pointer is still there: its distance
     // from the label centre grew by 2.25 / 2.
@@ -114,13 +116,13 @@ TEST_F(ViewFixture, CtrlWheelZoomsAroundThePointer)
 
     // Half a notch does nothing yet; the other half zooms out again.
     Wheel(at, -60, Qt::ControlModifier);
-    EXPECT_EQ(doc.m_dZoom, 2.25);
+    EXPECT_EQ(doc.Data().m_dZoom, 2.25);
     Wheel(at, -60, Qt::ControlModifier);
-    EXPECT_EQ(doc.m_dZoom, 2.0);
+    EXPECT_EQ(doc.Data().m_dZoom, 2.0);
     // Without Ctrl the wheel scrolls and leaves the zoom alone.
     const int top = view->verticalScrollBar()->value();
     Wheel(at, -120, Qt::NoModifier);
-    EXPECT_EQ(doc.m_dZoom, 2.0);
+    EXPECT_EQ(doc.Data().m_dZoom, 2.0);
     EXPECT_GT(view->verticalScrollBar()->value(), top);
     EXPECT_FALSE(doc.CanUndo());
 }
@@ -139,16 +141,16 @@ TEST_F(ViewFixture, ColourAndFrameCommandsAreUndoSteps)
     const QImage before = view->viewport()->grab().toImage();
     view->OnFillColor();
     view->OnFrameProperties();
-    ASSERT_EQ(doc.m_crFill, RGB(200, 0, 0));
-    ASSERT_EQ(doc.m_nFrameWidth, 3);
+    ASSERT_EQ(doc.Data().m_crFill, RGB(200, 0, 0));
+    ASSERT_EQ(doc.Data().m_nFrameWidth, 3);
     EXPECT_EQ(doc.History().UndoCount(), 2);
 
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_nFrameWidth, 1);
-    EXPECT_EQ(doc.m_nLineCount, 3);
-    EXPECT_EQ(doc.m_crFill, RGB(200, 0, 0));
+    EXPECT_EQ(doc.Data().m_nFrameWidth, 1);
+    EXPECT_EQ(doc.Data().m_nLineCount, 3);
+    EXPECT_EQ(doc.Data().m_crFill, RGB(200, 0, 0));
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(doc.m_crFill, RGB(255, 255, 255));
+    EXPECT_EQ(doc.Data().m_crFill, RGB(255, 255, 255));
     EXPECT_FALSE(doc.IsModified());
     // The view draws the label as it was.
     QApplication::processEvents();

@@ -1,6 +1,7 @@
 // The label view as a window: what shows around the label, where zooming
 // leaves the view, and which colour commands count as edits.
 #include "doc/SleevixDoc.h"
+#include "doc_setup.h"
 #include "fake_view_host.h"
 #include "view/SleevixView.h"
 
@@ -22,9 +23,9 @@ protected:
     {
         doc.OnNewDocument();
         // A CD front cover: 120 x 120 mm, about 453 px at 100 %, which fits.
-        doc.m_nLabelType = 2;
-        doc.m_nLabelWidth = 1200;
-        doc.m_nLabelHeight = 1200;
+        SetUpFields(doc)->m_nLabelType = 2;
+        SetUpFields(doc)->m_nLabelWidth = 1200;
+        SetUpFields(doc)->m_nLabelHeight = 1200;
         view = std::make_unique<CSleevixView>(&doc);
         view->SetHost(&host);
         view->resize(600, 560);
@@ -57,7 +58,7 @@ TEST_F(ViewWindow, BackgroundAroundTheLabelIsTheDocumentColour)
     pal.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
     pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     view->setPalette(pal);
-    doc.m_crFill = RGB(0xEE, 0xEE, 0xEE);
+    SetUpFields(doc)->m_crFill = RGB(0xEE, 0xEE, 0xEE);
     const QImage shot = view->viewport()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     // A corner far from the label and its shadow.
@@ -80,7 +81,7 @@ TEST_F(ViewWindow, ZoomingPastTheWindowKeepsTheLabelCentreInTheMiddle)
 
 TEST_F(ViewWindow, ALabelLargerThanTheWindowOpensCentred)
 {
-    doc.m_dZoom = 3.0;
+    SetUpFields(doc)->m_dZoom = 3.0;
     view->OnInitialUpdate();
     ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);
     const QPointF off = CentreOffset();
@@ -131,21 +132,21 @@ TEST_F(ViewWindow, ColourCommandsMarkModifiedOnlyWhenTheColourChanges)
     struct Case {
         const char* name;
         void (CSleevixView::*command)();
-        COLORREF CSleevixDoc::*field;
+        COLORREF CLabelData::*field;
     };
     const Case cases[] = {
-        {"frame", &CSleevixView::OnFrameColor, &CSleevixDoc::m_crFrame},
-        {"fill", &CSleevixView::OnFillColor, &CSleevixDoc::m_crFill},
-        {"inner", &CSleevixView::OnInnerColor, &CSleevixDoc::m_crInner},
+        {"frame", &CSleevixView::OnFrameColor, &CLabelData::m_crFrame},
+        {"fill", &CSleevixView::OnFillColor, &CLabelData::m_crFill},
+        {"inner", &CSleevixView::OnInnerColor, &CLabelData::m_crInner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.SetModifiedFlag(false);
-        const COLORREF before = doc.*c.field;
+        doc.MarkSaved();
+        const COLORREF before = doc.Data().*c.field;
         // OK with the colour the picker opened with.
         host.pickColor = [](COLORREF&, QWidget*) { return true; };
         (view.get()->*c.command)();
-        EXPECT_EQ(doc.*c.field, before);
+        EXPECT_EQ(doc.Data().*c.field, before);
         EXPECT_FALSE(doc.IsModified());
 
         // OK with another colour.
@@ -154,11 +155,11 @@ TEST_F(ViewWindow, ColourCommandsMarkModifiedOnlyWhenTheColourChanges)
             return true;
         };
         (view.get()->*c.command)();
-        EXPECT_EQ(doc.*c.field, RGB(10, 200, 30));
+        EXPECT_EQ(doc.Data().*c.field, RGB(10, 200, 30));
         EXPECT_TRUE(doc.IsModified());
 
         // Choosing that colour again is no edit either.
-        doc.SetModifiedFlag(false);
+        doc.MarkSaved();
         (view.get()->*c.command)();
         EXPECT_FALSE(doc.IsModified());
     }
