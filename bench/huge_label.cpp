@@ -67,12 +67,15 @@ int main(int argc, char** argv)
     for (double m : metres) {
         CSleevixDoc doc;
         doc.OnNewDocument();
-        doc.m_nLabelType = 4;
-        doc.m_nLabelWidth = doc.m_nLabelHeight = std::int32_t(std::min(m * 10000.0, 2147483647.0));
-        doc.m_nImageMode = 2;
-        doc.m_picture = CPicture::FromSource(std::make_shared<Checker16>());
+        // The type first: choosing it presets the size, which is then set.
+        doc.Edit([](CLabelData& d) { d.m_nLabelType = 4; });
+        doc.Edit([m](CLabelData& d) {
+            d.m_nLabelWidth = d.m_nLabelHeight = std::int32_t(std::min(m * 10000.0, 2147483647.0));
+            d.m_nImageMode = 2;
+            d.m_picture = CPicture::FromSource(std::make_shared<Checker16>());
+        });
         for (double zoom : {0.25, 1.0, 4.0, 10.0}) {
-            doc.m_dZoom = zoom;
+            doc.Edit([zoom](CLabelData& d) { d.m_dZoom = zoom; });
             CSleevixView view(&doc);
             view.resize(1200, 800);
             view.show();

@@ -67,9 +67,12 @@ int main(int argc, char** argv)
     for (int size : {10, 40, 500}) {
         CSleevixDoc current;
         current.OnNewDocument();
-        current.m_nLabelType = 4;
-        current.m_nLabelWidth = current.m_nLabelHeight = size;
-        current.m_strText = QStringLiteral("Disk");
+        // The type first: choosing it presets the size, which is then set.
+        current.Edit([](CLabelData& d) { d.m_nLabelType = 4; });
+        current.Edit([size](CLabelData& d) {
+            d.m_nLabelWidth = d.m_nLabelHeight = size;
+            d.m_strText = QStringLiteral("Disk");
+        });
         CPrintSheetDlg dlg(current);
         QStringList paths;
         for (int k = 1; k <= 2; ++k) {

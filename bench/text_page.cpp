@@ -77,7 +77,7 @@ int main(int argc, char** argv)
          {std::pair{"256 K characters in lines", lines}, std::pair{"256 K in one line", oneLine}}) {
         CSleevixDoc doc;
         doc.OnNewDocument();
-        doc.m_strText = text;
+        doc.Edit([&text](CLabelData& d) { d.m_strText = text; });
         QMainWindow frame;
         auto* split = new QSplitter(&frame);
         auto* page = new CLabelTextFrm(&doc, split);
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     // A paste of 64 MiB into a short text.
     CSleevixDoc doc;
     doc.OnNewDocument();
-    doc.m_strText = QStringLiteral("short");
+    doc.Edit([](CLabelData& d) { d.m_strText = QStringLiteral("short"); });
     QMainWindow frame;
     auto* split = new QSplitter(&frame);
     auto* page = new CLabelTextFrm(&doc, split);
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     Key(page->m_editText, Qt::Key_V, Qt::ControlModifier);
     std::printf("paste of 64 MiB: %.1f ms wall, peak memory +%ld MB (%ld MB in all), label text %lld characters\n",
                 ClockMs(CLOCK_MONOTONIC) - w, (PeakKb() - before) / 1024, PeakKb() / 1024,
-                (long long)doc.m_strText.size());
+                (long long)doc.Data().m_strText.size());
     std::printf("status bar: %s\n", qPrintable(frame.statusBar()->currentMessage()));
     return 0;
 }
