@@ -23,6 +23,8 @@ RUN=(
   libtag1-dev
   # the metric twins of the fonts labels name, used by the renderer and its tests
   fonts-liberation fonts-dejavu-core
+  # the toolkit's Wayland platform: without it a Wayland-only session cannot start the program
+  qt6-wayland
 )
 
 # The tests, the benchmarks and the format check, on top of RUN.
@@ -31,6 +33,9 @@ TEST=(
   libgtest-dev clang-format
   # the manual page's test reads it with man and lexgrog
   man-db groff-base
+  # the desktop files' validators and the MIME database the sniffing test builds
+  # (gio asks it)
+  appstream desktop-file-utils shared-mime-info libglib2.0-bin
   # the print tests render the printed PDF when ghostscript is there; the PNG
   # export benchmark compares with poppler
   ghostscript poppler-utils

@@ -450,7 +450,7 @@ int RunSleevix(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(shelltext::kAppName));
-    QApplication::setDesktopFileName(QStringLiteral("sleevix"));
+    QApplication::setDesktopFileName(QStringLiteral("org.sleevix.Sleevix"));
     QApplication::setWindowIcon(ProgramIcon());
 
     // Empty when no private place for the socket exists: then each start runs alone.
