@@ -46,8 +46,8 @@ QString Install(const QTemporaryDir& dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), dir.path());
-    const ToolRun r = Tool(QStringLiteral(SLEEVIX_CMAKE),
-                       {"--install", QStringLiteral(SLEEVIX_BINARY_DIR), "--prefix", "/usr"}, env);
+    const ToolRun r =
+        Tool(QStringLiteral(SLEEVIX_CMAKE), {"--install", QStringLiteral(SLEEVIX_BINARY_DIR), "--prefix", "/usr"}, env);
     EXPECT_EQ(r.code, 0) << r.out.toStdString();
     return dir.filePath(QStringLiteral("usr/share"));
 }
@@ -100,9 +100,8 @@ TEST(DesktopFiles, IconsAtEveryHicolorSize)
     const struct {
         const char* context;
         const char* name;
-    } kIcons[] = {{"apps", "sleevix"},
-                  {"mimetypes", "application-x-sleevix"},
-                  {"mimetypes", "application-x-sleevix-sheet"}};
+    } kIcons[] = {
+        {"apps", "sleevix"}, {"mimetypes", "application-x-sleevix"}, {"mimetypes", "application-x-sleevix-sheet"}};
     for (const auto& icon : kIcons) {
         const QString name = QLatin1String(icon.name);
         const QString context = QLatin1String(icon.context);
