@@ -17,7 +17,9 @@
 // loader thread's per file, and the user-interface thread's longest step
 // between two ticks. When built with libjpeg the folder's JPEGs are also
 // decoded at 1/8 scale with libjpeg alone: the floor any thumbnail loader works
-// against. With --rounds N the loader's run and the floor are then repeated N
+// against; and at the scale the loader itself must use (a picture less than
+// eight times its cell cannot be shrunk by 1/8), the floor that says what is
+// left to win. With --rounds N the loader's run and the floor are then repeated N
 // times more, one after the other, and the median of the N ratios of their CPU
 // times per file is printed with its range: a shared machine's load changes
 // from one moment to the next, and each ratio is taken at one moment. The
@@ -89,8 +91,25 @@ void OnJpegError(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Decodes one file at 1/8 scale into RGB lines; false when it can't.
-bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
+// The scale the loader decodes a w x h JPEG at for a thumbnail cell: the
+// smallest of libjpeg's power-of-two steps (down to 1/8) that still covers the
+// picture fitted into the cell. A picture smaller than its cell is decoded whole.
+unsigned LoaderDenominator(unsigned w, unsigned h)
+{
+    const QSize full{int(w), int(h)};
+    QSize want = full;
+    const QSize scaled = full.scaled(QSize(thumbgrid::kThumbWidth, thumbgrid::kThumbHeight), Qt::KeepAspectRatio);
+    if (scaled.width() < want.width() && scaled.height() < want.height())
+        want = scaled;
+    unsigned step = 1;
+    while (step < 8 && int(w / (step * 2)) >= want.width() && int(h / (step * 2)) >= want.height())
+        step *= 2;
+    return step;
+}
+
+// Decodes one file at 1/8 scale, or at the scale the loader uses, into RGB
+// lines; false when it can't.
+bool DecodeScaled(const QString& path, std::vector<unsigned char>& buffer, bool loaderScale)
 {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
@@ -108,7 +127,7 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     info.scale_num = 1;
-    info.scale_denom = 8;
+    info.scale_denom = loaderScale ? LoaderDenominator(info.image_width, info.image_height) : 8;
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     const size_t stride = size_t(info.output_width) * info.output_components;
@@ -123,9 +142,10 @@ bool DecodeEighth(const QString& path, std::vector<unsigned char>& buffer)
     return true;
 }
 
-// Decodes the first `limit` JPEGs of the folder at 1/8 scale; the time in ms,
-// the listing left out (the loader's figure starts after its listing too).
-double DecodeFolderEighth(const QString& folder, int limit, int& decoded, double& cpuMs)
+// Decodes the first `limit` JPEGs of the folder at 1/8 scale (or the loader's);
+// the time in ms, the listing left out (the loader's figure starts after its
+// listing too).
+double DecodeFolderScaled(const QString& folder, int limit, int& decoded, double& cpuMs, bool loaderScale = false)
 {
     std::vector<unsigned char> buffer;
     decoded = 0;
@@ -136,7 +156,7 @@ double DecodeFolderEighth(const QString& folder, int limit, int& decoded, double
     for (const QString& path : paths) {
         if (decoded >= limit)
             break;
-        if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeEighth(path, buffer))
+        if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && DecodeScaled(path, buffer, loaderScale))
             ++decoded;
     }
     cpuMs = ThreadCpuMs() - cpuStart;
@@ -540,7 +560,7 @@ int main(int argc, char** argv)
     const int limit = std::max(1, after.value(QStringLiteral("decoded")).toInt());
     int decoded = 0;
     double baseCpuMs = 0;
-    const double baseMs = DecodeFolderEighth(folder, limit, decoded, baseCpuMs);
+    const double baseMs = DecodeFolderScaled(folder, limit, decoded, baseCpuMs);
     const double basePer = decoded > 0 ? baseMs / decoded : 0.0;
     const double baseCpuPer = decoded > 0 ? baseCpuMs / decoded : 0.0;
     std::printf("libjpeg 1/8 floor: %.4f ms per file (CPU %.4f ms) over %d JPEGs\n", basePer, baseCpuPer, decoded);
@@ -559,12 +579,29 @@ int main(int argc, char** argv)
         if (refill > 0)
             std::printf("%-42s %14s %14.2f\n", "the same, refills after the jumps", "", refill / baseCpuPer);
     }
-    std::vector<double> ratios, refillRatios;
+    // The same files at the scale the loader must decode them at: a picture
+    // smaller than 8 x its cell cannot be decoded at 1/8 by the loader either.
+    int decodedAtScale = 0;
+    double scaleCpuMs = 0;
+    const double scaleMs = DecodeFolderScaled(folder, limit, decodedAtScale, scaleCpuMs, true);
+    const double scalePer = decodedAtScale > 0 ? scaleMs / decodedAtScale : 0.0;
+    const double scaleCpuPer = decodedAtScale > 0 ? scaleCpuMs / decodedAtScale : 0.0;
+    std::printf("libjpeg floor at the loader's scale: %.4f ms per file (CPU %.4f ms) over %d JPEGs\n", scalePer,
+                scaleCpuPer, decodedAtScale);
+    if (scaleCpuPer > 0)
+        std::printf("%-42s %14s %14.2f\n", "loader CPU per file / its-scale floor CPU", "",
+                    after.value("loader_cpu_per_file_ms").toDouble() / scaleCpuPer);
+    std::vector<double> ratios, refillRatios, scaleRatios;
     for (int r = 0; r < rounds; ++r) {
         const QMap<QString, QString> again = RunChild(argv[0], folder, "after");
         double cpuMs = 0;
         int n = 0;
-        DecodeFolderEighth(folder, std::max(1, again.value(QStringLiteral("decoded")).toInt()), n, cpuMs);
+        DecodeFolderScaled(folder, std::max(1, again.value(QStringLiteral("decoded")).toInt()), n, cpuMs);
+        double scaleCpu = 0;
+        int m = 0;
+        DecodeFolderScaled(folder, std::max(1, again.value(QStringLiteral("decoded")).toInt()), m, scaleCpu, true);
+        if (m > 0 && scaleCpu > 0)
+            scaleRatios.push_back(again.value("loader_cpu_per_file_ms").toDouble() / (scaleCpu / m));
         if (n > 0 && cpuMs > 0) {
             ratios.push_back(again.value("loader_cpu_per_file_ms").toDouble() / (cpuMs / n));
             const double refill = again.value("refill_loader_cpu_per_file_ms").toDouble();
@@ -581,6 +618,7 @@ int main(int argc, char** argv)
     };
     printMedian("first fill / floor, median", ratios);
     printMedian("refills / floor, median", refillRatios);
+    printMedian("first fill / its-scale floor, median", scaleRatios);
 #else
     std::printf("libjpeg floor: not built (libjpeg not found)\n");
 #endif

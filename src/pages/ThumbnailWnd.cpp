@@ -13,10 +13,12 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QToolTip>
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -101,14 +103,34 @@ void CThumbnailWnd::SetFolder(QString folder)
     m_strSearchPattern = folder + (folder.endsWith(QLatin1Char('/')) ? QStringLiteral("*") : QStringLiteral("/*"));
     m_nSelected = 0;
     m_strFolderBase = FolderBase(folder);
+    // A window out of sight (a page not shown yet) lists and decodes nothing
+    // until it is shown: a folder of photos would otherwise be decoded at the
+    // program's start for a page nobody has opened.
+    m_strDeferredFolder = folder;
+    if (isVisible())
+        StartLoader();
+}
+
+void CThumbnailWnd::StartLoader()
+{
+    const QString folder = std::exchange(m_strDeferredFolder, QString());
+    if (folder.isEmpty())
+        return;
     m_loader = std::make_unique<Loader>(this, m_nGeneration, folder, m_strFolderBase, m_nCacheBudget, ThumbnailScale(),
                                         m_fnLoadObserver, Loader::View{m_nTopIndex, m_nVisibleCount}, *m_pool);
     if (!m_loader->Start())
         m_loader.reset(); // no thread: the window stays empty
 }
 
+void CThumbnailWnd::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    StartLoader();
+}
+
 void CThumbnailWnd::StopLoader()
 {
+    m_strDeferredFolder.clear();
     if (m_loader) {
         m_loader->Stop();
         m_loader.reset();

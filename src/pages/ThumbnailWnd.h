@@ -42,13 +42,15 @@ public:
     // folder's picture files (IsAcceptedPath) in natural order of their names
     // and decodes their thumbnails. The names arrive through the event loop in
     // batches, the first one a screenful. An empty folder clears the window.
+    // A window not visible starts its loader when it is shown.
     void SetFolder(QString folder);
     // Sets the scroll bar to the rows below the first page and moves it to the
     // top; call after SetFolder. The range also grows by itself as the folder's
     // names arrive.
     void UpdateScrollRange();
-    // Asks the loader to stop after its current item and joins it. The loader
-    // never waits for the user-interface thread, so this cannot deadlock.
+    // Asks the loader to stop after its current item and joins it (a loader
+    // waiting for the window to be shown is not started). The loader never
+    // waits for the user-interface thread, so this cannot deadlock.
     void StopLoader();
     // Selects item i and reports it (thumbnailSelected), as a click does.
     void SelectItem(int i);
@@ -149,6 +151,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
     void OnPaint(const QRect& dirty);
@@ -189,6 +192,8 @@ private:
     bool SetSelection(int i);
     void EnsureVisible(int i);
     void ClearItems();
+    // Starts the loader for the folder SetFolder left waiting, if any.
+    void StartLoader();
     // Tells the loader where the view is, so that it loads around it.
     void PublishView();
     // What the loader hands over, run on the user-interface thread.
@@ -221,6 +226,7 @@ private:
     // Before the loader: it is joined before the pool is let go.
     ThumbnailPool::Owner m_pool = ThumbnailPool::Create();
     std::unique_ptr<Loader> m_loader;
+    QString m_strDeferredFolder; // SetFolder's folder while the window is not visible
     int m_nSelected = 0;
     int m_nVisibleCount = 0;
     int m_nColumns = 0;

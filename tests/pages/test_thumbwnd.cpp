@@ -558,6 +558,43 @@ TEST_F(ThumbWnd, ThumbnailsHaveTheScreensPixels)
     EXPECT_EQ(m_wnd->GetCacheItems(), thumbgrid::CacheItems(m_wnd->GetVisibleCount(), 32ll * 1024 * 1024, 2.0));
 }
 
+// A window out of sight (a page not shown yet) decodes nothing: its loader
+// starts when the window is first shown, and a new folder set while it is
+// hidden again waits for it to show once more.
+TEST_F(ThumbWnd, HiddenWindowStartsItsLoaderWhenShown)
+{
+    for (int i = 0; i < 4; ++i)
+        WritePicture(Path(QString("p%1.bmp").arg(i)), 20, 20, QColor(0, 0, 255));
+    std::atomic<int> decoded{0};
+    m_wnd->SetLoadObserver([&](int, const QString&) { ++decoded; });
+    m_wnd->hide();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_wnd->SetFolder(m_dir.path());
+        m_wnd->UpdateScrollRange();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m_wnd->IsLoaderRunning());
+        EXPECT_FALSE(m_wnd->IsScanComplete());
+        EXPECT_EQ(m_wnd->GetItemCount(), 0);
+        EXPECT_EQ(decoded.load(), 4 * round);
+        QSignalSpy finished(m_wnd.get(), &CThumbnailWnd::loaderFinished);
+        m_wnd->show();
+        ASSERT_TRUE(finished.wait(kGuardMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_wnd->IsLoaderRunning(); }, kGuardMs));
+        EXPECT_EQ(m_wnd->GetItemCount(), 4);
+        EXPECT_EQ(m_wnd->GetItemState(3), CThumbnailWnd::ItemState::Loaded);
+        EXPECT_EQ(decoded.load(), 4 * (round + 1));
+        m_wnd->hide();
+    }
+    // Stopped while waiting: showing it starts nothing.
+    m_wnd->SetFolder(m_dir.path());
+    m_wnd->StopLoader();
+    m_wnd->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_wnd->IsLoaderRunning());
+    EXPECT_EQ(decoded.load(), 8);
+}
+
 // Transparent parts of a picture show a light checkerboard, as the label's fill
 // shows through them, never black.
 TEST_F(ThumbWnd, TransparentPartsShowACheckerboard)
