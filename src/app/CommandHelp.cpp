@@ -76,7 +76,8 @@ QString KeyList()
 constexpr const char* kKeysNote =
     "Colours are #RRGGBB; solidFill and roundFrame take true/false or 1/0; in text, \\n is a line break and "
     "\\\\ a backslash. labelWidth and labelHeight (tenths of a millimetre) can be set for labelType 4, "
-    "\"Create Your Own\".";
+    "\"Create Your Own\". labelType 5 is a disc: discDiameter 200 to 3000, holeDiameter 0 to 100 less, "
+    "edgeTextHeight 10 to 300 (tenths of a millimetre); edgeTextTop and edgeTextBottom are one line each.";
 constexpr const char* kExitNote =
     "0 when the command succeeded, 1 when it failed (the message says why), 2 for an unknown option "
     "or arguments the program cannot open.";

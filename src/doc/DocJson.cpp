@@ -162,6 +162,50 @@ const FontField kFontFields[] = {
 const char* const kLabelWidthKey = "labelWidth";
 const char* const kLabelHeightKey = "labelHeight";
 
+// Then the disc's values, kept with every label and used by a disc.
+struct DiscKey {
+    const char* key;
+    std::variant<std::int32_t CLabelData::*, QString CLabelData::*> member;
+};
+const DiscKey kDiscKeys[] = {
+    {"discDiameter", &CLabelData::m_nDiscDiameter},     {"holeDiameter", &CLabelData::m_nHoleDiameter},
+    {"edgeTextTop", &CLabelData::m_strEdgeTextTop},     {"edgeTextBottom", &CLabelData::m_strEdgeTextBottom},
+    {"edgeTextHeight", &CLabelData::m_nEdgeTextHeight},
+};
+
+QString DiscValueText(const CLabelData& doc, const DiscKey& k)
+{
+    if (const auto* text = std::get_if<QString CLabelData::*>(&k.member))
+        return JsonString(doc.**text);
+    return QString::number(doc.*std::get<std::int32_t CLabelData::*>(k.member));
+}
+
+bool SetDiscField(CLabelData& doc, const DiscKey& k, const QString& value,
+                  const std::function<bool(const QString&)>& bad)
+{
+    if (const auto* text = std::get_if<QString CLabelData::*>(&k.member)) {
+        // One line along the rim.
+        doc.** text = TextFromCommandLine(value).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        return true;
+    }
+    const auto member = std::get<std::int32_t CLabelData::*>(k.member);
+    std::int64_t lo = kMinEdgeTextHeight, hi = kMaxEdgeTextHeight;
+    if (member == &CLabelData::m_nDiscDiameter) {
+        lo = std::max(kMinDiscDiameter, doc.m_nHoleDiameter + kMinDiscRing);
+        hi = kMaxDiscDiameter;
+    } else if (member == &CLabelData::m_nHoleDiameter) {
+        lo = 0;
+        hi = doc.m_nDiscDiameter - kMinDiscRing;
+    }
+    std::int64_t n = 0;
+    if (!ParseInt(value, lo, hi, n))
+        return bad(QStringLiteral("tenths of a millimetre from %1 to %2").arg(lo).arg(hi));
+    doc.*member = std::int32_t(n);
+    if (IsDiscLabel(doc))
+        AppliedLabelSize(doc, doc.m_nLabelWidth, doc.m_nLabelHeight);
+    return true;
+}
+
 QString FontValueText(const LOGFONT& font, const FontField& f)
 {
     switch (f.kind) {
@@ -302,6 +346,9 @@ QString DocToJson(const CLabelData& doc)
                QString::number(w);
     top << QLatin1String("  ") + JsonString(QString::fromLatin1(kLabelHeightKey)) + QLatin1String(": ") +
                QString::number(h);
+    for (const DiscKey& k : kDiscKeys)
+        top << QLatin1String("  ") + JsonString(QString::fromLatin1(k.key)) + QLatin1String(": ") +
+                   DiscValueText(doc, k);
     return QLatin1String("{\n") + top.join(QLatin1String(",\n")) + QLatin1String("\n}\n");
 }
 
@@ -317,6 +364,8 @@ QStringList DocFieldKeys()
             keys << QString::fromLatin1(ff.key);
     }
     keys << QString::fromLatin1(kLabelWidthKey) << QString::fromLatin1(kLabelHeightKey);
+    for (const DiscKey& k : kDiscKeys)
+        keys << QString::fromLatin1(k.key);
     return keys;
 }
 
@@ -358,6 +407,10 @@ bool SetDocField(CLabelData& doc, const QString& key, const QString& value, QStr
         (key == QLatin1String(kLabelWidthKey) ? doc.m_nLabelWidth : doc.m_nLabelHeight) = std::int32_t(n);
         doc.m_bCustomSizeFromFile = true;
         return true;
+    }
+    for (const DiscKey& k : kDiscKeys) {
+        if (key == QLatin1String(k.key))
+            return SetDiscField(doc, k, value, bad);
     }
     return fail(QStringLiteral("unknown key \"%1\"").arg(key));
 }

@@ -20,6 +20,8 @@ public:
     {
         m_total += std::int64_t(sizeof(CLabelData));
         AddString(d.m_strText);
+        AddString(d.m_strEdgeTextTop);
+        AddString(d.m_strEdgeTextBottom);
         AddString(d.m_picture.GetPath());
         AddString(d.m_picture.GetLoadError());
         const auto source = d.m_picture.Source();

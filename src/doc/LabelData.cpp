@@ -37,7 +37,9 @@ LabelFields LabelFields::Between(const CLabelData& a, const CLabelData& b)
     if (a.m_nLabelHeight != b.m_nLabelHeight)
         bits |= 1u << kHeight;
     if (a.m_bWin9x != b.m_bWin9x || a.m_bCustomSizeFromFile != b.m_bCustomSizeFromFile ||
-        a.m_bLineCountFromFile != b.m_bLineCountFromFile)
+        a.m_bLineCountFromFile != b.m_bLineCountFromFile || a.m_nDiscDiameter != b.m_nDiscDiameter ||
+        a.m_nHoleDiameter != b.m_nHoleDiameter || a.m_strEdgeTextTop != b.m_strEdgeTextTop ||
+        a.m_strEdgeTextBottom != b.m_strEdgeTextBottom || a.m_nEdgeTextHeight != b.m_nEdgeTextHeight)
         bits |= 1u << kOther;
     return LabelFields(bits);
 }

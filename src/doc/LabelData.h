@@ -38,6 +38,14 @@ struct CLabelData {
     std::int32_t m_nFrameWidth = 1;
     std::int32_t m_bRoundFrame = 1;
     std::int32_t m_nLabelType = 0;
+    // A disc label (type 5): outer and hole diameter, the texts along its rim
+    // and their height, all 0.1 mm. Kept whatever the type, like the other
+    // fields a type does not use.
+    std::int32_t m_nDiscDiameter = 1170;
+    std::int32_t m_nHoleDiameter = 410;
+    QString m_strEdgeTextTop;
+    QString m_strEdgeTextBottom;
+    std::int32_t m_nEdgeTextHeight = 40;
 
     // True when the file this came from held a valid "Create Your Own" size
     // trailer; the Label page then keeps m_nLabelWidth / m_nLabelHeight instead
@@ -98,7 +106,7 @@ class LabelFields {
 public:
     static constexpr int kWidth = int(kStoredLabelFields.size());
     static constexpr int kHeight = kWidth + 1;
-    static constexpr int kOther = kWidth + 2; // the fields a file does not store
+    static constexpr int kOther = kWidth + 2; // the rest: flags, the disc's values
 
     LabelFields() = default; // none
     // The fields in which a and b differ.

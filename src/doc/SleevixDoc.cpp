@@ -231,8 +231,23 @@ QByteArray CSleevixDoc::Save(const CLabelData& label)
     QByteArray out;
     out.reserve(134 + label.m_strText.size() + label.m_picture.GetPath().size());
     CArchiveWriter ar(out);
-    for (const LabelField& field : kStoredLabelFields)
-        std::visit([&](auto member) { WriteValue(ar, label.*member); }, field.member);
+    // Field 15 holds the type as the original layout knows it (a disc is
+    // "Create Your Own" there); the block says the rest.
+    const LabelType* type = FindLabelType(label.m_nLabelType);
+    const std::int32_t storedType = type ? type->storedAs : label.m_nLabelType;
+    for (const LabelField& field : kStoredLabelFields) {
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), std::int32_t CLabelData::*>) {
+                    if (member == &CLabelData::m_nLabelType) {
+                        WriteValue(ar, storedType);
+                        return;
+                    }
+                }
+                WriteValue(ar, label.*member);
+            },
+            field.member);
+    }
     slx::WriteExtensionBlock(label, ar);
     return out;
 }

@@ -44,9 +44,75 @@ bool ReadInnerLines(CArchiveReader& ar, CLabelData& d)
     return true;
 }
 
+void WriteDisc(const CLabelData& d, CArchiveWriter& ar)
+{
+    ar.WriteInt32(d.m_nDiscDiameter);
+    ar.WriteInt32(d.m_nHoleDiameter);
+}
+bool ReadDisc(CArchiveReader& ar, CLabelData& d)
+{
+    std::int32_t outer = 0, hole = 0;
+    if (!ar.ReadInt32(outer) || !ar.ReadInt32(hole) || !ValidDiscSize(outer, hole) ||
+        d.m_nLabelType != kLabelTypes[kLabelTypeDisc].storedAs)
+        return false;
+    d.m_nLabelType = kLabelTypeDisc;
+    d.m_nDiscDiameter = outer;
+    d.m_nHoleDiameter = hole;
+    return true;
+}
+
+bool EdgeTextsNeeded(const CLabelData& d)
+{
+    return IsDiscLabel(d) && (!d.m_strEdgeTextTop.isEmpty() || !d.m_strEdgeTextBottom.isEmpty());
+}
+void WriteEdgeTexts(const CLabelData& d, CArchiveWriter& ar)
+{
+    ar.WriteUInt32(2);
+    ar.WriteString(d.m_strEdgeTextTop);
+    ar.WriteString(d.m_strEdgeTextBottom);
+}
+// The top text, then the bottom one; texts a later build adds after them are
+// skipped.
+bool ReadEdgeTexts(CArchiveReader& ar, CLabelData& d)
+{
+    std::uint32_t count = 0;
+    if (!ar.ReadUInt32(count))
+        return false;
+    QString texts[2];
+    for (std::uint32_t i = 0; i < count && i < 2; ++i) {
+        if (!ar.ReadString(texts[i]))
+            return false;
+    }
+    d.m_strEdgeTextTop = texts[0];
+    d.m_strEdgeTextBottom = texts[1];
+    return true;
+}
+
+bool EdgeTextHeightNeeded(const CLabelData& d)
+{
+    return IsDiscLabel(d) && d.m_nEdgeTextHeight != CLabelData{}.m_nEdgeTextHeight;
+}
+void WriteEdgeTextHeight(const CLabelData& d, CArchiveWriter& ar)
+{
+    ar.WriteInt32(d.m_nEdgeTextHeight);
+}
+bool ReadEdgeTextHeight(CArchiveReader& ar, CLabelData& d)
+{
+    std::int32_t height = 0;
+    if (!ar.ReadInt32(height) || height < kMinEdgeTextHeight || height > kMaxEdgeTextHeight)
+        return false;
+    d.m_nEdgeTextHeight = height;
+    return true;
+}
+
 // One row per member; ids and payloads are documented in docs/slx-format.md.
-constexpr std::array<ExtensionMember, 1> kExtensionMembers = {{
+// The disc comes before its texts only for a reader's convenience: each member
+// stands alone.
+constexpr std::array<ExtensionMember, 4> kExtensionMembers = {{
     {kMemberInnerLines, InnerLinesNeeded, WriteInnerLines, ReadInnerLines},
+    {kMemberDisc, IsDiscLabel, WriteDisc, ReadDisc},
+    {kMemberEdgeTexts, EdgeTextsNeeded, WriteEdgeTexts, ReadEdgeTexts},
+    {kMemberEdgeTextHeight, EdgeTextHeightNeeded, WriteEdgeTextHeight, ReadEdgeTextHeight},
 }};
 
 const ExtensionMember* FindMember(std::uint16_t id)
@@ -127,9 +193,14 @@ void WriteExtensionBlock(const CLabelData& data, CArchiveWriter& ar)
     // the head only opens the block, and its size is not read back.
     if (!HasFreeSize(data.m_nLabelType) && members.isEmpty())
         return;
+    // A disc's head is the square around it, the size a reader of the
+    // original layout gives the "Create Your Own" label it sees.
+    std::int32_t width = data.m_nLabelWidth, height = data.m_nLabelHeight;
+    if (IsDiscLabel(data))
+        AppliedLabelSize(data, width, height);
     ar.WriteBytes(kBlockMagic, 4);
-    ar.WriteInt32(data.m_nLabelWidth);
-    ar.WriteInt32(data.m_nLabelHeight);
+    ar.WriteInt32(width);
+    ar.WriteInt32(height);
     if (members.isEmpty())
         return; // the 12 bytes earlier builds wrote
     ar.WriteUInt16(kVersion);

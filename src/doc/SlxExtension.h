@@ -30,9 +30,9 @@ inline constexpr int kMemberHeaderSize = 6;  // id, length of the payload
 enum MemberId : std::uint16_t {
     kMemberSize = 1,
     kMemberInnerLines = 2,
-    kMemberDisc = 3,             // reserved: outer and hole diameter of a disc label
-    kMemberEdgeTexts = 4,        // reserved: the texts along a disc's edges
-    kMemberEdgeTextHeight = 5,   // reserved: their height
+    kMemberDisc = 3,             // outer and hole diameter of a disc label
+    kMemberEdgeTexts = 4,        // the texts along a disc's edges
+    kMemberEdgeTextHeight = 5,   // their height
     kMemberPicturePlacement = 6, // reserved: Fit and Fill
     kMemberTextFitting = 7,      // reserved: wrap, shrink to fit, columns
     kMemberContentsSource = 8,   // reserved: where the label's contents come from

@@ -34,7 +34,7 @@ TEST(DocJson, NewDocumentShowsEveryKey)
         else
             EXPECT_TRUE(o.contains(key)) << key.toStdString();
     }
-    EXPECT_EQ(o.size(), 22); // the 20 stored fields, plus the applied size
+    EXPECT_EQ(o.size(), 27); // the 20 stored fields, the applied size, the five disc values
     EXPECT_EQ(font.size(), 14);
     EXPECT_EQ(o[QStringLiteral("picturePath")], QJsonValue(QString()));
     EXPECT_EQ(o[QStringLiteral("lineCount")], QJsonValue(3));
@@ -49,6 +49,10 @@ TEST(DocJson, NewDocumentShowsEveryKey)
     EXPECT_EQ(o[QStringLiteral("shadowOffset")], QJsonValue(30));
     EXPECT_EQ(o[QStringLiteral("labelWidth")], QJsonValue(700));
     EXPECT_EQ(o[QStringLiteral("labelHeight")], QJsonValue(500));
+    EXPECT_EQ(o[QStringLiteral("discDiameter")], QJsonValue(1170));
+    EXPECT_EQ(o[QStringLiteral("holeDiameter")], QJsonValue(410));
+    EXPECT_EQ(o[QStringLiteral("edgeTextTop")], QJsonValue(QString()));
+    EXPECT_EQ(o[QStringLiteral("edgeTextHeight")], QJsonValue(40));
     // Keys come in file order, the applied size last.
     EXPECT_LT(text.indexOf(QStringLiteral("\"picturePath\"")), text.indexOf(QStringLiteral("\"lineStyle\"")));
     EXPECT_LT(text.indexOf(QStringLiteral("\"solidFill\"")), text.indexOf(QStringLiteral("\"labelType\"")));
@@ -134,6 +138,21 @@ TEST(DocJson, SetAcceptsEachKind)
         {"labelWidth", "10", [](const CSleevixDoc& d) { return d.Data().m_nLabelWidth == 10; }},
         {"labelHeight", "30000", [](const CSleevixDoc& d) { return d.Data().m_nLabelHeight == 30000; }},
         {"printerDpiY", "-2147483648", [](const CSleevixDoc& d) { return d.Data().m_nPrinterDpiY == INT32_MIN; }},
+        // A disc alone is the common 117 mm sticker with its 41 mm hole.
+        {"labelType", "5",
+         [](const CSleevixDoc& d) {
+             return d.Data().m_nLabelType == 5 && d.Data().m_nDiscDiameter == 1170 && d.Data().m_nHoleDiameter == 410 &&
+                    d.Data().m_nLabelWidth == 1170 && d.Data().m_nLabelHeight == 1170 && d.Data().m_nLineCount == 0;
+         }},
+        {"discDiameter", "3000", [](const CSleevixDoc& d) { return d.Data().m_nDiscDiameter == 3000; }},
+        {"discDiameter", "510", [](const CSleevixDoc& d) { return d.Data().m_nDiscDiameter == 510; }},
+        {"holeDiameter", "0", [](const CSleevixDoc& d) { return d.Data().m_nHoleDiameter == 0; }},
+        {"holeDiameter", "1070", [](const CSleevixDoc& d) { return d.Data().m_nHoleDiameter == 1070; }},
+        {"edgeTextTop", "Live at the hall",
+         [](const CSleevixDoc& d) { return d.Data().m_strEdgeTextTop == "Live at the hall"; }},
+        {"edgeTextBottom", "one\\ntwo", [](const CSleevixDoc& d) { return d.Data().m_strEdgeTextBottom == "one two"; }},
+        {"edgeTextHeight", "10", [](const CSleevixDoc& d) { return d.Data().m_nEdgeTextHeight == 10; }},
+        {"edgeTextHeight", "300", [](const CSleevixDoc& d) { return d.Data().m_nEdgeTextHeight == 300; }},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
@@ -204,6 +223,30 @@ TEST(DocJson, BadKeysAndValuesNameThemAndChangeNothing)
             << c.key << "=" << c.value;
         EXPECT_TRUE(error.contains(key)) << error.toStdString();
         EXPECT_EQ(doc.Save(), before) << c.key;
+    }
+}
+
+TEST(DocJson, DiscSizesOutOfRangeAreRefused)
+{
+    // On the 117 mm disc with its 41 mm hole: outer 20 to 300 mm and at least
+    // 10 mm more than the hole.
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"discDiameter", "199"}, {"discDiameter", "3001"},  {"discDiameter", "509"},  {"discDiameter", "-1170"},
+        {"discDiameter", "1e3"}, {"holeDiameter", "-1"},    {"holeDiameter", "1071"}, {"holeDiameter", "big"},
+        {"edgeTextHeight", "9"}, {"edgeTextHeight", "301"}, {"edgeTextHeight", ""},
+    };
+    for (const auto& c : cases) {
+        CLabelData disc;
+        ASSERT_TRUE(SetDocField(disc, QStringLiteral("labelType"), QStringLiteral("5"), nullptr));
+        const CLabelData before = disc;
+        QString error;
+        EXPECT_FALSE(SetDocField(disc, QString::fromLatin1(c.key), QString::fromLatin1(c.value), &error))
+            << c.key << "=" << c.value;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.key))) << error.toStdString();
+        EXPECT_EQ(disc, before) << c.key << "=" << c.value;
     }
 }
 

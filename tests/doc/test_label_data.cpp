@@ -141,7 +141,9 @@ TEST(LabelData, CommandLineKeysFollowTheTable)
     }
     QStringList keys = DocFieldKeys();
     keys.removeIf([](const QString& k) { return k.startsWith(QLatin1String("font.")); });
-    expected << QStringLiteral("labelWidth") << QStringLiteral("labelHeight");
+    expected << QStringLiteral("labelWidth") << QStringLiteral("labelHeight") << QStringLiteral("discDiameter")
+             << QStringLiteral("holeDiameter") << QStringLiteral("edgeTextTop") << QStringLiteral("edgeTextBottom")
+             << QStringLiteral("edgeTextHeight");
     EXPECT_EQ(keys, expected);
 }
 

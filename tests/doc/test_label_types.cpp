@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Types, ApplyType,
                                            TypeCase{"own size opened", 4, kOpened, true, true, 777, 333, 0},
                                            TypeCase{"own without size", 4, kOpened, false, true, 500, 500, 0},
                                            TypeCase{"own chosen again", 4, kChosen, true, true, 500, 500, 0},
-                                           TypeCase{"unknown type", 5, kOpened, true, false, 0, 0, 0},
+                                           TypeCase{"disc chosen", 5, kChosen, true, true, 1170, 1170, 0},
+                                           TypeCase{"disc opened", 5, kOpened, true, true, 1170, 1170, 0},
+                                           TypeCase{"unknown type", 6, kOpened, true, false, 0, 0, 0},
                                            TypeCase{"negative type", -1, kChosen, false, false, 0, 0, 0}),
                          [](const auto& info) { return TestName(info.param.name); });
 

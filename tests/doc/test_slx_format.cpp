@@ -245,9 +245,10 @@ TEST(SlxFormat, AppliedLabelSizeFollowsTheTypeTable)
         bool known;
         std::int32_t w, h;
     } cases[] = {
-        {0, false, true, 700, 500},   {1, false, true, 800, 500},   {2, false, true, 1200, 1200},
-        {3, false, true, 1500, 1200}, {4, false, true, 500, 500},   {4, true, true, 1234, 567},
-        {3, true, true, 1500, 1200},  {5, false, false, 1234, 567}, {-1, false, false, 1234, 567},
+        {0, false, true, 700, 500},    {1, false, true, 800, 500},  {2, false, true, 1200, 1200},
+        {3, false, true, 1500, 1200},  {4, false, true, 500, 500},  {4, true, true, 1234, 567},
+        {3, true, true, 1500, 1200},   {5, true, true, 1170, 1170}, {6, false, false, 1234, 567},
+        {-1, false, false, 1234, 567},
     };
     for (const auto& c : cases) {
         CSleevixDoc doc;
@@ -750,6 +751,120 @@ TEST(SlxExtension, ReadingTheBlock)
         EXPECT_EQ(again.Data().m_nLabelHeight, c.height);
         EXPECT_EQ(again.Data().m_nLineCount, c.lines);
         EXPECT_EQ(again.Save(), saved);
+    }
+}
+
+// A disc is "Create Your Own" to the original layout: type 4 in field 15, its
+// square in the head, the disc itself in members 3 to 5.
+TEST(SlxExtension, DiscIsWrittenAsCreateYourOwn)
+{
+    const struct {
+        const char* name;
+        std::int32_t outer, hole;
+        const char *top, *bottom;
+        std::int32_t edgeHeight;
+        const char* block;
+    } cases[] = {
+        {"plain 117/41", 1170, 410, "", "", 40,
+         "534c5853 92040000 92040000  0100 0e000000  0300 08000000 92040000 9a010000"},
+        {"mini with both edges and their height", 780, 410, "Top", "Bottom", 50,
+         "534c5853 0c030000 0c030000  0100 2d000000  0300 08000000 0c030000 9a010000"
+         "  0400 0f000000 02000000 03546f70 06426f74746f6d  0500 04000000 32000000"},
+        {"full face, bottom edge only", 1170, 170, "", "B", 40,
+         "534c5853 92040000 92040000  0100 1b000000  0300 08000000 92040000 aa000000"
+         "  0400 07000000 02000000 00 0142"},
+        {"no hole", 300, 0, "", "", 40, "534c5853 2c010000 2c010000  0100 0e000000  0300 08000000 2c010000 00000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLabelData disc;
+        disc.m_nLabelType = kLabelTypeDisc;
+        ASSERT_TRUE(ApplyLabelType(disc, LabelTypeApply::Chosen));
+        disc.m_nDiscDiameter = c.outer;
+        disc.m_nHoleDiameter = c.hole;
+        ASSERT_TRUE(ApplyLabelType(disc, LabelTypeApply::Opened));
+        disc.m_strEdgeTextTop = QString::fromLatin1(c.top);
+        disc.m_strEdgeTextBottom = QString::fromLatin1(c.bottom);
+        disc.m_nEdgeTextHeight = c.edgeHeight;
+        const QByteArray b = CSleevixDoc::Save(disc);
+        EXPECT_EQ(b.toHex(' '), (Plain(kLabelTypeCustom, 0) + Hex(c.block)).toHex(' '));
+
+        // A reader of the original layout stops after field 20 with a
+        // "Create Your Own" label; ours reads that part alone the same way.
+        ASSERT_EQ(OriginalLayoutEnd(b), 134);
+        EXPECT_EQ(Int32At(b, 78 + 32), kLabelTypeCustom);
+        CSleevixDoc original;
+        ASSERT_TRUE(original.Load(b.left(134), nullptr));
+        EXPECT_EQ(original.Data().m_nLabelType, kLabelTypeCustom);
+        // With the head only, as earlier builds read it: the disc's square.
+        CSleevixDoc earlier;
+        ASSERT_TRUE(earlier.Load(b.left(134 + 12), nullptr));
+        ASSERT_TRUE(ApplyTypeAsOpened(earlier));
+        EXPECT_EQ(earlier.Data().m_nLabelType, kLabelTypeCustom);
+        EXPECT_EQ(earlier.Data().m_nLabelWidth, c.outer);
+        EXPECT_EQ(earlier.Data().m_nLabelHeight, c.outer);
+
+        // The whole file is the disc again, and saves to the same bytes.
+        CSleevixDoc back;
+        ASSERT_TRUE(back.Load(b, nullptr));
+        ASSERT_TRUE(ApplyTypeAsOpened(back));
+        EXPECT_EQ(back.Data().m_nLabelType, kLabelTypeDisc);
+        EXPECT_EQ(back.Data().m_nDiscDiameter, c.outer);
+        EXPECT_EQ(back.Data().m_nHoleDiameter, c.hole);
+        EXPECT_EQ(back.Data().m_nLabelWidth, c.outer);
+        EXPECT_EQ(back.Data().m_strEdgeTextTop, disc.m_strEdgeTextTop);
+        EXPECT_EQ(back.Data().m_strEdgeTextBottom, disc.m_strEdgeTextBottom);
+        EXPECT_EQ(back.Data().m_nEdgeTextHeight, c.edgeHeight);
+        EXPECT_EQ(back.Save(), b);
+    }
+}
+
+// Disc members that do not make a disc leave what the original layout gives.
+TEST(SlxExtension, ReadingDiscMembers)
+{
+    const char* const square = "534c5853 92040000 92040000";
+    const struct {
+        const char* name;
+        std::int32_t type;
+        QByteArray block;
+        std::int32_t wantType, outer, hole, width;
+        const char* top;
+        std::int32_t edgeHeight;
+    } cases[] = {
+        {"a disc", 4, Hex(square) + Hex("0100 0e000000 0300 08000000 0c030000 9a010000"), 5, 780, 410, 780, "", 40},
+        {"edge texts and height", 4,
+         Hex(square) + Hex("0100 28000000 0300 08000000 92040000 9a010000 0400 0a000000 03000000 0141 0142 0143"
+                           " 0500 04000000 64000000"),
+         5, 1170, 410, 1170, "A", 100},
+        {"a hole too large for the disc", 4, Hex(square) + Hex("0100 0e000000 0300 08000000 92040000 89040000"), 4,
+         1170, 410, 1170, "", 40},
+        {"a disc too small", 4, Hex(square) + Hex("0100 0e000000 0300 08000000 c7000000 00000000"), 4, 1170, 410, 1170,
+         "", 40},
+        {"a disc member on a CD cover", 2, Hex(square) + Hex("0100 0e000000 0300 08000000 0c030000 9a010000"), 2, 1170,
+         410, 1200, "", 40},
+        {"a short disc payload", 4, Hex(square) + Hex("0100 0a000000 0300 04000000 0c030000"), 4, 1170, 410, 1170, "",
+         40},
+        {"more edge texts than this build knows", 4,
+         Hex(square) + Hex("0100 1b000000 0300 08000000 92040000 9a010000 0400 07000000 05000000 0141 00"), 5, 1170,
+         410, 1170, "A", 40},
+        {"fewer edge texts than counted", 4,
+         Hex(square) + Hex("0100 1a000000 0300 08000000 92040000 9a010000 0400 06000000 02000000 0141"), 5, 1170, 410,
+         1170, "", 40},
+        {"an edge text height out of range", 4,
+         Hex(square) + Hex("0100 18000000 0300 08000000 92040000 9a010000 0500 04000000 00000000"), 5, 1170, 410, 1170,
+         "", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSleevixDoc doc;
+        ASSERT_TRUE(doc.Load(Plain(c.type, 0) + c.block, nullptr));
+        ASSERT_TRUE(ApplyTypeAsOpened(doc));
+        EXPECT_EQ(doc.Data().m_nLabelType, c.wantType);
+        EXPECT_EQ(doc.Data().m_nDiscDiameter, c.outer);
+        EXPECT_EQ(doc.Data().m_nHoleDiameter, c.hole);
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.width);
+        EXPECT_EQ(doc.Data().m_strEdgeTextTop, QString::fromLatin1(c.top));
+        EXPECT_EQ(doc.Data().m_nEdgeTextHeight, c.edgeHeight);
     }
 }
 
