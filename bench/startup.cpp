@@ -1,7 +1,8 @@
 // Start-up of the headless commands next to a bare Qt program of the same kind:
 // --info and --set against a bare QCoreApplication program, --export against a
 // bare QGuiApplication program. Every program runs as a child process with no
-// display; the runs of all programs are interleaved so that a busy machine
+// display; --export to PDF against a bare QPdfWriter program that writes one
+// line of text. The runs of all programs are interleaved so that a busy machine
 // slows them alike. Prints the median wall time and the median CPU time
 // (user + system, from the kernel's accounting of the child) of each.
 // --compare adds the same commands run by another build of the program (say,
@@ -138,6 +139,9 @@ int main(int argc, char** argv)
                             {},
                             {},
                             0});
+    commands.push_back({"bare QPdfWriter, one line of text", {BARE_PDF_TEXT_PROGRAM, tmp + "/bare.pdf"}, {}, {}, 0});
+    for (const Program& p : programs)
+        commands.push_back({p.label + " --export (PDF)", {p.path, "--export", tmp + "/out.pdf", example}, {}, {}, 0});
     // Warm the page cache first.
     for (Command& c : commands)
         RunOnce(c.args);
@@ -156,7 +160,7 @@ int main(int argc, char** argv)
     if (!compare.empty())
         std::printf("compared: %s\n", compare.c_str());
     std::printf("\n");
-    std::printf("%-34s %10s %7s %10s %7s\n", "command", "wall ms", "ratio", "CPU ms", "ratio");
+    std::printf("%-36s %10s %7s %10s %7s\n", "command", "wall ms", "ratio", "CPU ms", "ratio");
     double baseWall = 0, baseCpu = 0;
     int failures = 0;
     for (const Command& c : commands) {
@@ -165,7 +169,7 @@ int main(int argc, char** argv)
             baseWall = w;
             baseCpu = cpu;
         }
-        std::printf("%-34s %10.2f %6.2fx %10.2f %6.2fx%s\n", c.name.c_str(), w, baseWall > 0 ? w / baseWall : 0, cpu,
+        std::printf("%-36s %10.2f %6.2fx %10.2f %6.2fx%s\n", c.name.c_str(), w, baseWall > 0 ? w / baseWall : 0, cpu,
                     baseCpu > 0 ? cpu / baseCpu : 0, c.failures ? "  (FAILED runs)" : "");
         failures += c.failures;
     }

@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -71,42 +72,18 @@ QString ResolveFamily(const QString& face)
 }
 
 namespace {
-QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device);
-}
 
-QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
+// What MakeFont works out for a record: everything else comes from the record
+// itself.
+struct Resolved {
+    QString family;
+    int pixelSize = 12;
+    int stretch = 0; // 0: the face's own width
+};
+
+QFont BaseFont(const LOGFONT& lf, const QString& family)
 {
-    if (!(pxPerUnit > 0) || !std::isfinite(pxPerUnit))
-        pxPerUnit = 1.0;
-    // Every paint asks for the same font again; finding the cell height takes
-    // several metric look-ups, so the answers are kept.
-    const auto bytes = lf.ToBytes();
-    QByteArray key(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-    key += QByteArray::number(pxPerUnit, 'g', 17);
-    key += '|' + QByteArray::number(device ? device->logicalDpiX() : 0) + '|' +
-           QByteArray::number(device ? device->logicalDpiY() : 0);
-    // Never destroyed: fonts must not outlive the application object's font
-    // database at exit.
-    static QMutex mutex;
-    static auto* cache = new QHash<QByteArray, QFont>;
-    {
-        QMutexLocker lock(&mutex);
-        if (auto it = cache->constFind(key); it != cache->constEnd())
-            return *it;
-    }
-    QFont font = BuildFont(lf, pxPerUnit, device);
-    QMutexLocker lock(&mutex);
-    if (cache->size() > 256)
-        cache->clear();
-    cache->insert(key, font);
-    return font;
-}
-
-namespace {
-
-QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
-{
-    QFont font(ResolveFamily(lf.FaceName()));
+    QFont font(family);
     font.setWeight(lf.lfWeight <= 0 ? QFont::Normal : QFont::Weight(std::clamp(int(lf.lfWeight), 1, 1000)));
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
@@ -114,50 +91,147 @@ QFont BuildFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
     // 3 asks for no antialiasing; everything else gets the system's smooth text.
     font.setStyleStrategy(lf.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferAntialias);
     font.setKerning(false);
+    return font;
+}
 
-    auto heightOf = [&](int px) {
-        QFont f(font);
-        f.setPixelSize(px);
-        return device ? QFontMetrics(f, device).height() : QFontMetrics(f).height();
-    };
-
-    if (lf.lfHeight > 0) {
-        // Cell height: scale from the face's (ascent + descent) per em, then pick
-        // the neighbouring size whose real metrics come closest on this device.
-        const double want = double(lf.lfHeight) * pxPerUnit;
-        QFont probe(font);
-        probe.setPixelSize(1000);
-        const QFontMetricsF m(probe);
-        const double perEm = (m.ascent() + m.descent()) / 1000.0;
-        const int guess = BoundedPixelSize(want / (perEm > 0.1 ? perEm : 1.0));
-        int best = guess;
-        double bestErr = std::abs(heightOf(guess) - want);
-        for (int c = std::max(1, guess - 2); c <= std::min(kMaxPixelSize, guess + 2); ++c) {
-            const double err = std::abs(heightOf(c) - want);
-            if (err < bestErr) {
-                best = c;
-                bestErr = err;
-            }
-        }
-        font.setPixelSize(best);
-    } else if (lf.lfHeight < 0) {
-        font.setPixelSize(BoundedPixelSize(-double(lf.lfHeight) * pxPerUnit));
-    } else {
-        const int dpi = device ? device->logicalDpiY() : 96;
-        font.setPixelSize(BoundedPixelSize(12.0 * dpi / 72.0));
+// The cell height of one em of a face and style, as its 1000-pixel metrics
+// give it; kept for the life of the process.
+double CachedCellPerEm(const QString& key, double found = 0)
+{
+    static QMutex mutex;
+    static QHash<QString, double> perEm;
+    QMutexLocker lock(&mutex);
+    if (found > 0) {
+        if (perEm.size() > 1024)
+            perEm.clear();
+        perEm.insert(key, found);
+        return found;
     }
+    return perEm.value(key, 0.0);
+}
+
+// The pixel size whose cell height comes closest to want pixels: the guess
+// from the face's cell per em, or a neighbouring size whose height on the
+// device comes closer. Every size asked of the font system costs a match over
+// all installed fonts, so it is asked for one size only, near the answer; the
+// metrics of the other sizes come from that face scaled, which are the
+// metrics those sizes have.
+int CellPixelSize(const QFont& font, double want, const QPaintDevice* device)
+{
+    const QString faceKey = font.key();
+    const double known = CachedCellPerEm(faceKey);
+    // Most faces have a cell of about 1.15 em.
+    QFont first(font);
+    first.setPixelSize(BoundedPixelSize(want / (known > 0 ? known : 1.15)));
+    const QRawFont face = QRawFont::fromFont(first);
+    auto metricsAt = [&](int px, double& ascent, double& descent) {
+        if (face.isValid()) {
+            QRawFont sized(face);
+            sized.setPixelSize(px);
+            ascent = sized.ascent();
+            descent = sized.descent();
+        } else {
+            QFont f(font);
+            f.setPixelSize(px);
+            const QFontMetricsF m(f);
+            ascent = m.ascent();
+            descent = m.descent();
+        }
+    };
+    double perEm = known;
+    if (!(perEm > 0)) {
+        double a = 0, d = 0;
+        metricsAt(1000, a, d);
+        perEm = (a + d) / 1000.0;
+        if (perEm > 0)
+            CachedCellPerEm(faceKey, perEm);
+    }
+    auto heightOf = [&](int px) {
+        if (!face.isValid()) {
+            QFont f(font);
+            f.setPixelSize(px);
+            return device ? QFontMetrics(f, device).height() : QFontMetrics(f).height();
+        }
+        double a = 0, d = 0;
+        metricsAt(px, a, d);
+        // As QFontMetrics::height: ascent and descent each rounded (half up).
+        return int(std::floor(a + 0.5) + std::floor(d + 0.5));
+    };
+    const int guess = BoundedPixelSize(want / (perEm > 0.1 ? perEm : 1.0));
+    int best = guess;
+    double bestErr = std::abs(heightOf(guess) - want);
+    for (int c = std::max(1, guess - 2); c <= std::min(kMaxPixelSize, guess + 2); ++c) {
+        const double err = std::abs(heightOf(c) - want);
+        if (err < bestErr) {
+            best = c;
+            bestErr = err;
+        }
+    }
+    return best;
+}
+
+Resolved Resolve(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
+{
+    Resolved r;
+    r.family = ResolveFamily(lf.FaceName());
+    QFont font = BaseFont(lf, r.family);
+    if (lf.lfHeight > 0)
+        r.pixelSize = CellPixelSize(font, double(lf.lfHeight) * pxPerUnit, device);
+    else if (lf.lfHeight < 0)
+        r.pixelSize = BoundedPixelSize(-double(lf.lfHeight) * pxPerUnit);
+    else
+        r.pixelSize = BoundedPixelSize(12.0 * (device ? device->logicalDpiY() : 96) / 72.0);
+    font.setPixelSize(r.pixelSize);
 
     if (lf.lfWidth != 0) {
         const double wantAvg = std::abs(double(lf.lfWidth)) * pxPerUnit;
         const double avg =
             device ? QFontMetricsF(font, device).averageCharWidth() : QFontMetricsF(font).averageCharWidth();
         if (avg > 0 && std::isfinite(wantAvg))
-            font.setStretch(BoundedStretch(100.0 * wantAvg / avg, font.pixelSize()));
+            r.stretch = BoundedStretch(100.0 * wantAvg / avg, r.pixelSize);
     }
+    return r;
+}
+
+QFont FontOf(const LOGFONT& lf, const Resolved& r)
+{
+    QFont font = BaseFont(lf, r.family);
+    font.setPixelSize(r.pixelSize);
+    if (r.stretch)
+        font.setStretch(r.stretch);
     return font;
 }
 
 } // namespace
+
+QFont MakeFont(const LOGFONT& lf, double pxPerUnit, const QPaintDevice* device)
+{
+    if (!(pxPerUnit > 0) || !std::isfinite(pxPerUnit))
+        pxPerUnit = 1.0;
+    // Every paint, and every row of a merge, asks for the same font again:
+    // what was worked out for a record is kept for the life of the process.
+    // Only plain values are kept, and each call gets a font of its own, so
+    // threads never share one font's engine data.
+    const auto bytes = lf.ToBytes();
+    QByteArray key(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    key += QByteArray::number(pxPerUnit, 'g', 17);
+    key += '|' + QByteArray::number(device ? device->logicalDpiX() : 0) + '|' +
+           QByteArray::number(device ? device->logicalDpiY() : 0);
+    static QMutex mutex;
+    static QHash<QByteArray, Resolved> cache;
+    {
+        QMutexLocker lock(&mutex);
+        if (auto it = cache.constFind(key); it != cache.constEnd())
+            return FontOf(lf, *it);
+    }
+    const Resolved r = Resolve(lf, pxPerUnit, device);
+    QMutexLocker lock(&mutex);
+    // A bound for documents that ask for endless sizes; a label uses a few.
+    if (cache.size() > 4096)
+        cache.clear();
+    cache.insert(key, r);
+    return FontOf(lf, r);
+}
 
 int BoundedPixelSize(double px)
 {
