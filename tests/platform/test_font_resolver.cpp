@@ -2,7 +2,6 @@
 // neighbouring size against the device's metrics did, for every face, style and
 // height in the table, while asking the font system for far fewer sizes.
 #include "platform/FontResolver.h"
-#include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -10,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
