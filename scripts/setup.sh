@@ -36,6 +36,8 @@ TEST=(
   # the desktop files' validators and the MIME database the sniffing test builds
   # (gio asks it)
   appstream desktop-file-utils shared-mime-info libglib2.0-bin
+  # a headless Wayland compositor for the Wayland test (skipped without it)
+  weston
   # the print tests render the printed PDF when ghostscript is there; the PNG
   # export benchmark compares with poppler
   ghostscript poppler-utils
