@@ -8,6 +8,7 @@
 #include "forms/TemplateControl.h"
 #include "pages/DocEdit.h"
 #include "pages/FolderDialog.h"
+#include "pages/StatusNotice.h"
 #include "pages/ThumbnailWnd.h"
 #include "platform/NativePath.h"
 #include "res/FolderIcon.h"
@@ -303,6 +304,13 @@ bool CBackImageFrm::SetPictureFile(const QString& path, QString* error)
 
 void CBackImageFrm::TakePicture(CPicture picture, const QString& name)
 {
+    if (const CSleevixDoc* current = GetDocument(); current && LabelView()) {
+        CLabelData next = current->Data();
+        next.m_picture = picture;
+        if (next.m_nImageMode == 3)
+            next.m_nImageMode = 0;
+        AnnounceIfNotUndoable(this, *current, next);
+    }
     DocEdit edit(this);
     if (!edit)
         return;

@@ -9,6 +9,7 @@
 #include "forms/TemplateControl.h"
 #include "pages/DocEdit.h"
 #include "pages/SelChange.h"
+#include "pages/StatusNotice.h"
 #include "platform/FontResolver.h"
 #include "res/PageIcons.h"
 #include "res/TextPageTemplate.h"
@@ -16,12 +17,10 @@
 
 #include <QAbstractButton>
 #include <QFontDatabase>
-#include <QMainWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
@@ -43,12 +42,6 @@ protected:
         QPlainTextEdit::insertFromMimeData(source);
     }
 };
-
-void ShowStatus(QWidget* page, const QString& message)
-{
-    if (auto* frame = qobject_cast<QMainWindow*>(page->window()))
-        frame->statusBar()->showMessage(message);
-}
 
 } // namespace
 
@@ -223,15 +216,14 @@ bool CLabelTextFrm::AllowPaste(const QString& text)
             CLabelData next = doc->Data();
             next.m_strText = m_editText->toPlainText().replace(cursor.selectionStart(),
                                                                cursor.selectionEnd() - cursor.selectionStart(), text);
-            if (!doc->History().Keeps(next))
-                ShowStatus(this, QStringLiteral("This paste is too large to keep for Undo: it cannot be undone."));
+            AnnounceIfNotUndoable(this, *doc, next);
         }
         return true;
     }
-    ShowStatus(this, QStringLiteral("The text to paste has %L1 characters, too many for a label's text "
-                                    "(at most %L2 here). The label keeps its text.")
-                         .arg(text.size())
-                         .arg(kMaxEditChars));
+    ShowStatusNotice(this, QStringLiteral("The text to paste has %L1 characters, too many for a label's text "
+                                          "(at most %L2 here). The label keeps its text.")
+                               .arg(text.size())
+                               .arg(kMaxEditChars));
     return false;
 }
 

@@ -452,6 +452,32 @@ TEST_F(ImagePageTest, UnreadableThumbnailLeavesTheSelectionOnThePictureInUseAndS
     page->setParent(nullptr);
 }
 
+TEST_F(ImagePageTest, APictureTooLargeToUndoIsAnnouncedAsItIsTaken)
+{
+    struct Case {
+        std::int64_t historyBytes;
+        bool undoable;
+    };
+    // The 40 x 30 picture holds 4,800 bytes.
+    for (const Case& c : {Case{1024 * 1024, true}, Case{4 * 1024, false}}) {
+        SCOPED_TRACE(c.historyBytes);
+        doc.OnNewDocument();
+        doc.ClearHistory();
+        doc.History().SetLimits(200, c.historyBytes);
+        QMainWindow frame;
+        frame.setCentralWidget(page.get()); // the page stays the fixture's to delete
+        frame.show();
+        QString error;
+        ASSERT_TRUE(page->SetPictureFile(pics + "/first.bmp", &error)) << error.toStdString();
+        EXPECT_TRUE(doc.Data().m_picture.IsLoaded());
+        EXPECT_EQ(doc.CanUndo(), c.undoable);
+        EXPECT_EQ(frame.statusBar()->currentMessage().contains("cannot be undone"), !c.undoable)
+            << frame.statusBar()->currentMessage().toStdString();
+        frame.takeCentralWidget();
+        page->setParent(nullptr);
+    }
+}
+
 TEST_F(ImagePageTest, ThumbnailWindowHasTheTemplatesSizeAndGrowsWithThePage)
 {
     QRect frameDu;

@@ -357,6 +357,39 @@ TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
     QGuiApplication::clipboard()->clear();
 }
 
+TEST(TextPagePaste, APasteTooLargeToUndoIsAnnouncedAsItIsMade)
+{
+    struct Case {
+        qsizetype pasted;
+        bool undoable;
+    };
+    // With room for 64 KB in the history: a text of 100 K characters (200 KB) can't be kept.
+    for (const Case& c : {Case{1000, true}, Case{100 * 1024, false}}) {
+        SCOPED_TRACE(c.pasted);
+        CSleevixDoc doc;
+        doc.OnNewDocument();
+        FakeViewHost host;
+        CSleevixView view(&doc);
+        view.SetHost(&host);
+        QMainWindow frame;
+        auto* page = new TestTextPage(&doc, kFonts);
+        frame.setCentralWidget(page);
+        page->SetLabelView(&view);
+        frame.show();
+        page->OnInitialUpdate();
+        doc.ClearHistory();
+        doc.History().SetLimits(200, 64 * 1024);
+        page->m_editText->setFocus();
+        QGuiApplication::clipboard()->setText(QString(c.pasted, QLatin1Char('p')));
+        QTest::keyClick(page->m_editText, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(doc.Data().m_strText.size(), c.pasted);
+        EXPECT_EQ(doc.CanUndo(), c.undoable);
+        EXPECT_EQ(frame.statusBar()->currentMessage().contains(QStringLiteral("cannot be undone")), !c.undoable)
+            << frame.statusBar()->currentMessage().toStdString();
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
 TEST_F(TextPageTest, AStoredFoundryNameShowsItsPlainFamily)
 {
     CSleevixDoc saved;
