@@ -43,80 +43,9 @@ private:
     int m_count = 0;
 };
 
-struct Frame {
-    int left = 0, top = 0, width = 0, height = 0;
-    bool interlaced = false;
-    const unsigned char* palette = nullptr; // three bytes a colour
-    int colours = 0;
-    int transparent = -1;
-    int minCodeSize = 0;
-    std::int64_t data = 0; // offset of the first sub-block
-};
-
-bool FindFrame(const unsigned char* p, std::int64_t n, Frame& f)
-{
-    if (n < 13)
-        return false;
-    std::int64_t i = 13;
-    if (p[10] & 0x80) {
-        f.colours = 2 << (p[10] & 7);
-        if (i + 3ll * f.colours > n)
-            return false;
-        f.palette = p + i;
-        i += 3ll * f.colours;
-    }
-    const auto skipBlocks = [&] {
-        while (i < n) {
-            const int len = p[i++];
-            if (len == 0)
-                return true;
-            i += len;
-        }
-        return false;
-    };
-    while (i < n) {
-        const unsigned char b = p[i++];
-        if (b == 0x21) {
-            if (i >= n)
-                return false;
-            const unsigned char label = p[i++];
-            // A graphic control block: the transparent colour of the image after it.
-            if (label == 0xF9 && i + 5 <= n && p[i] >= 4)
-                f.transparent = (p[i + 1] & 1) ? p[i + 4] : -1;
-            if (!skipBlocks())
-                return false;
-        } else if (b == 0x2C) {
-            if (i + 9 > n)
-                return false;
-            f.left = qFromLittleEndian<quint16>(p + i);
-            f.top = qFromLittleEndian<quint16>(p + i + 2);
-            f.width = qFromLittleEndian<quint16>(p + i + 4);
-            f.height = qFromLittleEndian<quint16>(p + i + 6);
-            const unsigned char flags = p[i + 8];
-            i += 9;
-            f.interlaced = (flags & 0x40) != 0;
-            if (flags & 0x80) {
-                f.colours = 2 << (flags & 7);
-                if (i + 3ll * f.colours > n)
-                    return false;
-                f.palette = p + i;
-                i += 3ll * f.colours;
-            }
-            if (i + 1 >= n)
-                return false;
-            f.minCodeSize = p[i++];
-            f.data = i;
-            return f.minCodeSize >= 1 && f.minCodeSize <= 8;
-        } else {
-            return false;
-        }
-    }
-    return false;
-}
-
 // The image's colour indices, row by row in display order; pixels the data
 // does not reach keep fill.
-bool DecodeIndices(const unsigned char* p, std::int64_t n, const Frame& f, unsigned char fill,
+bool DecodeIndices(const unsigned char* p, std::int64_t n, const GifImage& f, unsigned char fill,
                    std::vector<unsigned char>& out)
 {
     const size_t w = size_t(f.width), h = size_t(f.height);
@@ -198,6 +127,70 @@ bool DecodeIndices(const unsigned char* p, std::int64_t n, const Frame& f, unsig
 
 } // namespace
 
+bool FindGifImage(const QByteArray& data, GifImage& f)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const std::int64_t n = data.size();
+    f = GifImage();
+    if (n < 13)
+        return false;
+    std::int64_t i = 13;
+    if (p[10] & 0x80) {
+        f.colours = 2 << (p[10] & 7);
+        if (i + 3ll * f.colours > n)
+            return false;
+        f.palette = p + i;
+        i += 3ll * f.colours;
+    }
+    const auto skipBlocks = [&] {
+        while (i < n) {
+            const int len = p[i++];
+            if (len == 0)
+                return true;
+            i += len;
+        }
+        return false;
+    };
+    while (i < n) {
+        const unsigned char b = p[i++];
+        if (b == 0x21) {
+            if (i >= n)
+                return false;
+            const unsigned char label = p[i++];
+            // A graphic control block: the transparent colour of the image after it.
+            if (label == 0xF9 && i + 5 <= n && p[i] >= 4)
+                f.transparent = (p[i + 1] & 1) ? p[i + 4] : -1;
+            if (!skipBlocks())
+                return false;
+        } else if (b == 0x2C) {
+            if (i + 9 > n)
+                return false;
+            f.left = qFromLittleEndian<quint16>(p + i);
+            f.top = qFromLittleEndian<quint16>(p + i + 2);
+            f.width = qFromLittleEndian<quint16>(p + i + 4);
+            f.height = qFromLittleEndian<quint16>(p + i + 6);
+            const unsigned char flags = p[i + 8];
+            i += 9;
+            f.interlaced = (flags & 0x40) != 0;
+            if (flags & 0x80) {
+                f.colours = 2 << (flags & 7);
+                if (i + 3ll * f.colours > n)
+                    return false;
+                f.palette = p + i;
+                i += 3ll * f.colours;
+            }
+            if (i + 1 >= n)
+                return false;
+            f.minCodeSize = p[i++];
+            f.data = i;
+            return true;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 std::int64_t GifShrunkBytes(QSize canvas, QSize frame, QSize target)
 {
     return std::int64_t(frame.width()) * frame.height() + std::int64_t(canvas.width()) * 4 +
@@ -209,9 +202,9 @@ bool DecodeGifShrunk(const QByteArray& data, QSize canvas, QSize target, QImage&
     out = QImage();
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     const std::int64_t n = data.size();
-    Frame f;
-    if (!FindFrame(p, n, f) || f.width <= 0 || f.height <= 0 || f.left + f.width > canvas.width() ||
-        f.top + f.height > canvas.height())
+    GifImage f;
+    if (!FindGifImage(data, f) || f.minCodeSize < 1 || f.minCodeSize > 8 || f.width <= 0 || f.height <= 0 ||
+        f.left + f.width > canvas.width() || f.top + f.height > canvas.height())
         return false;
     try {
         std::vector<unsigned char> indices;

@@ -10,6 +10,22 @@
 
 #include <cstdint>
 
+// The first image of a GIF as the blocks before it say: where it goes on the
+// screen, its colours (palette points into the file's bytes) and where its
+// coded data starts.
+struct GifImage {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    const unsigned char* palette = nullptr; // three bytes a colour
+    int colours = 0;
+    int transparent = -1; // the colour index that shows nothing, or -1
+    int minCodeSize = 0;
+    std::int64_t data = 0; // offset of the first data sub-block
+};
+// False when the file ends before the first image's descriptor is whole, or
+// holds anything but extensions before it.
+bool FindGifImage(const QByteArray& data, GifImage& image);
+
 // Bytes DecodeGifShrunk holds at its peak for a screen of canvas pixels whose
 // first image is frame pixels.
 std::int64_t GifShrunkBytes(QSize canvas, QSize frame, QSize target);

@@ -364,49 +364,20 @@ bool CheckJpeg(const QByteArray& data, RasterHeader& hdr)
 // screen size, grown to hold the image.
 bool CheckGif(const QByteArray& data, RasterHeader& hdr)
 {
+    GifImage image;
+    if (!FindGifImage(data, image))
+        return false;
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const std::int64_t n = data.size();
-    if (n < 13)
-        return false;
-    hdr.width = LE16(p + 6);
-    hdr.height = LE16(p + 8);
-    std::int64_t i = 13;
-    if (p[10] & 0x80)
-        i += 3ll << ((p[10] & 7) + 1);
-    auto skipBlocks = [&]() {
-        while (i < n) {
-            const int len = p[i++];
-            if (len == 0)
-                return true;
-            i += len;
-        }
-        return false;
-    };
-    while (i < n) {
-        const uchar b = p[i++];
-        if (b == 0x21) { // extension: label, then sub-blocks
-            if (i >= n)
-                return false;
-            ++i;
-            if (!skipBlocks())
-                return false;
-        } else if (b == 0x2C) { // image descriptor
-            if (i + 9 > n)
-                return false;
-            hdr.frame = QSize(LE16(p + i + 4), LE16(p + i + 6));
-            hdr.width = std::max<std::int64_t>(hdr.width, std::int64_t(LE16(p + i)) + LE16(p + i + 4));
-            hdr.height = std::max<std::int64_t>(hdr.height, std::int64_t(LE16(p + i + 2)) + LE16(p + i + 6));
-            const uchar flags = p[i + 8];
-            i += 9;
-            if (flags & 0x80)
-                i += 3ll << ((flags & 7) + 1);
-            if (i >= n)
-                return false;
-            ++i; // LZW minimum code size
-            return skipBlocks();
-        } else {
-            return false; // trailer before any image, or garbage
-        }
+    hdr.frame = QSize(image.width, image.height);
+    hdr.width = std::max<std::int64_t>(LE16(p + 6), std::int64_t(image.left) + image.width);
+    hdr.height = std::max<std::int64_t>(LE16(p + 8), std::int64_t(image.top) + image.height);
+    // Its data sub-blocks end with their terminator inside the file.
+    for (std::int64_t i = image.data; i < n;) {
+        const int len = p[i++];
+        if (len == 0)
+            return true;
+        i += len;
     }
     return false;
 }

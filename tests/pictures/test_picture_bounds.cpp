@@ -2,6 +2,7 @@
 // each is refused or scaled down from what its header states, before the
 // decoder allocates, and the metafile player stops at its allowance. The
 // fixtures are made here, a few bytes each, rather than kept as files.
+#include "helper_bytes.h"
 #include "helper_temp_files.h"
 #include "helper_wmf_fixtures.h"
 #include "pictures/Picture.h"
@@ -24,26 +25,11 @@
 
 namespace {
 
+using fixtures::BE16;
+using fixtures::BE32;
+using fixtures::LE16;
+using fixtures::LE32;
 using fixtures::WmfWriter;
-
-QByteArray LE16(int v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(quint16(v), b.data());
-    return b;
-}
-QByteArray LE32(std::int64_t v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian<quint32>(quint32(v), b.data());
-    return b;
-}
-QByteArray BE16(int v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian<quint16>(quint16(v), b.data());
-    return b;
-}
 
 // A BMP file header and BITMAPINFOHEADER around a colour table and pixel bytes.
 QByteArray BmpFile(std::int64_t w, std::int64_t h, int bpp, int compression, const QByteArray& palette,
@@ -108,13 +94,6 @@ QByteArray Gif(int w, int h)
     g += QByteArray(1, 0x2C) + LE16(0) + LE16(0) + LE16(w) + LE16(h) + char(0) + char(2);
     g += QByteArray("\x02\x44\x01\x00;", 5); // clear, 0, end of information
     return g;
-}
-
-QByteArray BE32(std::int64_t v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian<quint32>(quint32(v), b.data());
-    return b;
 }
 
 // A PNG that states w x h pixels and ends properly; the refusals come before

@@ -2,6 +2,7 @@
 // a time (PNG, GIF) or with the coefficients they really need (JPEG); BMPs
 // with the 52- and 56-byte info headers load with their bit fields. The
 // fixtures are written here, row by row, so that none is kept as a file.
+#include "helper_bytes.h"
 #include "pictures/PictureLoader.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,8 @@
 
 namespace {
 
-QByteArray LE16(int v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(quint16(v), b.data());
-    return b;
-}
-QByteArray LE32(std::int64_t v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian<quint32>(quint32(v), b.data());
-    return b;
-}
+using fixtures::LE16;
+using fixtures::LE32;
 
 // A PNG written through libpng, its rows made one at a time by row(y, samples)
 // (w x channels samples of depth bits), so that a picture of many megapixels
