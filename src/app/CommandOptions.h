@@ -29,6 +29,9 @@ enum class OptionId : std::uint8_t {
     Gap,
     Marks,
     Rotate,
+    Stock,
+    Start,
+    ListStock,
     EndOfOptions, // "--": every argument after it is a file
 };
 
@@ -89,6 +92,10 @@ inline constexpr CommandOption kCommandOptions[] = {
      "--merge TABLE.csv --from TEMPLATE.slx (--sheet OUT.pdf | --save-each DIR) [SHEET OPTIONS]",
      "one label per table row: the header names the fields (as for --set), an empty cell keeps the "
      "template's value; picture paths are relative to the table"},
+    {"--list-stock", OptionId::ListStock, OptionRole::Command, Program::Doc, false, 0, false, OptionSection::Usage,
+     "--list-stock [TEXT]",
+     "list the label stock whose brand, part or description holds every word of TEXT, one a line: id, "
+     "description, label size, labels per sheet, page"},
     {"--help", OptionId::Help, OptionRole::Builtin, Program::Doc, false, 0, false, OptionSection::Usage, "--help",
      "show this text, then exit"},
     {"--version", OptionId::Version, OptionRole::Builtin, Program::Doc, false, 0, false, OptionSection::Usage,
@@ -116,6 +123,11 @@ inline constexpr CommandOption kCommandOptions[] = {
      "--marks", "sheet option: crop marks in the gaps"},
     {"--rotate", OptionId::Rotate, OptionRole::Modifier, Program::None, false, 0, false, OptionSection::Options,
      "--rotate", "sheet option: turn labels by 90 degrees when more then fit on a page"},
+    {"--stock", OptionId::Stock, OptionRole::Modifier, Program::None, false, 1, false, OptionSection::Options,
+     "--stock \"BRAND PART\"",
+     "sheet option: print into the label positions of this pre-cut stock (as --list-stock names it), on its page"},
+    {"--start", OptionId::Start, OptionRole::Modifier, Program::None, false, 1, false, OptionSection::Options,
+     "--start N", "with --stock: the first free position of the first sheet, counting from 1 (default 1)"},
     {"--", OptionId::EndOfOptions, OptionRole::Separator, Program::None, false, 0, false, OptionSection::Options, "--",
      "every argument after it is a file, even one whose name starts with a dash"},
 };

@@ -5,6 +5,8 @@
 #include "doc/SleevixDoc.h"
 #include "platform/NativePath.h"
 #include "platform/SafeSave.h"
+#include "stock/StockCatalogue.h"
+#include "stock/StockList.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -99,12 +101,37 @@ int RunSet(const SetCommand& cmd, QTextStream& err)
 
 } // namespace
 
+int RunListStock(const QStringList& args, QTextStream& out, QTextStream& err, const stock::CStockCatalogue* catalogue)
+{
+    const QList<ScannedArgument> scan = ScanArguments(args);
+    QStringList words;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const std::optional<OptionId> id = OptionAt(scan, i);
+        if (scan[i].kind == ArgumentKind::Plain)
+            words << TextFromArgument(args[i]);
+        else if (id != OptionId::ListStock && id != OptionId::EndOfOptions)
+            return CommandFailure(err, QStringLiteral("--list-stock takes only the words to look for: sleevix "
+                                                      "--list-stock [TEXT]"));
+    }
+    const stock::CStockCatalogue& c = catalogue ? *catalogue : stock::TheStockCatalogue();
+    const QString text = words.join(QLatin1Char(' '));
+    const QString lines = stock::ListStock(c.Entries(), text);
+    if (lines.isEmpty())
+        return CommandFailure(err, text.isEmpty() ? QStringLiteral("no label stock found")
+                                                  : QStringLiteral("no label stock matches \"%1\"").arg(text));
+    out << lines;
+    out.flush();
+    return 0;
+}
+
 int RunDocCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const QList<ScannedArgument> scan = ScanArguments(args);
     const bool info = HasOption(scan, OptionId::Info);
     const bool set = HasOption(scan, OptionId::Set);
     const bool exportLabel = HasOption(scan, OptionId::Export);
+    if (HasOption(scan, OptionId::ListStock) && !info && !set && !exportLabel)
+        return RunListStock(args, out, err);
     if (int(info) + int(set) + int(exportLabel) != 1)
         return CommandFailure(err, QStringLiteral("give exactly one of --info, --set and --export (see --help)"));
     if (exportLabel)

@@ -9,6 +9,7 @@
 #include "sheet/SheetDocuments.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetRender.h"
+#include "stock/StockCatalogue.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -41,6 +42,8 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
     };
     const QList<ScannedArgument> scan = ScanArguments(args);
     bool paperGiven = false, marginGiven = false, gapGiven = false;
+    std::optional<QString> start;
+    QStringList paperOptions; // given with --stock, they would not apply
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         const std::optional<OptionId> id = OptionAt(scan, i);
@@ -79,7 +82,18 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
         } else if (id == OptionId::SaveEach) {
             if (!value(a.saveEach, "a folder"))
                 return false;
+        } else if (id == OptionId::Stock) {
+            if (!value(a.stockId, "a stock id (\"BRAND PART\", see --list-stock)"))
+                return false;
+        } else if (id == OptionId::Start) {
+            if (!value(start, "a position number"))
+                return false;
+            if (!ParseDecimalInt(*start, 1, stock::kMaxPositions, a.startAt))
+                return fail(QStringLiteral("--start needs a position number from 1 to %1, got \"%2\"")
+                                .arg(stock::kMaxPositions)
+                                .arg(*start));
         } else if (id == OptionId::Paper) {
+            paperOptions << arg;
             if (paperGiven)
                 return fail(QStringLiteral("--paper given twice"));
             paperGiven = true;
@@ -93,14 +107,18 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
                                 .arg(i + 1 < args.size() ? args[i + 1] : QString()));
             ++i;
         } else if (id == OptionId::Landscape) {
+            paperOptions << arg;
             a.paper.landscape = true;
         } else if (id == OptionId::Margin) {
+            paperOptions << arg;
             if (!number(&a.layout.marginMm, marginGiven))
                 return false;
         } else if (id == OptionId::Gap) {
+            paperOptions << arg;
             if (!number(&a.layout.gapMm, gapGiven))
                 return false;
         } else if (id == OptionId::Marks) {
+            paperOptions << arg;
             a.layout.cropMarks = true;
         } else if (id == OptionId::Rotate) {
             a.layout.allowRotation = true;
@@ -112,6 +130,11 @@ bool ParseSheetArgs(const QStringList& args, SheetArgs& a, QString* error)
             a.labels << arg;
         }
     }
+    if (start && !a.stockId)
+        return fail(QStringLiteral("--start goes with --stock"));
+    if (a.stockId && !paperOptions.isEmpty())
+        return fail(QStringLiteral("%1 does not go with --stock: the stock has its own page and positions")
+                        .arg(paperOptions.first()));
     if (a.merge) {
         if (!a.from)
             return fail(QStringLiteral("--merge needs --from TEMPLATE.slx"));
@@ -169,7 +192,7 @@ int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
 int RunSheet(const SheetArgs& a, QTextStream& err, const SheetPrinter& print)
 {
     const char* reason = nullptr;
-    if (!sheet::CheckLayoutOptions(a.paper.Size(), a.layout, &reason))
+    if (!a.paper.stock && !sheet::CheckLayoutOptions(a.paper.Size(), a.layout, &reason))
         return Fail(err, QString::fromLatin1(reason));
 
     std::vector<CLabelData> docs;
@@ -197,13 +220,20 @@ int RunSheet(const SheetArgs& a, QTextStream& err, const SheetPrinter& print)
         names << path;
         docs.push_back(std::move(doc));
     }
-    const sheet::SheetLayout layout = sheet::LayoutSheet(items, a.paper.Size(), a.layout);
-    if (layout.pages.empty())
-        return Fail(err, QStringLiteral("nothing to print: every label has 0 copies"));
+    const sheet::SheetLayout layout = a.paper.stock ? sheet::LayoutOnStock(items, *a.paper.stock, a.layout)
+                                                    : sheet::LayoutSheet(items, a.paper.Size(), a.layout);
+    for (int item : layout.refusedItems)
+        err << "sleevix: " << names[item] << ": "
+            << sheet::StockRefusal(items[std::size_t(item)].widthMm, items[std::size_t(item)].heightMm,
+                                   a.paper.stock->positions.front())
+            << "\n";
     for (int item : layout.oversizeItems)
         err << "sleevix: " << names[item]
             << ": the label is larger than the printable area; each copy has a page of its own\n";
     err.flush();
+    if (layout.pages.empty())
+        return Fail(err, layout.refusedItems.empty() ? QStringLiteral("nothing to print: every label has 0 copies")
+                                                     : QStringLiteral("nothing to print: no label fits the stock"));
 
     const sheet::DocForItem docFor = [&](int item) -> const CLabelData& { return docs[std::size_t(item)]; };
     QString error;
@@ -222,6 +252,41 @@ int RunSheet(const SheetArgs& a, QTextStream& err, const SheetPrinter& print)
     return 0;
 }
 
+// Puts the stock that a names, from its start position on, in a.paper.
+bool UseStock(const stock::CStockCatalogue& catalogue, SheetArgs& a, QString* error)
+{
+    const stock::StockEntry* entry = catalogue.Find(*a.stockId);
+    if (!entry) {
+        QStringList nearest;
+        for (const stock::StockEntry* e : stock::NearestStock(catalogue.Entries(), *a.stockId))
+            nearest << QStringLiteral("\"%1\"").arg(e->Id());
+        *error = nearest.isEmpty()
+                     ? QStringLiteral("unknown stock \"%1\"; there is no stock to choose from").arg(*a.stockId)
+                     : QStringLiteral("unknown stock \"%1\"; the nearest are %2 (see --list-stock)")
+                           .arg(*a.stockId, nearest.join(QLatin1String(", ")));
+        return false;
+    }
+    const std::vector<stock::StockPosition> positions = stock::LabelPositions(*entry);
+    if (positions.empty()) {
+        *error = QStringLiteral("stock \"%1\" has no label positions").arg(entry->Id());
+        return false;
+    }
+    if (a.startAt > int(positions.size())) {
+        *error = QStringLiteral("--start %1: stock \"%2\" has %3 positions a sheet")
+                     .arg(a.startAt)
+                     .arg(entry->Id())
+                     .arg(positions.size());
+        return false;
+    }
+    sheet::StockSheet sheet;
+    sheet.page = {entry->pageWidthMm, entry->pageHeightMm};
+    for (const stock::StockPosition& p : positions)
+        sheet.positions.push_back({p.left, p.top, p.width, p.height});
+    sheet.startAt = a.startAt;
+    a.paper = sheet::PaperChoice(std::move(sheet));
+    return true;
+}
+
 } // namespace
 
 bool IsSheetCommand(const QStringList& args)
@@ -231,12 +296,17 @@ bool IsSheetCommand(const QStringList& args)
            HasOption(scan, OptionId::Merge);
 }
 
-int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err, const SheetPrinter& print)
+int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err, const SheetPrinter& print,
+                        const stock::CStockCatalogue* catalogue)
 {
     SheetArgs a;
     QString error;
     if (!ParseSheetArgs(args, a, &error))
         return Fail(err, error);
+    if (a.stockId) {
+        if (!UseStock(catalogue ? *catalogue : stock::TheStockCatalogue(), a, &error))
+            return Fail(err, error);
+    }
     if (a.merge)
         return RunMerge(a, out, err);
     return RunSheet(a, err, print);

@@ -3,7 +3,8 @@
 //   --sheet OUT.pdf [sheet options] FILE.slx[:COPIES]...
 //   --print-sheet [--print-to PRINTER] [sheet options] FILE.slx[:COPIES]...
 //   --merge TABLE.csv --from TEMPLATE.slx (--sheet OUT.pdf | --save-each DIR) [sheet options]
-// Sheet options: --paper a4|letter, --landscape, --margin MM, --gap MM, --marks, --rotate.
+// Sheet options: --paper a4|letter, --landscape, --margin MM, --gap MM, --marks, --rotate;
+// or, onto pre-cut stock, --stock "BRAND PART" [--start N] [--rotate].
 // Part of the widget-free core (the sleevix-export program runs --sheet and
 // --merge); printing is handed in by the full program.
 #include "sheet/SheetRender.h"
@@ -14,6 +15,9 @@
 
 class CInputFiles;
 class QTextStream;
+namespace stock {
+class CStockCatalogue;
+}
 
 // One sheet command line, read but not run.
 struct SheetArgs {
@@ -25,7 +29,9 @@ struct SheetArgs {
     std::optional<QString> saveEach;
     sheet::PaperChoice paper;
     sheet::LayoutOptions layout;
-    QStringList labels; // FILE.slx[:COPIES], as given
+    std::optional<QString> stockId; // --stock: the paper options then do not apply
+    int startAt = 1;                // --start
+    QStringList labels;             // FILE.slx[:COPIES], as given
 };
 
 // Fills a from args (without the program name). False with *error naming what
@@ -43,5 +49,7 @@ using SheetPrinter =
 bool IsSheetCommand(const QStringList& args);
 
 // Runs it: 0 on success, 1 with a message on err on any error (no output file
-// then). Without print, --print-sheet is refused.
-int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err, const SheetPrinter& print = {});
+// then). Without print, --print-sheet is refused. --stock names an entry of
+// catalogue (stock::TheStockCatalogue() when null).
+int RunSheetCommandLine(const QStringList& args, QTextStream& out, QTextStream& err, const SheetPrinter& print = {},
+                        const stock::CStockCatalogue* catalogue = nullptr);

@@ -336,19 +336,23 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
                 const QString& outPath, MergeResult* result, QString* error, const CInputFiles& inputs)
 {
     const char* reason = nullptr;
-    if (!CheckLayoutOptions(paper.Size(), options, &reason))
+    if (!paper.stock && !CheckLayoutOptions(paper.Size(), options, &reason))
         return Fail(error, QString::fromLatin1(reason));
+    if (paper.stock && paper.stock->positions.empty())
+        return Fail(error, QStringLiteral("the stock has no label positions"));
     SheetPdfWriter writer(outPath, paper, QFileInfo(tablePath).completeBaseName());
 
     // Only the labels of the page being filled are held.
     std::map<int, CLabelData> pending;
     auto docFor = [&](int item) -> const CLabelData& { return pending.at(item); };
     MergeResult local;
-    SheetPacker packer(paper.Size(), options, [&](SheetPage&& page) {
+    const SheetPacker::PageSink sink = [&](SheetPage&& page) {
         writer.AddPage(page, docFor);
         for (const PlacedLabel& l : page.labels)
             pending.erase(l.item);
-    });
+    };
+    SheetPacker packer =
+        paper.stock ? SheetPacker(*paper.stock, options, sink) : SheetPacker(paper.Size(), options, sink);
     int row = 0;
     const bool merged = ForEachMergedDoc(
         tablePath, templ, inputs, error,
@@ -362,11 +366,20 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
                 return Fail(error,
                             QStringLiteral("%1: line %2: the label has no size").arg(tablePath).arg(table.RowLine()));
             pending.emplace(row, std::move(label));
-            if (!packer.Add(row, 0, w, h, LabelOutsetMm(pending.at(row))))
-                local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it has a "
-                                                 "page of its own")
-                                      .arg(tablePath)
-                                      .arg(table.RowLine());
+            if (!packer.Add(row, 0, w, h, LabelOutsetMm(pending.at(row)))) {
+                if (paper.stock) {
+                    pending.erase(row);
+                    local.warnings << QStringLiteral("%1: line %2: %3")
+                                          .arg(tablePath)
+                                          .arg(table.RowLine())
+                                          .arg(StockRefusal(w, h, paper.stock->positions.front()));
+                } else {
+                    local.warnings << QStringLiteral("%1: line %2: the label is larger than the printable area; it "
+                                                     "has a page of its own")
+                                          .arg(tablePath)
+                                          .arg(table.RowLine());
+                }
+            }
             ++row;
             return true;
         });
@@ -376,6 +389,8 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
         packer.Finish();
     local.rows = row;
     local.pages = writer.PageCount();
+    if (merged && local.pages == 0 && paper.stock && !local.warnings.isEmpty())
+        return Fail(error, QStringLiteral("nothing to print: no label fits the stock; %1").arg(local.warnings.first()));
     if (!writer.Commit(error))
         return false;
     if (result)

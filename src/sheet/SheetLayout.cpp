@@ -61,6 +61,35 @@ SheetPacker::SheetPacker(const PageSizeMm& page, const LayoutOptions& options, P
 {
 }
 
+SheetPacker::SheetPacker(const StockSheet& stock, const LayoutOptions& options, PageSink sink)
+    : m_page(stock.page), m_options(options), m_positions(stock.positions), m_sink(std::move(sink))
+{
+    m_options.cropMarks = false; // the stock is cut already
+    m_nextPosition = std::size_t(std::max(stock.startAt, 1) - 1);
+    if (m_nextPosition >= m_positions.size())
+        m_nextPosition = 0;
+}
+
+bool SheetPacker::AddOnStock(PlacedLabel& label, double widthMm, double heightMm)
+{
+    const RectMm& pos = m_positions[m_nextPosition];
+    const auto fits = [&](double w, double h) {
+        return w <= pos.width + kStockToleranceMm + kEps && h <= pos.height + kStockToleranceMm + kEps;
+    };
+    if (!fits(widthMm, heightMm)) {
+        if (!m_options.allowRotation || !fits(heightMm, widthMm))
+            return false;
+        label.rotated = true;
+    }
+    const double w = label.rotated ? heightMm : widthMm;
+    const double h = label.rotated ? widthMm : heightMm;
+    label.rect = {pos.left + (pos.width - w) / 2, pos.top + (pos.height - h) / 2, w, h};
+    m_current.labels.push_back(label);
+    if (++m_nextPosition == m_positions.size())
+        EmitPage();
+    return true;
+}
+
 bool SheetPacker::WouldRotate(double widthMm, double heightMm) const
 {
     if (!m_options.allowRotation || widthMm == heightMm)
@@ -77,6 +106,8 @@ bool SheetPacker::Add(int item, int copy, double widthMm, double heightMm, doubl
     label.item = item;
     label.copy = copy;
     label.outsetMm = std::isfinite(outsetMm) && outsetMm > 0 ? std::min(outsetMm, 1000.0) : 0.0;
+    if (!m_positions.empty())
+        return AddOnStock(label, widthMm, heightMm);
     label.rotated = WouldRotate(widthMm, heightMm);
     const double w = label.rotated ? heightMm : widthMm;
     const double h = label.rotated ? widthMm : heightMm;
@@ -120,7 +151,12 @@ void SheetPacker::Finish()
 
 void SheetPacker::EmitPage()
 {
-    if (!m_current.labels.empty()) {
+    if (!m_current.labels.empty() && !m_positions.empty()) {
+        ++m_pagesEmitted;
+        if (m_sink)
+            m_sink(std::move(m_current));
+        m_nextPosition = 0;
+    } else if (!m_current.labels.empty()) {
         double l = std::numeric_limits<double>::max(), t = l;
         double r = std::numeric_limits<double>::lowest(), b = r;
         for (const PlacedLabel& p : m_current.labels) {
@@ -348,6 +384,30 @@ SheetLayout LayoutSheet(const std::vector<LayoutItem>& items, const PageSizeMm& 
         }
         if (oversize)
             out.oversizeItems.push_back(i);
+    }
+    packer.Finish();
+    return out;
+}
+
+SheetLayout LayoutOnStock(const std::vector<LayoutItem>& items, const StockSheet& stock, const LayoutOptions& options)
+{
+    SheetLayout out;
+    out.page = stock.page;
+    if (stock.positions.empty())
+        return out;
+    SheetPacker packer(stock, options, [&](SheetPage&& p) { out.pages.push_back(std::move(p)); });
+    for (int i = 0; i < int(items.size()); ++i) {
+        const LayoutItem& it = items[std::size_t(i)];
+        if (!(it.widthMm > 0) || !(it.heightMm > 0) || !Finite(it.widthMm) || !Finite(it.heightMm))
+            continue;
+        for (int k = 0; k < it.copies; ++k) {
+            if (!packer.Add(i, k, it.widthMm, it.heightMm, it.outsetMm)) {
+                // Every copy is the same size: none of them fits.
+                out.refusedItems.push_back(i);
+                break;
+            }
+            ++out.labelCount;
+        }
     }
     packer.Finish();
     return out;

@@ -45,6 +45,16 @@ constexpr double kCropMarkWidthPt = 0.25;
 constexpr double kCropMarkClearanceMm = 0.5;
 constexpr double kCropMarkMinLengthMm = 0.5;
 
+// Pre-cut stock: the labels go into fixed positions instead of being packed.
+// A label no larger than its position (within kStockToleranceMm either way) is
+// centred in it; a larger one is not placed at all.
+constexpr double kStockToleranceMm = 1.0;
+struct StockSheet {
+    PageSizeMm page;
+    std::vector<RectMm> positions; // the positions of one page, in the order they fill
+    int startAt = 1;               // the first free position (1-based) on the first page
+};
+
 struct LayoutItem {
     double widthMm = 0;
     double heightMm = 0;
@@ -73,6 +83,8 @@ struct SheetLayout {
     std::vector<SheetPage> pages;
     // Items (indices) with at least one copy larger than the printable area.
     std::vector<int> oversizeItems;
+    // On stock: items larger than their positions, left out.
+    std::vector<int> refusedItems;
     int labelCount = 0;
 };
 
@@ -84,17 +96,25 @@ bool CheckLayoutOptions(const PageSizeMm& page, const LayoutOptions& options, co
 // The whole layout at once.
 SheetLayout LayoutSheet(const std::vector<LayoutItem>& items, const PageSizeMm& page, const LayoutOptions& options);
 
+// The labels into the positions of stock, in list order, each page from its
+// first position on (the first from startAt). options.allowRotation turns a
+// label that only fits turned; margins, gaps and crop marks do not apply.
+SheetLayout LayoutOnStock(const std::vector<LayoutItem>& items, const StockSheet& stock, const LayoutOptions& options);
+
 // The same packing one label at a time, handing each finished page on as soon
 // as it is complete, so that long runs never hold more than one page.
 class SheetPacker {
 public:
     using PageSink = std::function<void(SheetPage&&)>;
     SheetPacker(const PageSizeMm& page, const LayoutOptions& options, PageSink sink);
+    // Into the positions of stock instead (see LayoutOnStock).
+    SheetPacker(const StockSheet& stock, const LayoutOptions& options, PageSink sink);
 
     // Whether a label of this size would be turned (rotation allowed and more fit per page).
     bool WouldRotate(double widthMm, double heightMm) const;
     // Places one label (item and copy are passed through to the result).
-    // Returns false when it is larger than the printable area (it then has a page of its own).
+    // Returns false when it is larger than the printable area (it then has a page of its own);
+    // on stock, when it is larger than its position (it is then left out).
     bool Add(int item, int copy, double widthMm, double heightMm, double outsetMm = 0);
     // Hands on the last, unfinished page.
     void Finish();
@@ -103,11 +123,14 @@ public:
 
 private:
     void EmitPage();
+    bool AddOnStock(PlacedLabel& label, double widthMm, double heightMm);
     double AvailW() const { return m_page.width - 2 * m_options.marginMm; }
     double AvailH() const { return m_page.height - 2 * m_options.marginMm; }
 
     PageSizeMm m_page;
     LayoutOptions m_options;
+    std::vector<RectMm> m_positions; // on stock: one page's positions
+    std::size_t m_nextPosition = 0;
     PageSink m_sink;
     SheetPage m_current; // rectangles relative to the printable area until emitted
     double m_x = 0, m_y = 0, m_shelfH = 0;

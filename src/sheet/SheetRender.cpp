@@ -45,8 +45,21 @@ void DrawCropMarks(QPainter& painter, int dpiX, int dpiY, const std::vector<Line
 
 } // namespace
 
+QString StockRefusal(double widthMm, double heightMm, const RectMm& position)
+{
+    const auto mm = [](double v) { return QString::number(v, 'g', 6); };
+    return QStringLiteral("the label (%1 x %2 mm) is larger than the stock's positions (%3 x %4 mm); it is left out")
+        .arg(mm(widthMm), mm(heightMm), mm(position.width), mm(position.height));
+}
+
 QPageLayout SheetPageLayout(PaperChoice paper)
 {
+    if (paper.stock) {
+        // Exactly the stock's size: a near standard size would shift every position.
+        const QPageSize size(QSizeF(paper.stock->page.width, paper.stock->page.height), QPageSize::Millimeter,
+                             QString(), QPageSize::ExactMatch);
+        return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    }
     const QPageSize size(paper.paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
     return QPageLayout(size, paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 struct CLabelData;
 class QPageLayout;
@@ -19,11 +21,21 @@ class CSafeSaveFile;
 
 namespace sheet {
 
+// A4 or Letter, or the page of pre-cut stock (which decides the size then).
 struct PaperChoice {
+    PaperChoice() = default;
+    PaperChoice(Paper p, bool turned) : paper(p), landscape(turned) { }
+    explicit PaperChoice(StockSheet sheet) : stock(std::move(sheet)) { }
+
     Paper paper = Paper::A4;
     bool landscape = false;
-    PageSizeMm Size() const { return PaperSize(paper, landscape); }
+    std::optional<StockSheet> stock;
+    PageSizeMm Size() const { return stock ? stock->page : PaperSize(paper, landscape); }
 };
+
+// What a label too large for the positions of stock is told:
+// "the label (W x H mm) is larger than the stock's positions (W x H mm); it is left out".
+QString StockRefusal(double widthMm, double heightMm, const RectMm& position);
 
 // The paper as a page layout without margins: page coordinates start at the
 // paper's corner.

@@ -363,3 +363,83 @@ TEST(SheetPacker, HandsOnEachPageAsSoonAsItIsFull)
 }
 
 } // namespace
+
+namespace {
+
+// Four 72 x 52 mm positions, two by two, on a page of 200 x 150 mm.
+StockSheet FourPositions(int startAt)
+{
+    StockSheet s;
+    s.page = {200, 150};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            s.positions.push_back({20.0 + col * 90, 15.0 + row * 60, 72, 52});
+    s.startAt = startAt;
+    return s;
+}
+
+struct StockCase {
+    std::string name;
+    std::vector<LayoutItem> items;
+    int startAt;
+    bool allowRotation;
+    // Each placed label: page, position (1-based), item, turned.
+    std::vector<std::vector<int>> placed;
+    std::vector<int> refused;
+};
+
+class StockLayoutTable : public ::testing::TestWithParam<StockCase> { };
+
+} // namespace
+
+TEST_P(StockLayoutTable, LabelsFillThePositionsInOrderCentred)
+{
+    const StockCase& c = GetParam();
+    const StockSheet stock = FourPositions(c.startAt);
+    LayoutOptions options;
+    options.allowRotation = c.allowRotation;
+    options.cropMarks = true; // never drawn on stock
+    const SheetLayout layout = LayoutOnStock(c.items, stock, options);
+    EXPECT_EQ(layout.refusedItems, c.refused);
+    std::vector<std::vector<int>> placed;
+    for (int p = 0; p < int(layout.pages.size()); ++p) {
+        EXPECT_TRUE(layout.pages[std::size_t(p)].cropMarks.empty());
+        for (const PlacedLabel& l : layout.pages[std::size_t(p)].labels) {
+            // The position whose centre is the label's centre.
+            int number = 0;
+            for (int k = 0; k < int(stock.positions.size()); ++k) {
+                const RectMm& q = stock.positions[std::size_t(k)];
+                if (std::abs(q.left + q.width / 2 - (l.rect.left + l.rect.width / 2)) < kTol &&
+                    std::abs(q.top + q.height / 2 - (l.rect.top + l.rect.height / 2)) < kTol)
+                    number = k + 1;
+            }
+            const LayoutItem& it = c.items[std::size_t(l.item)];
+            EXPECT_NEAR(l.rect.width, l.rotated ? it.heightMm : it.widthMm, kTol);
+            EXPECT_NEAR(l.rect.height, l.rotated ? it.widthMm : it.heightMm, kTol);
+            placed.push_back({p + 1, number, l.item, int(l.rotated)});
+        }
+    }
+    EXPECT_EQ(placed, c.placed);
+    EXPECT_EQ(layout.labelCount, int(c.placed.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StockLayoutTable,
+    ::testing::Values(
+        StockCase{"ThreeFromTheFirst", {{70, 50, 3}}, 1, false, {{1, 1, 0, 0}, {1, 2, 0, 0}, {1, 3, 0, 0}}, {}},
+        StockCase{"StartAtThreeThenANewSheet",
+                  {{70, 50, 2}, {72, 52, 3}},
+                  3,
+                  false,
+                  {{1, 3, 0, 0}, {1, 4, 0, 0}, {2, 1, 1, 0}, {2, 2, 1, 0}, {2, 3, 1, 0}},
+                  {}},
+        StockCase{"OneMillimetreLargerFitsMoreDoesNot",
+                  {{73, 53, 1}, {73.2, 52, 2}, {40, 30, 1}},
+                  1,
+                  false,
+                  {{1, 1, 0, 0}, {1, 2, 2, 0}},
+                  {1}},
+        StockCase{"ATurnedLabelIsRefusedWithoutRotation", {{52, 72, 1}, {10, 10, 1}}, 1, false, {{1, 1, 1, 0}}, {0}},
+        StockCase{"TurnedWithRotation", {{52, 72, 1}, {10, 10, 1}}, 4, true, {{1, 4, 0, 1}, {2, 1, 1, 0}}, {}},
+        StockCase{"StartBeyondTheSheetCountsAsOne", {{70, 50, 1}}, 9, false, {{1, 1, 0, 0}}, {}}),
+    [](const auto& info) { return info.param.name; });

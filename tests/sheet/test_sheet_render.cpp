@@ -99,6 +99,53 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
 INSTANTIATE_TEST_SUITE_P(Resolutions, SheetPixels, ::testing::Values(150, 300),
                          [](const auto& info) { return NumberName(info.param) + "dpi"; });
 
+TEST(SheetPixels, EachLabelOnStockIsTheLabelPrintedAlone)
+{
+    const int dpi = 300;
+    QTemporaryDir dir;
+    CLabelData busy;
+    MakeBusyLabel(busy, WriteBmp(dir.path(), QStringLiteral("pic.bmp"), 40, 30));
+    CLabelData plain;
+    plain.m_nLabelWidth = 451;
+    plain.m_nLabelHeight = 333;
+    plain.m_strText = QStringLiteral("plain");
+    const std::vector<const CLabelData*> docs{&busy, &plain};
+
+    // Positions that put the labels' centres between device pixels.
+    StockSheet stock;
+    stock.page = {210.3, 148.1};
+    for (int k = 0; k < 4; ++k)
+        stock.positions.push_back({10.13 + k % 2 * 95.7, 9.77 + k / 2 * 66.1, 71.3, 51.1});
+    stock.startAt = 2;
+    const SheetLayout layout = LayoutOnStock({{70, 50, 2, LabelOutsetMm(busy)}, {45.1, 33.3, 1, LabelOutsetMm(plain)}},
+                                             stock, LayoutOptions());
+    ASSERT_EQ(layout.pages.size(), 1u);
+    ASSERT_EQ(layout.pages[0].labels.size(), 3u);
+
+    QImage page(int(stock.page.width / 25.4 * dpi), int(stock.page.height / 25.4 * dpi), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        DrawSheetPage(p, dpi, dpi, layout.pages[0],
+                      [&](int item) -> const CLabelData& { return *docs[std::size_t(item)]; });
+    }
+    const QImage alone[2] = {RenderAlone(busy, dpi), RenderAlone(plain, dpi)};
+    for (const PlacedLabel& l : layout.pages[0].labels) {
+        const QImage& expected = alone[l.item];
+        const QPoint centre = LabelCentreOnDevice(l, dpi, dpi);
+        const QRect area(centre - QPoint(expected.width() / 2, expected.height() / 2), expected.size());
+        ASSERT_TRUE(page.rect().contains(area));
+        EXPECT_EQ(CountDifferent(page.copy(area), expected), 0) << "label " << l.item << " copy " << l.copy;
+    }
+    // The first position is taken: nothing is drawn there.
+    const RectMm& first = stock.positions[0];
+    const QRect taken(int(first.left / 25.4 * dpi), int(first.top / 25.4 * dpi), int(first.width / 25.4 * dpi),
+                      int(first.height / 25.4 * dpi));
+    QImage blank(taken.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(CountDifferent(page.copy(taken), blank), 0);
+}
+
 TEST(SheetRender, CropMarksAreDrawnInTheGap)
 {
     CLabelData doc;
