@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sleevix needs, by what is to be done:
-#   scripts/setup.sh [run|test|fuzz|all]     (all when no profile is named)
+#   scripts/setup.sh [run|test|fuzz|package|all]     (all when no profile is named)
 #   run   build the program and run it             (scripts/run.sh)
 #   test  that, and build and run every test and benchmark (scripts/test.sh)
 #   fuzz  build the libFuzzer targets with clang   (.ci/run's fuzz step)
+#   package  build and check the Debian package    (scripts/check-package.sh)
 # Safe to run again: apt-get is called only for packages that are missing.
 set -euo pipefail
 
@@ -51,13 +52,20 @@ FUZZ=(
   clang libclang-rt-dev
 )
 
+# The Debian package, on top of RUN: cpack's dependency list (dpkg-shlibdeps)
+# and the package check.
+PACKAGE=(
+  dpkg-dev lintian
+)
+
 case "$profile" in
   run) PACKAGES=("${RUN[@]}") ;;
   test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
   fuzz) PACKAGES=("${RUN[@]}" "${FUZZ[@]}") ;;
-  all) PACKAGES=("${RUN[@]}" "${TEST[@]}" "${FUZZ[@]}") ;;
+  package) PACKAGES=("${RUN[@]}" "${PACKAGE[@]}") ;;
+  all) PACKAGES=("${RUN[@]}" "${TEST[@]}" "${FUZZ[@]}" "${PACKAGE[@]}") ;;
   *)
-    echo "usage: scripts/setup.sh [run|test|fuzz|all]" >&2
+    echo "usage: scripts/setup.sh [run|test|fuzz|package|all]" >&2
     exit 2
     ;;
 esac
