@@ -68,11 +68,38 @@ struct RunResult {
     QByteArray err;
 };
 
-// Runs one README line (simple words only, as the README writes them) in dir,
-// with the README's program path standing for the program of this build.
+// The words of a README line, as a shell splits them: at blanks, except
+// inside double quotes (which are not part of the word).
+QStringList ShellWords(const QString& line)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false, inWord = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
+// Runs one README line (simple words, or words in double quotes, as the README
+// writes them) in dir, with the README's program path standing for the program
+// of this build.
 RunResult RunLine(const QString& line, const QString& dir)
 {
-    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList words = ShellWords(line);
     words.removeFirst();
     QProcess process;
     process.setWorkingDirectory(dir);
@@ -123,6 +150,8 @@ TEST(ReadmeParsing, CodeLinesJoinContinuationsAndSkipProse)
         QStringLiteral("Intro text\n\n    first --a   what it does\n    X=1 \\\n      second b\nnot code\n");
     EXPECT_EQ(CodeLines(md), (QStringList{"first --a", "X=1 second b"}));
     EXPECT_EQ(OutputOf(QStringLiteral("p --export out.png in.slx")), QStringLiteral("out.png"));
+    EXPECT_EQ(ShellWords(QStringLiteral("p  --stock \"A B-1\" \"\" x")),
+              (QStringList{"p", "--stock", "A B-1", "", "x"}));
     EXPECT_EQ(OutputOf(QStringLiteral("p --info in.slx")), QString());
 }
 
