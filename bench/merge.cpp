@@ -3,7 +3,14 @@
 // its own), and the size of a PDF sheet of 100 copies of a label with a 1 MB
 // JPEG picture.
 //
+// With --pictures N, a merge of N rows with the same 1 MB JPEG on every label
+// (solid fill, no hatch) against the floor: a bare QPainter program writing the
+// same pages, each label a filled rounded frame clipping the picture and its
+// two lines of text. --compare OTHER-BENCH-MERGE runs the same merge with
+// another build in the same rounds. CPU medians over --rounds R.
+//
 //   bench_merge [--rows N,N,...] [--keep DIR]
+//   bench_merge --pictures N [--rounds R] [--compare OTHER-BENCH-MERGE] [--keep DIR]
 //
 // The template is a floppy label with a hatched fill, a centred picture (one
 // of two, alternating by row) and two lines of text from the row.
@@ -18,9 +25,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +133,153 @@ int Child(int rows, const QString& dirPath)
     return 0;
 }
 
+// The picture merge's table: every row names the same 1 MB photo.
+QString WritePictureTable(const QDir& dir, int rows)
+{
+    const QString table = dir.filePath(QStringLiteral("pictures%1.csv").arg(rows));
+    QFile f(table);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("text,picturePath\n");
+    for (int i = 0; i < rows; ++i)
+        f.write(QStringLiteral("\"Archive %1\nBox %2\",photo.jpg\n").arg(i + 1).arg(i / 40 + 1).toUtf8());
+    return table;
+}
+
+// One picture merge; prints "cpu-seconds".
+int PictureChild(int rows, const QString& dirPath)
+{
+    const QDir dir(dirPath);
+    const QString table = WritePictureTable(dir, rows);
+    CSleevixDoc templ;
+    QString error;
+    if (table.isEmpty() || !templ.ReadFile(dir.filePath(QStringLiteral("picture-template.slx")), &error))
+        return 1;
+    const double cpu0 = Now(CLOCK_PROCESS_CPUTIME_ID);
+    sheet::MergeResult result;
+    if (!sheet::MergeToPdf(table, templ.Data(), {}, sheet::LayoutOptions(),
+                           dir.filePath(QStringLiteral("pictures.pdf")), &result, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%.3f\n", Now(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+    return 0;
+}
+
+// The floor of a picture merge: the same pages drawn with a bare QPainter.
+int PictureFloor(int rows, const QString& dirPath)
+{
+    const QDir dir(dirPath);
+    const double cpu0 = Now(CLOCK_PROCESS_CPUTIME_ID);
+    const QImage photo(dir.filePath(QStringLiteral("photo.jpg")));
+    CSleevixDoc templ;
+    QString error;
+    if (photo.isNull() || !templ.ReadFile(dir.filePath(QStringLiteral("picture-template.slx")), &error))
+        return 1;
+    const sheet::SheetLayout layout =
+        sheet::LayoutSheet({{templ.Data().m_nLabelWidth / 10.0, templ.Data().m_nLabelHeight / 10.0, rows}},
+                           sheet::PaperSize(sheet::Paper::A4, false), sheet::LayoutOptions());
+    QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(100);
+    painter.setFont(font);
+    const double k = 1200 / 25.4;
+    int n = 0;
+    for (std::size_t page = 0; page < layout.pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (const sheet::PlacedLabel& label : layout.pages[page].labels) {
+            const QRectF r(label.rect.left * k, label.rect.top * k, label.rect.width * k, label.rect.height * k);
+            QPainterPath frame;
+            frame.addRoundedRect(r, 60, 60);
+            painter.setPen(QPen(Qt::black, 5));
+            painter.setBrush(QColor(200, 210, 240));
+            painter.drawPath(frame);
+            painter.save();
+            painter.setClipPath(frame);
+            painter.drawImage(QRectF(r.center() - QPointF(r.width() / 4, r.height() / 4), r.size() / 2), photo);
+            painter.restore();
+            ++n;
+            painter.drawText(r.adjusted(0, r.height() * 0.7, 0, 0), Qt::AlignHCenter,
+                             QStringLiteral("Archive %1\nBox %2").arg(n).arg(n / 40 + 1));
+        }
+    }
+    painter.end();
+    std::printf("%.3f\n", Now(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+    return 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs program with args; its CPU seconds, or -1 when it failed.
+double RunCpu(const QString& program, const QStringList& args)
+{
+    QProcess child;
+    child.start(program, args);
+    child.waitForFinished(-1);
+    bool ok = false;
+    const double cpu = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (child.exitCode() != 0 || !ok) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), child.readAllStandardError().constData());
+        return -1;
+    }
+    return cpu;
+}
+
+int PictureBench(const QDir& dir, int rows, int rounds, const QString& compare)
+{
+    CSleevixDoc doc;
+    doc.OnNewDocument();
+    doc.Edit([&](CLabelData& d) {
+        d.m_nLabelType = 0;
+        d.m_bSolidFill = 1;
+        d.m_crFill = RGB(200, 210, 240);
+        d.m_nImageMode = 0;
+        d.m_nTextAlign = DT_CENTER;
+    });
+    QString error;
+    if (!doc.WriteFile(dir.filePath(QStringLiteral("picture-template.slx")), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QString photo = WritePhoto(dir.filePath(QStringLiteral("photo.jpg")), 1024 * 1024, 3);
+    struct Runner {
+        const char* name;
+        QString program;
+        QString mode;
+        std::vector<double> cpu;
+    };
+    std::vector<Runner> runners = {
+        {"bare QPainter (floor)", QCoreApplication::applicationFilePath(), QStringLiteral("--picture-floor"), {}},
+        {"merge", QCoreApplication::applicationFilePath(), QStringLiteral("--picture-child"), {}}};
+    if (!compare.isEmpty())
+        runners.push_back({"compared merge", compare, QStringLiteral("--picture-child"), {}});
+    for (int round = 0; round < rounds; ++round) {
+        for (Runner& r : runners) {
+            const double cpu = RunCpu(r.program, {r.mode, QString::number(rows), dir.path()});
+            if (cpu < 0)
+                return 1;
+            r.cpu.push_back(cpu);
+        }
+    }
+    std::printf("merge of %d rows, a %.2f MB JPEG on every label, CPU medians of %d rounds:\n", rows,
+                QFileInfo(photo).size() / 1048576.0, rounds);
+    const double floor = Median(runners[0].cpu);
+    for (const Runner& r : runners) {
+        const double m = Median(r.cpu);
+        std::printf("%-24s %9.2f s %9.1f us/label %7.2fx\n", r.name, m, m / rows * 1e6, floor > 0 ? m / floor : 0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,11 +290,22 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--child"))
         return Child(args[2].toInt(), args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("--picture-child"))
+        return PictureChild(args[2].toInt(), args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("--picture-floor"))
+        return PictureFloor(args[2].toInt(), args[3]);
 
     QList<int> sizes{250, 1000, 4000};
-    QString keep;
+    QString keep, compare;
+    int pictureRows = 0, rounds = 3;
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--rows")) {
+        if (args[i] == QLatin1String("--pictures"))
+            pictureRows = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--compare"))
+            compare = args[i + 1];
+        else if (args[i] == QLatin1String("--rows")) {
             sizes.clear();
             for (const QString& s : args[i + 1].split(QLatin1Char(',')))
                 sizes << s.toInt();
@@ -147,6 +317,8 @@ int main(int argc, char** argv)
     const QString dirPath = keep.isEmpty() ? temp.path() : keep;
     QDir().mkpath(dirPath);
     const QDir dir(dirPath);
+    if (pictureRows > 0)
+        return PictureBench(dir, pictureRows, rounds, compare);
     MakeTemplate(dir.filePath(QStringLiteral("template.slx")));
     WritePhoto(dir.filePath(QStringLiteral("a.jpg")), 150 * 1024, 1);
     WritePhoto(dir.filePath(QStringLiteral("b.jpg")), 150 * 1024, 2);

@@ -380,18 +380,61 @@ void PainterDC::FillShape(QPainterPath path, std::optional<QRectF> rect)
     FillHatch(path, rect);
 }
 
+// QPainter's fillPath, strokePath and fillRect set a pen and a brush and put
+// back the old ones. The raster engine takes that for free; a vector engine
+// (PDF, printer, preview) writes every change into its output, and a label
+// drawn many times over (a merge) pays for it on every shape. There the pen
+// and brush are set only when they change, and left for the next shape.
+void PainterDC::UsePenAndBrush(const QPen& pen, const QBrush& brush)
+{
+    if (m_p.pen() != pen)
+        m_p.setPen(pen);
+    if (m_p.brush() != brush)
+        m_p.setBrush(brush);
+}
+
+void PainterDC::FillPathWith(const QPainterPath& path, const QBrush& brush)
+{
+    if (m_rasterEngine) {
+        m_p.fillPath(path, brush);
+        return;
+    }
+    UsePenAndBrush(QPen(Qt::NoPen), brush);
+    m_p.drawPath(path);
+}
+
+void PainterDC::StrokePathWith(const QPainterPath& path, const QPen& pen)
+{
+    if (m_rasterEngine) {
+        m_p.strokePath(path, pen);
+        return;
+    }
+    UsePenAndBrush(pen, QBrush(Qt::NoBrush));
+    m_p.drawPath(path);
+}
+
+void PainterDC::FillRectWith(const QRectF& rect, const QBrush& brush)
+{
+    if (m_rasterEngine) {
+        m_p.fillRect(rect, brush);
+        return;
+    }
+    UsePenAndBrush(QPen(Qt::NoPen), brush);
+    m_p.drawRect(rect);
+}
+
 void PainterDC::FillArea(const QPainterPath& path, const std::optional<QRectF>& rect, const QBrush& brush)
 {
     if (!rect) {
-        m_p.fillPath(path, brush);
+        FillPathWith(path, brush);
     } else if (m_p.testRenderHint(QPainter::Antialiasing) && *rect == QRectF(rect->toRect())) {
         // Smoothing cannot change a rectangle on whole pixels, but it
         // sends the fill through the rasteriser instead of a plain fill.
         m_p.setRenderHint(QPainter::Antialiasing, false);
-        m_p.fillRect(*rect, brush);
+        FillRectWith(*rect, brush);
         m_p.setRenderHint(QPainter::Antialiasing, true);
     } else {
-        m_p.fillRect(*rect, brush);
+        FillRectWith(*rect, brush);
     }
 }
 
@@ -430,10 +473,10 @@ void PainterDC::StrokeShape(QPainterPath path)
         const QList<qreal> pattern = pen.dashPattern();
         const double unit = std::max(width, 1.0);
         if (gaps)
-            m_p.strokePath(path, gapPen);
+            StrokePathWith(path, gapPen);
         QPen solid = pen;
         solid.setStyle(Qt::SolidLine);
-        m_p.strokePath(DashPieces(path, pattern, unit), solid);
+        StrokePathWith(DashPieces(path, pattern, unit), solid);
         return;
     }
     if (clipByHand || width > kMaxQPenWidth) {
@@ -446,13 +489,13 @@ void PainterDC::StrokeShape(QPainterPath path)
             return clipByHand ? stroke.intersected(m_clip) : stroke;
         };
         if (gaps)
-            m_p.fillPath(outline(gapPen), gapPen.color());
-        m_p.fillPath(outline(pen), pen.color());
+            FillPathWith(outline(gapPen), gapPen.color());
+        FillPathWith(outline(pen), pen.color());
         return;
     }
     if (gaps)
-        m_p.strokePath(path, gapPen);
-    m_p.strokePath(path, pen);
+        StrokePathWith(path, gapPen);
+    StrokePathWith(path, pen);
 }
 
 void PainterDC::Rectangle(int l, int t, int r, int b)

@@ -91,6 +91,11 @@ private:
     // widest bounds the width the pen is drawn at (its dashes keep their lengths).
     bool MakePen(QPen& pen, bool& dashed, double& width, double widest = std::numeric_limits<double>::infinity()) const;
     QPainterPath GuardFill(const QPainterPath& path) const;
+    // fillPath, strokePath and fillRect that set only the pen and brush that changed.
+    void UsePenAndBrush(const QPen& pen, const QBrush& brush);
+    void FillPathWith(const QPainterPath& path, const QBrush& brush);
+    void StrokePathWith(const QPainterPath& path, const QPen& pen);
+    void FillRectWith(const QRectF& rect, const QBrush& brush);
     QPainterPath GuardStroke(const QPainterPath& path, double halfWidth) const;
 
     // Hatches (PainterDCHatch.cpp).

@@ -207,11 +207,11 @@ void PainterDC::FillHatch(const QPainterPath& path, const std::optional<QRectF>&
         // (cutting hundreds of bands out of the outline costs far more).
         m_p.save();
         m_p.setClipPath(path, Qt::IntersectClip);
-        m_p.fillPath(bands, Qc(m_brush.color));
+        FillPathWith(bands, Qc(m_brush.color));
         m_p.restore();
         return;
     }
-    m_p.fillPath(CutBands(bands, path), Qc(m_brush.color));
+    FillPathWith(CutBands(bands, path), Qc(m_brush.color));
 }
 
 // The bands' parts inside shape, one band at a time: each band is a convex
