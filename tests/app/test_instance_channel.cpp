@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <thread>
 
 #include <QDir>
@@ -30,7 +31,7 @@ struct ChannelFixture : ::testing::Test {
 template <class F> auto OnOtherThread(F f)
 {
     decltype(f()) result{};
-    bool done = false;
+    std::atomic<bool> done = false; // read here while the sender's thread sets it
     std::thread t([&] {
         result = f();
         done = true;
