@@ -76,8 +76,8 @@ RGBColor HSBColor::ToRGB() const
 int PointDistance(int x1, int y1, int x2, int y2)
 {
     // Squares in 64 bits: the same values as 32-bit squares wherever those fit.
-    const long long dx = (long long)x1 - x2;
-    const long long dy = (long long)y1 - y2;
+    const long long dx = static_cast<long long>(x1) - x2;
+    const long long dy = static_cast<long long>(y1) - y2;
     return Trunc(std::sqrt(double(dx * dx) + double(dy * dy)));
 }
 

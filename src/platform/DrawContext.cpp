@@ -9,7 +9,7 @@ int MulDivRound(long long v, long long num, long long den)
 {
     if (den == 0)
         return 0;
-    const long double r = (long double)v * num / den;
+    const long double r = static_cast<long double>(v) * num / den;
     const long double rounded = std::llround(r);
     if (rounded > 2147483647.0L)
         return 2147483647;

@@ -134,8 +134,8 @@ QPainterPath PainterDC::HatchBands(const QRectF& area) const
     const double lw = std::max(p / 8.0, 1.0);
     const double l = area.left(), t = area.top(), r = area.right(), b = area.bottom();
     auto range = [&](double lo, double hi, long long& k0, long long& k1) {
-        k0 = (long long)std::floor(lo / p) - 1;
-        k1 = (long long)std::ceil(hi / p) + 1;
+        k0 = static_cast<long long>(std::floor(lo / p)) - 1;
+        k1 = static_cast<long long>(std::ceil(hi / p)) + 1;
         return k1 - k0 <= kMaxHatchBands;
     };
     long long k0, k1;

@@ -23,7 +23,7 @@ long long FitCount(double s, double length, double gap)
 {
     if (s <= 0 || s > length + kEps)
         return 0;
-    return (long long)std::floor((length + gap + kEps) / (s + gap));
+    return static_cast<long long>(std::floor((length + gap + kEps) / (s + gap)));
 }
 
 } // namespace
