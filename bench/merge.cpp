@@ -129,7 +129,7 @@ int Child(int rows, const QString& dirPath)
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("%d %d %.3f %.3f %ld %lld\n", result.rows, result.pages, wall, cpu, ru.ru_maxrss,
-                (long long)QFileInfo(out).size());
+                static_cast<long long>(QFileInfo(out).size()));
     return 0;
 }
 

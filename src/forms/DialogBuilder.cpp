@@ -384,7 +384,7 @@ void CUpDownCtrl::Step(int nDelta)
     }
     // A reversed range steps the other way, as the arrows then point at the lower value.
     const int dir = m_nUpper >= m_nLower ? 1 : -1;
-    const long long next = (long long)pos + (long long)nDelta * dir;
+    const long long next = static_cast<long long>(pos) + static_cast<long long>(nDelta) * dir;
     SetPos(int(std::clamp<long long>(next, INT_MIN, INT_MAX)));
     emit positionChanged(m_nPos);
 }

@@ -6,7 +6,7 @@
 namespace {
 int MulDivRound(int v, int num, int den)
 {
-    const long long n = (long long)v * num;
+    const long long n = static_cast<long long>(v) * num;
     return int(n >= 0 ? (n + den / 2) / den : (n - den / 2) / den);
 }
 } // namespace

@@ -247,7 +247,7 @@ void CFramePropFrm::OnDocumentEdited(LabelFields which)
 void CFramePropFrm::LoadFrameMembers()
 {
     const CSleevixDoc* doc = GetDocument();
-    m_nFrameWidthIndex = IndexIn((long long)doc->Data().m_nFrameWidth - 1, kFrameWidths);
+    m_nFrameWidthIndex = IndexIn(static_cast<long long>(doc->Data().m_nFrameWidth) - 1, kFrameWidths);
     m_nLineCountIndex = IndexIn(doc->Data().m_nLineCount, kLineCounts);
     m_nLineStyleIndex = IndexIn(doc->Data().m_nLineStyle, kLineStyles);
 }

@@ -44,7 +44,7 @@ void CFramePropertiesDlg::OnInitDialog()
     // A value outside a list selects nothing and goes back unchanged unless the
     // user picks an entry.
     const QSignalBlocker b1(m_cboFrameWidth), b2(m_cboLineCount), b3(m_cboLineStyle), b4(m_chkRoundFrame);
-    m_cboFrameWidth->setCurrentIndex(ListEntry((long long)m_nFrameWidth - 1, m_cboFrameWidth->count()));
+    m_cboFrameWidth->setCurrentIndex(ListEntry(static_cast<long long>(m_nFrameWidth) - 1, m_cboFrameWidth->count()));
     m_cboLineCount->setCurrentIndex(ListEntry(m_nLineCount, m_cboLineCount->count()));
     m_cboLineStyle->setCurrentIndex(ListEntry(m_nLineStyle, m_cboLineStyle->count()));
     m_chkRoundFrame->setChecked(m_bRoundFrame != 0);
