@@ -47,13 +47,13 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     settings.endGroup();
 
     QLabel* icon = nullptr;
-    m_widgets = BuildDialog(AboutTemplate(), this, DialogFont(), [&](const DlgItem& item, QWidget* parent) -> QWidget* {
+    m_widgets = BuildDialog(AboutTemplate(), this, DialogFont(), [&](const DlgItem& item, QWidget* owner) -> QWidget* {
         if (item.kind == DlgKind::Icon)
-            return icon = new QLabel(parent);
+            return icon = new QLabel(owner);
         if (item.id == IDC_ABOUT_MAIL)
-            return m_linkMail = new CHyperLink(parent);
+            return m_linkMail = new CHyperLink(owner);
         if (item.id == IDC_ABOUT_WEB)
-            return m_linkWeb = new CHyperLink(parent);
+            return m_linkWeb = new CHyperLink(owner);
         return nullptr;
     });
     connect(TemplateControl<QPushButton>(m_widgets, IDOK), &QPushButton::clicked, this, &QDialog::accept);

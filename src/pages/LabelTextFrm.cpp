@@ -79,8 +79,8 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
 {
     const DlgFactory flat = FlatControlFactory({IDC_TEXT_COLOR});
     const DlgWidgets w =
-        BuildDialog(TextPageTemplate(), this, DialogFont(), [&flat](const DlgItem& item, QWidget* parent) {
-            return item.id == IDC_LABEL_TEXT ? new LabelTextEdit(parent) : flat(item, parent);
+        BuildDialog(TextPageTemplate(), this, DialogFont(), [&flat](const DlgItem& item, QWidget* owner) {
+            return item.id == IDC_LABEL_TEXT ? new LabelTextEdit(owner) : flat(item, owner);
         });
     m_btnTextColor = TemplateControl<CHoverButton>(w, IDC_TEXT_COLOR);
     m_editText = TemplateControl<QPlainTextEdit>(w, IDC_LABEL_TEXT);
@@ -178,7 +178,7 @@ void CLabelTextFrm::OnInitialUpdate()
     m_nFontIndex = FindFaceIndex(entries, PlainFamilyName(lf.FaceName()));
 
     // Heights between the entries show the entry below; outside them nothing.
-    const long long sizeIndex = ((long long)lf.lfHeight - kMinSizeMm * 10) / 10;
+    const long long sizeIndex = (static_cast<long long>(lf.lfHeight) - kMinSizeMm * 10) / 10;
     m_nSizeIndex = sizeIndex >= 0 && sizeIndex < m_cboFontSize->count() ? int(sizeIndex) : -1;
 
     m_strLabelText = doc->Data().m_strText;
