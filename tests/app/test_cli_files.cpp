@@ -128,7 +128,7 @@ TEST_P(ProgramExports, ExportOntoAPipeIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProgramExports,
                          ::testing::Values(ExportCase{"out.png"}, ExportCase{"out.pdf"}, ExportCase{"out.svg"}),
-                         [](const auto& info) { return std::string(info.param.name).substr(4); });
+                         [](const auto& test) { return std::string(test.param.name).substr(4); });
 
 TEST_F(ProgramFiles, SaveOntoAPipeOrADeviceIsRefused)
 {

@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(App, SaveChangesPrompt,
                          ::testing::Values(PromptCase{"Cancel", shell::Answer::Cancel, false, false},
                                            PromptCase{"DontSave", shell::Answer::DontSave, true, false},
                                            PromptCase{"Save", shell::Answer::Save, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DocFixture, UnmodifiedDocumentIsNotQuestioned)
 {

@@ -254,8 +254,8 @@ TEST_P(ChannelSquat, AFolderThatIsNotPrivatelyOursGivesNoName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChannelSquat, ::testing::Values(Squat::OpenMode, Squat::Link, Squat::OtherOwner),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& test) {
+                             switch (test.param) {
                              case Squat::OpenMode:
                                  return std::string("OpenMode");
                              case Squat::Link:

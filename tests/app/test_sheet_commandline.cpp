@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"MergeMissingTemplate",
                 {"--merge", "@/t.csv", "--from", "@/none.slx", "--sheet", "@/out.pdf"},
                 "Failed to open document."}),
-    [](const ::testing::TestParamInfo<BadArgs>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadArgs>& test) { return test.param.name; });
 
 TEST_F(SheetCommandLine, MergeIntoASheetAndIntoDocuments)
 {
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverInput{"ExportThroughALink", {"--export", "@/link.pdf", "@/front.slx"}},
         OverInput{"ExportOverItsPicture", {"--export", "@/pic.bmp", "@/pic.slx"}},
         OverInput{"SetOverItsSource", {"--set", "text=x", "--from", "@/floppy.slx", "--save", "@/floppy.slx"}}),
-    [](const ::testing::TestParamInfo<OverInput>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OverInput>& test) { return test.param.name; });
 
 // --save-each keeps a label whose picture can't be read and says so; --sheet
 // names the same row and picture, and fails.

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PrintToWithoutFile", {"--print-to", "Office"}, ShellCommand::Invalid, {}, {}},
         ParseCase{"TwoFiles", {"a.slx", "b.slx"}, ShellCommand::Invalid, {}, {}},
         ParseCase{"UnknownOption", {"--frobnicate"}, ShellCommand::Invalid, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PrintCommand, ReportsWhatStopsIt)
 {

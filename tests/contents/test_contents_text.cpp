@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"line_breaks_are_blanks_and_trailing_blanks_go",
                      {"{title}\r\n{duration}   ", "  ", ""},
                      {"Opening  3:45", "Guest Spot  43:27"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(ContentsText, JoinedWithTheLabelsLineBreaks)
 {

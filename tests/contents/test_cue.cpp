@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Utf16Le(u"TITLE \"\u00c5r\"\r\nFILE \"album.wav\" WAVE\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\n"),
                 {"\u00c5r", "1. Track 1  10:00", "Total 10:00"}},
         CueCase{"empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(CueBounds, AMillionTracksKeep999AndCountTheRest)
 {

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiscCase{"offsets_without_length",
                  "# xmcd\n# Track frame offsets:\n# 150\n# 4650\n# Disc length: soon\nDTITLE=A / B\n",
                  {"A - B", "1. Track 1  1:00", "2. Track 2"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(DiscFile, RecognisedByItsFirstLine)
 {

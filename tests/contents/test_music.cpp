@@ -50,7 +50,7 @@ TEST_P(MusicFormats, TagsAndLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MusicFormats, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(AudioFormatName(info.param)); });
+                         [](const auto& test) { return std::string(AudioFormatName(test.param)); });
 
 class MusicFolder : public ::testing::Test {
 protected:

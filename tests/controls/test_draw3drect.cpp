@@ -54,8 +54,8 @@ TEST_P(Draw3dRectTest, PaintsExactlyTheFramePixels)
 INSTANTIATE_TEST_SUITE_P(Rects, Draw3dRectTest,
                          ::testing::Values(Case{2, 3, 10, 8}, Case{0, 0, 16, 16}, Case{4, 4, 6, 6}, Case{5, 5, 6, 6},
                                            Case{3, 9, 12, 10}, Case{5, 5, 5, 9}, Case{-3, -2, 4, 5}),
-                         [](const auto& info) {
-                             const Case& c = info.param;
+                         [](const auto& test) {
+                             const Case& c = test.param;
                              // Formatted in one call: GCC 12 warns (-Wrestrict, a false positive)
                              // on a chain of std::string concatenations here.
                              char name[64];

@@ -58,9 +58,9 @@ void ExpectLook(CFlatComboBox* c, const Look& want, const char* what)
     const QImage img = Render(c);
     const int W = c->width(), H = c->height(), T = c->ButtonWidth(), y = H / 2;
     SCOPED_TRACE(what);
-    auto check = [&](int x, int yy, const QColor& c) {
-        if (c.isValid()) { // an invalid colour marks a pixel the native drawing owns
-            EXPECT_EQ(At(img, x, yy), c) << "at " << x << "," << yy;
+    auto check = [&](int x, int yy, const QColor& colour) {
+        if (colour.isValid()) { // an invalid colour marks a pixel the native drawing owns
+            EXPECT_EQ(At(img, x, yy), colour) << "at " << x << "," << yy;
         }
     };
     check(0, 0, want.outerTopLeft);

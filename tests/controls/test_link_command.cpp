@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{R"(app %F "%u")", "app %F "}, // the quoted one is looked for first
                       CutCase{R"(app %%u %u)", "app %%u "}, // %% is a literal percent sign
                       CutCase{R"(app --url=%u --x)", "app --url="}, CutCase{R"(%u)", ""}),
-    [](const auto& info) { return TestName(info.param.command, info.index); });
+    [](const auto& test) { return TestName(test.param.command, test.index); });
 
 struct SplitCase {
     const char* command;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"app %i -x", true, {"app", "--icon", "web-icon", "-x"}},
                       SplitCase{"app --name=%c", true, {"app", "--name=Web"}},
                       SplitCase{R"(app "unterminated)", false, {}}, SplitCase{"", true, {}}),
-    [](const auto& info) { return TestName(info.param.command, info.index); });
+    [](const auto& test) { return TestName(test.param.command, test.index); });
 
 TEST(LinkCommand, TargetIsAppendedAsOneUnchangedArgument)
 {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StringPrefix,
                                            PrefixCase{255, "ffff00"}, PrefixCase{300, "ff2c01"},
                                            PrefixCase{65533, "fffdff"}, PrefixCase{65534, "fffffffeff0000"},
                                            PrefixCase{70000, "ffffff70110100"}),
-                         [](const auto& info) { return "Length" + std::to_string(info.param.n); });
+                         [](const auto& test) { return "Length" + std::to_string(test.param.n); });
 
 TEST(Archive, Windows1252BytesBothWays)
 {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Types, ApplyType,
                                            TypeCase{"disc opened", 5, kOpened, true, true, 1170, 1170, 0},
                                            TypeCase{"unknown type", 6, kOpened, true, false, 0, 0, 0},
                                            TypeCase{"negative type", -1, kChosen, false, false, 0, 0, 0}),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& test) { return TestName(test.param.name); });
 
 // The ids are the list positions the Label page and the file use.
 TEST(LabelTypes, EveryTypeIsFoundByItsId)

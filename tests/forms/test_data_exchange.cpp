@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseIntTest,
                                            IntCase{"12abc", false, 0}, IntCase{"99999999999", false, 0},
                                            IntCase{"2147483648", false, 0}, IntCase{"-2147483649", false, 0},
                                            IntCase{"--1", false, 0}, IntCase{"1.5", false, 0}, IntCase{"٣", false, 0}),
-                         [](const auto& info) { return TestName(info.param.text, info.index); });
+                         [](const auto& test) { return TestName(test.param.text, test.index); });
 
 struct Form {
     QWidget top;

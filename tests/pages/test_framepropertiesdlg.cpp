@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"WidthOutsideTheListGoesBackUnchanged", {2, 0, 2, 12}, ClickOk, true, {2, 0, 2, 12}},
                       RunCase{"ZeroWidthGoesBackUnchanged", {2, 0, 2, 0}, ClickOk, true, {2, 0, 2, 0}},
                       RunCase{"ValuesOutsideEveryListGoBackUnchanged", {9, 1, -4, 1}, ClickOk, true, {9, 1, -4, 1}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RunCase>& test) { return std::string(test.param.name); });
 
 TEST(FramePropertiesDlg, OutOfRangeWidthSelectsNothing)
 {

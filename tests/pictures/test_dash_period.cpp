@@ -119,6 +119,6 @@ INSTANTIATE_TEST_SUITE_P(Styles, DashPeriod,
                                            DashCase{"dash_dot_dot", PS_DASHDOTDOT, 1},
                                            DashCase{"dash_at_twice_the_size", PS_DASH, 2},
                                            DashCase{"dash_dot_at_twice_the_size", PS_DASHDOT, 2}),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& test) { return TestName(test.param.name); });
 
 } // namespace

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NativeNames,
                                            NameCase{"truncated", "a\xe2\x82", false},
                                            NameCase{"above_unicode", "\xf4\x90\x80\x80", false},
                                            NameCase{"lone_bytes", "\x80\xff\xfe", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // Saving -----------------------------------------------------------------------
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SafeSaveLimit,
                          ::testing::Values(LimitCase{"small_over_existing", 200, true},
                                            LimitCase{"large_over_existing", 1 << 20, true},
                                            LimitCase{"small_new", 200, false}, LimitCase{"large_new", 1 << 20, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // Only a regular file is ever replaced.
 enum class Node { Fifo, Folder, Socket };
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SafeSaveNode,
                          ::testing::Values(NodeCase{"fifo", Node::Fifo, "named pipe"},
                                            NodeCase{"folder", Node::Folder, "folder"},
                                            NodeCase{"socket", Node::Socket, "socket"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(SafeSave, RefusesADeviceWithoutWritingToIt)
 {

@@ -84,8 +84,8 @@ TEST_P(ExportFaults, AnExportNeverReplacesAPipe)
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFaults,
                          ::testing::Values(FormatCase{"png", true}, FormatCase{"png", false}, FormatCase{"pdf", true},
                                            FormatCase{"pdf", false}, FormatCase{"svg", true}, FormatCase{"svg", false}),
-                         [](const auto& info) {
-                             return std::string(info.param.ext) + (info.param.existing ? "_over_old" : "_new");
+                         [](const auto& test) {
+                             return std::string(test.param.ext) + (test.param.existing ? "_over_old" : "_new");
                          });
 
 } // namespace

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Zooms, RendererZoom,
                                                     495,
                                                     {-495, 345, 495, -345},
                                                     75}),
-                         [](const auto& info) { return "Zoom" + NumberName(info.param.zoom); });
+                         [](const auto& test) { return "Zoom" + NumberName(test.param.zoom); });
 
 // Zoom values no one can draw at fall back to 1.0.
 class RendererBadZoom : public ::testing::TestWithParam<double> { };
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Values, RendererBadZoom,
                          ::testing::Values(std::numeric_limits<double>::quiet_NaN(), 0.0, -2.0,
                                            std::numeric_limits<double>::infinity(),
                                            -std::numeric_limits<double>::infinity()),
-                         [](const auto& info) {
-                             const double z = info.param;
+                         [](const auto& test) {
+                             const double z = test.param;
                              if (std::isnan(z))
                                  return std::string("NaN");
                              if (std::isinf(z))

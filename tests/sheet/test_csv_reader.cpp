@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "b\n",
                 {{QString(QChar(0xFEFF)) + QLatin1Char('a'), QString(QChar(0xFEFF)) + QLatin1Char('b')}}},
         CsvCase{"Empty", "", {}}),
-    [](const ::testing::TestParamInfo<CsvCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CsvCase>& test) { return test.param.name; });
 
 struct BadCase {
     std::string name;
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "a\n" + QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "," + QByteArray(15, 'x') +
                                   "," + QByteArray(15, 'x') + "," + QByteArray(15, 'x') + "\n",
                               "a record longer than 64 bytes", 2}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 TEST(CsvReader, FieldsSpanningReadBlocksAreWhole)
 {

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTable{"UnterminatedQuote", "text\n\"never closed\n", "no closing quote"},
                       BadTable{"InvalidUtf8", "text\nok\n\xC3\x28\n", "line 3: field 1 is not valid UTF-8"},
                       BadTable{"OnlyAHeader", "text\n", "no rows"}, BadTable{"Empty", "", "the table is empty"}),
-    [](const ::testing::TestParamInfo<BadTable>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadTable>& test) { return test.param.name; });
 
 TEST_F(Merge, HostileTablesEndWithABoundedError)
 {
@@ -334,7 +334,7 @@ TEST_P(MergeFailingSet, LeavesTheFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeFailingSet,
                          ::testing::Values(FailingSet{"over_a_previous_run", true}, FailingSet{"new_folder", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(Merge, APictureThatCannotBeReadKeepsItsPathWithAWarning)
 {

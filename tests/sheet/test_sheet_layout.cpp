@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"ZeroCopies", {{70, 50, 0}}, Paper::A4, false, {}, {}},
                       LayoutCase{"EmptyList", {}, Paper::A4, false, {}, {}},
                       LayoutCase{"FloppyLabelsOnLetterLandscape", {{70, 50, 12}}, Paper::Letter, true, {9, 3}, {}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LayoutCase>& test) { return test.param.name; });
 
 TEST(SheetLayout, FloppyRowsAreLeftToRightThenDown)
 {

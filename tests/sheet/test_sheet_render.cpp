@@ -97,7 +97,7 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, SheetPixels, ::testing::Values(150, 300),
-                         [](const auto& info) { return NumberName(info.param) + "dpi"; });
+                         [](const auto& test) { return NumberName(test.param) + "dpi"; });
 
 TEST(SheetPixels, EachLabelOnStockIsTheLabelPrintedAlone)
 {

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{"OddZoomFromFileMovesInQuarters", 1.1, 700, 500, {{Op::In, 0}}, 1.35, 4, {945, 675}},
         ZoomCase{"ZoomAboveTheListSelectsNothing", 12.0, 700, 500, {{Op::Out, 0}}, 11.75, -1, {8225, 5875}},
         ZoomCase{"NotANumberDrawsAtOne", kNaN, 700, 500, {{Op::In, 0}}, kNaN, -1, {700, 500}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ViewFixture, InitialUpdateFollowsTheDocumentZoom)
 {
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(View, ColourCommands,
                          ::testing::Values(ColourCase{"Frame", &CSleevixView::OnFrameColor, &CLabelData::m_crFrame},
                                            ColourCase{"Fill", &CSleevixView::OnFillColor, &CLabelData::m_crFill},
                                            ColourCase{"Inner", &CSleevixView::OnInnerColor, &CLabelData::m_crInner}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ViewFixture, FramePropertiesCopyInAndOut)
 {
