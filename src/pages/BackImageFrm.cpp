@@ -314,14 +314,14 @@ void CBackImageFrm::TakePicture(CPicture picture, const QString& name)
     DocEdit edit(this);
     if (!edit)
         return;
-    CLabelData& data = edit.Data();
-    data.m_picture = std::move(picture);
+    CLabelData& label = edit.Data();
+    label.m_picture = std::move(picture);
 
     m_strFileName = name;
     UpdateData(false);
     // A picture chosen while none is shown is meant to be seen: centred.
-    if (data.m_nImageMode == 3) {
-        data.m_nImageMode = 0;
+    if (label.m_nImageMode == 3) {
+        label.m_nImageMode = 0;
         ShowImageMode(0);
     }
 }
