@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     Key(page->m_editText, Qt::Key_V, Qt::ControlModifier);
     std::printf("paste of 64 MiB: %.1f ms wall, peak memory +%ld MB (%ld MB in all), label text %lld characters\n",
                 ClockMs(CLOCK_MONOTONIC) - w, (PeakKb() - before) / 1024, PeakKb() / 1024,
-                (long long)doc.Data().m_strText.size());
+                static_cast<long long>(doc.Data().m_strText.size()));
     std::printf("status bar: %s\n", qPrintable(frame.statusBar()->currentMessage()));
     return 0;
 }
