@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStockArgs{"NoLabelFits",
                                    {"--sheet", "@/out.pdf", "--stock", "Test RECT-4", "@/front.slx"},
                                    "nothing to print: no label fits the stock"}),
-    [](const ::testing::TestParamInfo<BadStockArgs>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadStockArgs>& test) { return test.param.name; });
 
 TEST_F(StockCommandLine, ListStockPrintsTheEntriesThatHoldEveryWord)
 {

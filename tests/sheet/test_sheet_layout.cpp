@@ -442,4 +442,4 @@ INSTANTIATE_TEST_SUITE_P(
         StockCase{"ATurnedLabelIsRefusedWithoutRotation", {{52, 72, 1}, {10, 10, 1}}, 1, false, {{1, 1, 1, 0}}, {0}},
         StockCase{"TurnedWithRotation", {{52, 72, 1}, {10, 10, 1}}, 4, true, {{1, 4, 0, 1}, {2, 1, 1, 0}}, {}},
         StockCase{"StartBeyondTheSheetCountsAsOne", {{70, 50, 1}}, 9, false, {{1, 1, 0, 0}}, {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
