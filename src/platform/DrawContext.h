@@ -129,6 +129,15 @@ public:
     // Draws text into the rectangle: starts at the top, justified by format
     // (DT_LEFT/DT_CENTER/DT_RIGHT), broken only at CR LF, clipped to the rectangle.
     virtual void DrawText(const QString& text, int l, int t, int r, int b, unsigned format) = 0;
+    // A ring: the circle inscribed in (l, t, r, b) less a concentric hole of
+    // holeDiameter, filled with the brush and both circles outlined with the
+    // pen; in a path, the ring's area (so a clip to it leaves out the hole).
+    virtual void Ring(int l, int t, int r, int b, int holeDiameter) = 0;
+    // One line of text in the selected font and text colour along the circle
+    // of rimRadius around logical (0, 0), inside it (see LayoutArcText): over
+    // the top or along the bottom, upright, centred on the vertical axis.
+    // Returns true when the text was shrunk to fit half the circle.
+    virtual bool DrawArcText(const QString& text, int rimRadius, bool top) = 0;
 
     // Pictures: the whole picture stretched into (x, y, cx, cy); a negative cy under
     // MM_LOMETRIC draws downward from y and keeps the picture upright.

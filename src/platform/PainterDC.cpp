@@ -536,6 +536,30 @@ void PainterDC::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH)
     m_p.restore();
 }
 
+void PainterDC::Ring(int l, int t, int r, int b, int holeDiameter)
+{
+    const QRectF rc = DeviceRect(l, t, r, b);
+    QPainterPath path;
+    path.addEllipse(rc);
+    if (holeDiameter > 0) {
+        // Wound the other way, so the winding fill and the clip leave it out.
+        const double hx = std::min(double(holeDiameter) * UnitX() / 2, rc.width() / 2);
+        const double hy = std::min(double(holeDiameter) * UnitY() / 2, rc.height() / 2);
+        QPainterPath hole;
+        hole.addEllipse(rc.center(), hx, hy);
+        path.addPath(hole.toReversed());
+    }
+    if (m_inPath) {
+        m_path.addPath(path);
+        return;
+    }
+    m_p.save();
+    m_p.setRenderHint(QPainter::Antialiasing, true);
+    FillShape(path);
+    StrokeShape(path);
+    m_p.restore();
+}
+
 void PainterDC::MoveTo(int x, int y)
 {
     m_current = {x, y};

@@ -65,6 +65,8 @@ public:
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void DrawText(const QString& text, int l, int t, int r, int b, unsigned format) override;
+    void Ring(int l, int t, int r, int b, int holeDiameter) override;
+    bool DrawArcText(const QString& text, int rimRadius, bool top) override;
 
     void DrawPicture(const PictureSource& src, int x, int y, int cx, int cy) override;
     void DrawPictureTiled(const PictureSource& src, int x0, int y0, int tw, int th, int cols, int rows) override;

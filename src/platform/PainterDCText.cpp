@@ -2,6 +2,7 @@
 // glyphs for sizes the raster engine would otherwise fill as outlines.
 #include "platform/PainterDC.h"
 
+#include "platform/ArcText.h"
 #include "platform/FontResolver.h"
 #include "platform/PainterDCParts.h"
 #include "platform/XmlSafe.h"
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 using PainterDCParts::Qc;
 using PainterDCParts::RectPath;
@@ -249,6 +251,37 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
             m_p.drawText(baseline, slice.text);
     }
     m_p.restore();
+}
+
+bool PainterDC::DrawArcText(const QString& text, int rimRadius, bool top)
+{
+    if (m_inPath || text.isEmpty())
+        return false;
+    const QFont font = FontResolver::MakeFont(m_font, UnitY(), m_p.device());
+    const ArcTextLayout layout = LayoutArcText(font, text, double(rimRadius) * UnitY(), top);
+    if (layout.glyphs.empty())
+        return layout.shrunk;
+    const QPointF centre = ToDevice(0, 0);
+    m_p.save();
+    m_p.setRenderHint(QPainter::Antialiasing, true);
+    m_p.setRenderHint(QPainter::TextAntialiasing, true);
+    m_p.setPen(Qc(m_textColor));
+    // Each glyph on its own: moved to its place on the arc (device y down),
+    // turned so its top points along its up direction, at the layout's scale.
+    for (const ArcGlyph& g : layout.glyphs) {
+        QTransform local;
+        local.translate(centre.x() + g.baselineMid.x(), centre.y() - g.baselineMid.y());
+        local.rotateRadians(std::numbers::pi / 2 - g.up);
+        local.scale(layout.scale, layout.scale);
+        m_p.setTransform(local * m_base);
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes({g.glyph});
+        run.setPositions({QPointF(-g.advance / layout.scale / 2, 0)});
+        m_p.drawGlyphRun(QPointF(0, 0), run);
+    }
+    m_p.restore();
+    return layout.shrunk;
 }
 
 void PainterDC::DrawLineFromGlyphCache(const QFont& font, const QString& line, QPointF baseline, QColor color)

@@ -1,5 +1,8 @@
 #include "platform/RecordingDC.h"
 
+#include "platform/ArcText.h"
+#include "platform/FontResolver.h"
+
 #include <sstream>
 #include <utility>
 
@@ -24,6 +27,7 @@ DrawCall& RecordingDC::Add(std::string op, std::vector<int> args)
     call.text.clear();
     call.format = 0;
     call.picture = nullptr;
+    call.arc.clear();
     m_calls.push_back(std::move(call));
     return m_calls.back();
 }
@@ -45,7 +49,7 @@ std::string DrawCall::ToString() const
         s << (i ? ", " : "") << args[i];
     if (op == "SetPatternScale")
         s << value;
-    if (op == "DrawText")
+    if (op == "DrawText" || op == "DrawArcText")
         s << ", \"" << text.toStdString() << "\", " << format;
     s << ')';
     if (inPath)
@@ -157,6 +161,22 @@ void RecordingDC::Rectangle(int l, int t, int r, int b)
 void RecordingDC::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH)
 {
     Add("RoundRect", {l, t, r, b, cornerW, cornerH});
+}
+
+void RecordingDC::Ring(int l, int t, int r, int b, int holeDiameter)
+{
+    Add("Ring", {l, t, r, b, holeDiameter});
+}
+
+bool RecordingDC::DrawArcText(const QString& text, int rimRadius, bool top)
+{
+    DrawCall& call = Add("DrawArcText", {rimRadius, top ? 1 : 0});
+    call.text = text;
+    const ArcTextLayout layout =
+        LayoutArcText(FontResolver::MakeFont(m_state.font, 1.0, nullptr), text, rimRadius, top);
+    for (const ArcGlyph& g : layout.glyphs)
+        call.arc.push_back({g.baselineMid, g.up});
+    return layout.shrunk;
 }
 
 void RecordingDC::MoveTo(int x, int y)

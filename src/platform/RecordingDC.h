@@ -4,6 +4,8 @@
 // primitives were issued, where, and with what pen, brush, colours and font.
 #include "platform/DrawContext.h"
 
+#include <QPointF>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +14,19 @@ struct DrawCall {
     // "SetMapMode", "SetViewportOrg", "SetPatternScale", "SelectPen", "SelectBrush",
     // "SetBkColor", "SetBkMode", "SetTextColor", "SelectFont", "BeginPath", "EndPath",
     // "SelectClipPath", "SelectClipNone", "Rectangle", "RoundRect", "MoveTo", "LineTo",
-    // "DrawText", "DrawPicture", "DrawPictureTiled".
+    // "DrawText", "Ring", "DrawArcText", "DrawPicture", "DrawPictureTiled".
     std::string op;
     std::vector<int> args; // in the order of the call's parameters
     double value = 0;      // SetPatternScale
     QString text;          // DrawText
     unsigned format = 0;   // DrawText
     const PictureSource* picture = nullptr;
+    // DrawArcText: where each glyph went (logical units, y up).
+    struct ArcGlyphAt {
+        QPointF baselineMid;
+        double up = 0;
+    };
+    std::vector<ArcGlyphAt> arc;
 
     // The state in force when the call was made (after it, for the setters).
     int mapMode = MM_TEXT;
@@ -73,6 +81,10 @@ public:
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void DrawText(const QString& text, int l, int t, int r, int b, unsigned format) override;
+    void Ring(int l, int t, int r, int b, int holeDiameter) override;
+    // Records the glyphs as placed for the selected font at one pixel per
+    // logical unit (DrawCall::arc).
+    bool DrawArcText(const QString& text, int rimRadius, bool top) override;
     void DrawPicture(const PictureSource& src, int x, int y, int cx, int cy) override;
     void DrawPictureTiled(const PictureSource& src, int x0, int y0, int tw, int th, int cols, int rows) override;
 

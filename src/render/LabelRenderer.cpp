@@ -1,7 +1,13 @@
 #include "render/LabelRenderer.h"
 
 #include "doc/LabelData.h"
+#include "doc/LabelTypes.h"
+#include "platform/FontResolver.h"
 
+#include <QFontMetricsF>
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -67,6 +73,11 @@ void LabelRenderer::DrawLabel(const CLabelData& doc, DrawContext& dc, QSize clie
     // Hatches and dashes grow with the zoom on screen and keep their physical size in print.
     dc.SetPatternScale(printing ? 1.0 : z);
 
+    if (IsDiscLabel(doc)) {
+        DrawDisc(doc, dc, z);
+        return;
+    }
+
     if (!printing)
         DrawShadow(doc, dc, z);
 
@@ -99,6 +110,45 @@ void LabelRenderer::DrawLabel(const CLabelData& doc, DrawContext& dc, QSize clie
     DrawLabelText(doc, dc, z);
 }
 
+void LabelRenderer::DrawDisc(const CLabelData& doc, DrawContext& dc, double z)
+{
+    const int radius = T(doc.m_nDiscDiameter / 2.0 * z);
+    const int hole = T(double(doc.m_nHoleDiameter) * z);
+    const LRect r{-radius, radius, radius, -radius};
+
+    if (!dc.IsPrinting()) {
+        // The ring's shadow, moved right and down like the rectangle's.
+        const int d = doc.m_nShadowOffset;
+        const COLORREF shadow = dc.ShadowColor();
+        const Pen oldPen = dc.SelectPen(Pen{PS_SOLID, 1, shadow});
+        const Brush oldBrush = dc.SelectBrush(Brush::MakeSolid(shadow));
+        dc.Ring(Clamp32(std::int64_t(r.left) + d), Clamp32(std::int64_t(r.top) - d), Clamp32(std::int64_t(r.right) + d),
+                Clamp32(std::int64_t(r.bottom) - d), hole);
+        dc.SelectPen(oldPen);
+        dc.SelectBrush(oldBrush);
+    }
+
+    const Brush fill =
+        doc.m_bSolidFill ? Brush::MakeSolid(doc.m_crFill) : Brush::MakeHatch(doc.m_nHatchStyle, doc.m_crFill);
+    const Pen oldPen = dc.SelectPen(Pen{doc.m_nLineStyle, T(double(doc.m_nFrameWidth) * z), doc.m_crFrame});
+    const Brush oldBrush = dc.SelectBrush(fill);
+    dc.SetBkColor(doc.m_crInner);
+    dc.SetBkMode(OPAQUE);
+    dc.Ring(r.left, r.top, r.right, r.bottom, hole);
+    dc.SelectPen(oldPen);
+    dc.SelectBrush(oldBrush);
+
+    // Picture and texts show only on the ring. Inner lines and the rounded
+    // frame have no meaning on a disc; their values stay in the label.
+    BuildFramePath(doc, dc, z);
+    dc.SelectClipPath();
+    if (doc.m_nImageMode != 3 && doc.m_picture.IsLoaded())
+        DrawPictureStep(doc, dc, z, r);
+    DrawDiscText(doc, dc, z);
+    DrawEdgeTexts(doc, dc, z);
+    dc.SelectClipNone();
+}
+
 void LabelRenderer::DrawShadow(const CLabelData& doc, DrawContext& dc, double z)
 {
     const std::int64_t d = doc.m_nShadowOffset; // not scaled: the shadow keeps its size
@@ -126,7 +176,10 @@ void LabelRenderer::BuildFramePath(const CLabelData& doc, DrawContext& dc, doubl
 {
     const LRect r = LabelRect(doc, z);
     dc.BeginPath();
-    if (doc.m_bRoundFrame) {
+    if (IsDiscLabel(doc)) {
+        const int radius = T(doc.m_nDiscDiameter / 2.0 * z);
+        dc.Ring(-radius, radius, radius, -radius, T(double(doc.m_nHoleDiameter) * z));
+    } else if (doc.m_bRoundFrame) {
         const int c = Corner(z);
         dc.RoundRect(r.left, r.top, r.right, r.bottom, c, c);
     } else if (doc.m_bWin9x) {
@@ -243,4 +296,71 @@ void LabelRenderer::DrawLabelText(const CLabelData& doc, DrawContext& dc, double
                 doc.m_nTextAlign);
 
     dc.SelectFont(oldFont);
+}
+
+namespace {
+
+// The line height the text's font has at one pixel per logical unit.
+double LineHeight(const LOGFONT& font)
+{
+    return QFontMetricsF(FontResolver::MakeFont(font, 1.0, nullptr)).height();
+}
+
+} // namespace
+
+void LabelRenderer::DrawDiscText(const CLabelData& doc, DrawContext& dc, double z)
+{
+    if (doc.m_strText.isEmpty())
+        return;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(doc.m_crText);
+    LOGFONT font = doc.m_logFont;
+    font.lfHeight = T(double(font.lfHeight) * z);
+    font.lfWidth = T(double(font.lfWidth) * z);
+    const LOGFONT oldFont = dc.SelectFont(font);
+
+    const double lh = LineHeight(font);
+    const double rim = doc.m_nDiscDiameter / 2.0 * z - kTextInset * z;
+    const double holeEdge = doc.m_nHoleDiameter / 2.0 * z + kTextInset * z;
+    const QStringList lines = doc.m_strText.split(QStringLiteral("\r\n"));
+    qsizetype next = 0;
+    // A band from top down to bottom (y up) takes the lines that fit in it.
+    auto band = [&](double top, double bottom) {
+        if (!(lh > 0) || top <= bottom || next >= lines.size())
+            return;
+        // A band lower than one line still shows one, cut by the ring.
+        const qsizetype fit =
+            std::min<qsizetype>(std::max<qsizetype>(1, qsizetype((top - bottom) / lh)), lines.size() - next);
+        if (fit <= 0)
+            return;
+        const double lowest = top - double(fit) * lh;
+        const double half = std::sqrt(std::max(0.0, rim * rim - lowest * lowest));
+        const QString text = lines.mid(next, fit).join(QStringLiteral("\r\n"));
+        next += fit;
+        dc.DrawText(text, T(-half), T(top), T(half), T(bottom), doc.m_nTextAlign);
+    };
+    band(rim, holeEdge);
+    band(-holeEdge, -rim);
+    dc.SelectFont(oldFont);
+}
+
+bool LabelRenderer::DrawEdgeTexts(const CLabelData& doc, DrawContext& dc, double z)
+{
+    if (doc.m_strEdgeTextTop.isEmpty() && doc.m_strEdgeTextBottom.isEmpty())
+        return false;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(doc.m_crText);
+    // The label's font at the edge texts' own height (a cell height).
+    LOGFONT font = doc.m_logFont;
+    font.lfHeight = std::max(1, T(double(doc.m_nEdgeTextHeight) * z));
+    font.lfWidth = 0;
+    const LOGFONT oldFont = dc.SelectFont(font);
+    const int rim = T(doc.m_nDiscDiameter / 2.0 * z - kTextInset / 2.0 * z);
+    bool shrunk = false;
+    if (!doc.m_strEdgeTextTop.isEmpty())
+        shrunk |= dc.DrawArcText(doc.m_strEdgeTextTop, rim, true);
+    if (!doc.m_strEdgeTextBottom.isEmpty())
+        shrunk |= dc.DrawArcText(doc.m_strEdgeTextBottom, rim, false);
+    dc.SelectFont(oldFont);
+    return shrunk;
 }

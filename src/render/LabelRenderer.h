@@ -24,6 +24,11 @@ public:
     // Records the frame outline as the context's path (the picture's clip).
     static void BuildFramePath(const CLabelData& doc, DrawContext& dc, double z);
     static void DrawLabelText(const CLabelData& doc, DrawContext& dc, double z);
+    // A disc's straight text: the lines that fit above the hole, the rest below
+    // it, each band as wide as the ring at its lowest line.
+    static void DrawDiscText(const CLabelData& doc, DrawContext& dc, double z);
+    // The texts along a disc's rim. True when one was shrunk to fit.
+    static bool DrawEdgeTexts(const CLabelData& doc, DrawContext& dc, double z);
 
     // The zoom used for drawing: 1 when printing; otherwise the document's zoom,
     // or 1 when that is not a positive finite number.
@@ -36,9 +41,12 @@ public:
         bool operator==(const LRect&) const = default;
     };
     static LRect LabelRect(const CLabelData& doc, double z);
+    // How far a label's texts keep from its edges, 0.1 mm.
+    static constexpr int kTextInset = 20;
     static int Corner(double z) { return T(30.0 * z); }
 
 private:
     static void DrawPictureStep(const CLabelData& doc, DrawContext& dc, double z, const LRect& r);
+    static void DrawDisc(const CLabelData& doc, DrawContext& dc, double z);
     static void DrawInnerLines(const CLabelData& doc, DrawContext& dc, double z, const LRect& r, QPoint origin);
 };

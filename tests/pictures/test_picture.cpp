@@ -51,6 +51,8 @@ public:
     void MoveTo(int, int) override { }
     void LineTo(int, int) override { }
     void DrawText(const QString&, int, int, int, int, unsigned) override { }
+    void Ring(int, int, int, int, int) override { }
+    bool DrawArcText(const QString&, int, bool) override { return false; }
     void DrawPicture(const PictureSource& src, int x, int y, int cx, int cy) override
     {
         calls.push_back({x, y, cx, cy});

@@ -61,13 +61,22 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
     plain.m_nFrameWidth = 7;
     plain.m_strText = QStringLiteral("plain");
 
-    const std::vector<const CLabelData*> docs{&busy, &plain};
+    CLabelData disc = busy;
+    disc.m_nLabelType = kLabelTypeDisc;
+    ApplyLabelType(disc, LabelTypeApply::Chosen);
+    disc.m_nImageMode = 1;
+    disc.m_bSolidFill = 0;
+    disc.m_strEdgeTextTop = QStringLiteral("Along the top");
+    disc.m_strEdgeTextBottom = QStringLiteral("and the bottom");
+
+    const std::vector<const CLabelData*> docs{&busy, &plain, &disc};
     LayoutOptions options;
     options.cropMarks = true;
     options.gapMm = 3.3;
     const PaperChoice paper{Paper::A4, false};
-    const SheetLayout layout =
-        LayoutSheet({{70, 50, 3, LabelOutsetMm(busy)}, {45.1, 33.3, 2, LabelOutsetMm(plain)}}, paper.Size(), options);
+    const SheetLayout layout = LayoutSheet(
+        {{70, 50, 3, LabelOutsetMm(busy)}, {45.1, 33.3, 2, LabelOutsetMm(plain)}, {117, 117, 1, LabelOutsetMm(disc)}},
+        paper.Size(), options);
     ASSERT_EQ(layout.pages.size(), 1u);
 
     const PageSizeMm size = paper.Size();
@@ -79,7 +88,7 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
                       [&](int item) -> const CLabelData& { return *docs[std::size_t(item)]; });
     }
 
-    const QImage alone[2] = {RenderAlone(busy, dpi), RenderAlone(plain, dpi)};
+    const QImage alone[3] = {RenderAlone(busy, dpi), RenderAlone(plain, dpi), RenderAlone(disc, dpi)};
     // The label itself is drawn (not a blank canvas compared with a blank one).
     EXPECT_NE(alone[0].pixel(alone[0].width() / 2 + 5, alone[0].height() / 2 + 5), qRgb(255, 255, 255));
     int checked = 0;
@@ -93,7 +102,7 @@ TEST_P(SheetPixels, EachLabelOnASheetIsTheLabelPrintedAlone)
 
         ++checked;
     }
-    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(checked, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, SheetPixels, ::testing::Values(150, 300),
