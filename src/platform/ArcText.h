@@ -20,8 +20,8 @@ struct ArcGlyph {
 
 struct ArcTextLayout {
     std::vector<ArcGlyph> glyphs;
-    double scale = 1;     // below 1 when the text was shrunk to fit half the circle
-    double baseline = 0;  // radius of the baseline circle
+    double scale = 1;    // below 1 when the text was shrunk to fit half the circle
+    double baseline = 0; // radius of the baseline circle
     bool shrunk = false;
 };
 

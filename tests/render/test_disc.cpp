@@ -97,7 +97,8 @@ TEST(Disc, ExportedRingHasTheTypedSizeAndNothingOutsideIt)
         doc.m_nHatchStyle = HS_DIAGCROSS;
         doc.m_nImageMode = c.imageMode;
         if (c.imageMode != 3)
-            doc.m_picture = CPicture::FromSource(std::make_shared<SolidSource>(QSize(c.imageMode == 2 ? 97 : 1400, 1300)));
+            doc.m_picture =
+                CPicture::FromSource(std::make_shared<SolidSource>(QSize(c.imageMode == 2 ? 97 : 1400, 1300)));
         if (c.longText) {
             QString line = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
             for (int i = 0; i < 40; ++i)
