@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +67,48 @@ void CheckLayout(const SheetArgs& a, const std::vector<sheet::LayoutItem>& items
         Check(placed[i] == items[i].copies);
 }
 
+// The labels on a sheet of six 50 x 40 mm positions (as --stock places them):
+// each copy of a label that fits lies centred in a position of its own, never
+// before the start position on the first page; every copy of one that does
+// not fit is left out.
+void CheckStockLayout(const SheetArgs& a, const std::vector<sheet::LayoutItem>& items)
+{
+    sheet::StockSheet stock;
+    stock.page = {210, 297};
+    for (int k = 0; k < 6; ++k)
+        stock.positions.push_back({20.0 + k % 2 * 90, 20.0 + k / 2 * 90, 50, 40});
+    stock.startAt = std::min(a.startAt, 6);
+    const sheet::SheetLayout layout = sheet::LayoutOnStock(items, stock, a.layout);
+    constexpr double eps = 1e-6;
+    std::vector<int> placed(items.size(), 0);
+    for (std::size_t n = 0; n < layout.pages.size(); ++n) {
+        const sheet::SheetPage& p = layout.pages[n];
+        Check(!p.labels.empty() && p.cropMarks.empty());
+        std::vector<bool> taken(stock.positions.size(), false);
+        for (const sheet::PlacedLabel& l : p.labels) {
+            Check(l.item >= 0 && std::size_t(l.item) < items.size());
+            ++placed[std::size_t(l.item)];
+            int at = -1;
+            for (std::size_t k = 0; k < stock.positions.size(); ++k) {
+                const sheet::RectMm& q = stock.positions[k];
+                if (std::abs(q.left + q.width / 2 - (l.rect.left + l.rect.width / 2)) < eps &&
+                    std::abs(q.top + q.height / 2 - (l.rect.top + l.rect.height / 2)) < eps)
+                    at = int(k);
+            }
+            Check(at >= 0 && !taken[std::size_t(at)]);
+            Check(n > 0 || at + 1 >= stock.startAt);
+            taken[std::size_t(at)] = true;
+            Check(l.rect.width <= 50 + sheet::kStockToleranceMm + eps &&
+                  l.rect.height <= 40 + sheet::kStockToleranceMm + eps);
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool refused =
+            std::find(layout.refusedItems.begin(), layout.refusedItems.end(), int(i)) != layout.refusedItems.end();
+        Check(placed[i] == (refused ? 0 : items[i].copies));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -111,6 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t h = qHash(path);
         items.push_back(
             {1 + double(h % 4000) / 10, 1 + double((h >> 12) % 4000) / 10, copies, double((h >> 24) % 40) / 10});
+    }
+    Check(a.startAt >= 1 && (a.stockId || a.startAt == 1));
+    if (a.stockId) {
+        CheckStockLayout(a, items);
+        return 0;
     }
     const char* reason = nullptr;
     if (!sheet::CheckLayoutOptions(a.paper.Size(), a.layout, &reason)) {
