@@ -6,7 +6,10 @@
 // Cases: (a) a new floppy label; (b) a CD back cover with a diagonal-cross
 // hatch, four dash-dot lines, a 4 x 4 pixel picture tiled and ten lines of
 // text; (c) a floppy whose rounded frame has a dashed pen 1.2 km wide; each
-// at zoom 1, 4 and 10. --dump writes each case as a PNG.
+// at zoom 1, 4 and 10; (d) a disc with a stretched 4000 x 3000 photo, a hatch
+// and both edge texts at zoom 10, next to the same label as a 117 mm square.
+// --dump writes each case as a PNG.
+#include "doc/LabelTypes.h"
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
 #include "render/LabelRenderer.h"
@@ -79,6 +82,45 @@ double LabelPaintMs(int runs, QImage& image, QColor window, const CLabelData& do
 {
     return MedianMs(
         runs, [&] { image.fill(window); }, [&] { PaintLabel(image, doc); });
+}
+
+// A photo-sized picture: smooth colour with some detail, so resampling costs
+// what a real photo's does.
+class PhotoPicture final : public PictureSource {
+public:
+    PhotoPicture() : m_image(4000, 3000, QImage::Format_RGB32)
+    {
+        for (int y = 0; y < m_image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            for (int x = 0; x < m_image.width(); ++x)
+                line[x] = qRgb(x * 255 / 4000, y * 255 / 3000, ((x ^ y) & 63) * 4);
+        }
+    }
+    void Draw(QPainter& painter, const QRectF& target) const override { painter.drawImage(target, m_image); }
+    QSize PixelSize() const override { return m_image.size(); }
+
+private:
+    QImage m_image;
+};
+
+// The disc of case (d), or the same label as a square "Create Your Own".
+void MakePhotoLabel(CLabelData& doc, bool disc, const std::shared_ptr<const PictureSource>& photo)
+{
+    doc.m_nLabelType = disc ? kLabelTypeDisc : kLabelTypeCustom;
+    ApplyLabelType(doc, LabelTypeApply::Chosen);
+    doc.m_nLabelWidth = doc.m_nLabelHeight = 1170;
+    doc.m_bCustomSizeFromFile = true;
+    doc.m_bSolidFill = 0;
+    doc.m_nHatchStyle = HS_DIAGCROSS;
+    doc.m_nImageMode = 1;
+    doc.m_picture = CPicture::FromSource(photo);
+    doc.m_strText = QStringLiteral("\r\nTitle\r\n\r\n\r\n\r\n\r\n1. One\r\n2. Two\r\n3. Three");
+    doc.m_nTextAlign = DT_CENTER;
+    if (disc) {
+        doc.m_strEdgeTextTop = QStringLiteral("Along the top of the disc, over the rim");
+        doc.m_strEdgeTextBottom = QStringLiteral("And along the bottom, left to right");
+    }
+    doc.m_dZoom = 10;
 }
 
 void MakeBackCover(CLabelData& doc)
@@ -166,6 +208,25 @@ int main(int argc, char** argv)
                                                       .arg(zoom)));
             }
         }
+    }
+    {
+        const auto photo = std::make_shared<PhotoPicture>();
+        double ms[2] = {0, 0};
+        for (bool disc : {false, true}) {
+            CLabelData doc;
+            MakePhotoLabel(doc, disc, photo);
+            ms[disc] = LabelPaintMs(runs, image, window, doc);
+            std::printf("%-22s %9.3f ms  %6.2fx fill\n", disc ? "d disc, zoom 10" : "d square, zoom 10", ms[disc],
+                        ms[disc] / fillMs);
+            if (!dumpDir.isEmpty()) {
+                image.fill(window);
+                PaintLabel(image, doc);
+                QDir().mkpath(dumpDir);
+                image.save(QDir(dumpDir).filePath(disc ? QStringLiteral("disc-zoom10.png")
+                                                       : QStringLiteral("square-zoom10.png")));
+            }
+        }
+        std::printf("%-22s %9.2fx\n", "d disc / square", ms[1] / ms[0]);
     }
     if (parts) {
         // Case (b) with one ingredient at a time, to see where the time goes.

@@ -296,7 +296,10 @@ TEST(Examples, EveryLabelTypeHasAnExampleThatOpens)
             EXPECT_TRUE(doc.Data().m_bCustomSizeFromFile) << name.toStdString();
         }
     }
-    EXPECT_EQ(types, (QSet<int>{0, 1, 2, 3, 4}));
+    QSet<int> all;
+    for (const LabelType& type : kLabelTypes)
+        all.insert(type.id);
+    EXPECT_EQ(types, all);
 }
 
 } // namespace

@@ -71,6 +71,25 @@ TEST(ExampleLabels, EachOpensWithItsPictureAndFontAndDraws)
     }
 }
 
+// The disc example: a picture, a title above the hole and a list below it,
+// text along both edges; drawn, its hole shows the white page.
+TEST(ExampleLabels, TheDiscHasATitleAListAndBothEdges)
+{
+    CSleevixDoc doc;
+    QString error;
+    ASSERT_TRUE(doc.ReadFile(kExamples.filePath(QStringLiteral("disc.slx")), &error)) << error.toStdString();
+    const CLabelData& d = doc.Data();
+    EXPECT_EQ(d.m_nLabelType, kLabelTypeDisc);
+    EXPECT_EQ(d.m_nLabelWidth, d.m_nDiscDiameter);
+    EXPECT_TRUE(d.m_picture.IsLoaded());
+    EXPECT_FALSE(d.m_strEdgeTextTop.isEmpty());
+    EXPECT_FALSE(d.m_strEdgeTextBottom.isEmpty());
+    EXPECT_GE(d.m_strText.count(QStringLiteral("\r\n")), 4);
+    const QImage img = Render(doc);
+    EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), qRgb(255, 255, 255));
+    EXPECT_NE(img.pixel(img.width() / 2, img.height() / 2 + d.m_nDiscDiameter * 100 / 254 / 3), qRgb(255, 255, 255));
+}
+
 TEST(ExampleLabels, TogetherShowPicturesInEveryPlacementAndAHatch)
 {
     QSet<int> modes;
