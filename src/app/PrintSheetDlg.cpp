@@ -293,9 +293,13 @@ CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QD
     pager->addWidget(m_prevPage);
     pager->addWidget(m_pageLabel, 1);
     pager->addWidget(m_nextPage);
+    m_marksNote = new QLabel(this);
+    m_marksNote->setWordWrap(true);
+    m_marksNote->hide();
     auto* previewLayout = new QVBoxLayout;
     previewLayout->addWidget(m_preview, 1);
     previewLayout->addLayout(pager);
+    previewLayout->addWidget(m_marksNote);
 
     // Buttons.
     m_print = new QPushButton(QStringLiteral("Print..."), this);
@@ -447,6 +451,9 @@ void CPrintSheetDlg::Relayout()
             text += QStringLiteral(" (labels larger than the printable area have a page of their own)");
         m_pageLabel->setText(text);
     }
+    m_marksNote->setText(m_layout.cropMarksLeftOut > 0 ? sheet::CropMarksLeftOutNote(m_layout.cropMarksLeftOut) + '.'
+                                                       : QString());
+    m_marksNote->setVisible(m_layout.cropMarksLeftOut > 0);
     m_prevPage->setEnabled(m_page > 0);
     m_nextPage->setEnabled(m_page + 1 < pages);
     m_print->setEnabled(pages > 0);

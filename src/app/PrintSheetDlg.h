@@ -80,6 +80,8 @@ public:
     // apart from the window and shown when complete.
     bool PreviewReady() const;
     QLabel* PageLabel() const { return m_pageLabel; }
+    // Says when crop marks had no room; hidden otherwise.
+    QLabel* MarksNote() const { return m_marksNote; }
 
 private:
     void Relayout();
@@ -109,6 +111,7 @@ private:
     QToolButton* m_prevPage = nullptr;
     QToolButton* m_nextPage = nullptr;
     QLabel* m_pageLabel = nullptr;
+    QLabel* m_marksNote = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_export = nullptr;
 };

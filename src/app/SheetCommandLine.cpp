@@ -230,6 +230,8 @@ int RunSheet(const SheetArgs& a, QTextStream& err, const SheetPrinter& print)
     for (int item : layout.oversizeItems)
         err << "sleevix: " << names[item]
             << ": the label is larger than the printable area; each copy has a page of its own\n";
+    if (layout.cropMarksLeftOut > 0)
+        err << "sleevix: " << sheet::CropMarksLeftOutNote(layout.cropMarksLeftOut) << "\n";
     err.flush();
     if (layout.pages.empty())
         return Fail(err, layout.refusedItems.empty() ? QStringLiteral("nothing to print: every label has 0 copies")

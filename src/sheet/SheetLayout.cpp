@@ -121,7 +121,7 @@ bool SheetPacker::Add(int item, int copy, double widthMm, double heightMm, doubl
         SheetPage page;
         page.labels.push_back(label);
         if (m_options.cropMarks)
-            page.cropMarks = CropMarksFor(page.labels, m_page);
+            page.cropMarks = CropMarksFor(page.labels, m_page, &page.cropMarksLeftOut);
         ++m_pagesEmitted;
         if (m_sink)
             m_sink(std::move(page));
@@ -173,7 +173,7 @@ void SheetPacker::EmitPage()
             p.rect.top += dy;
         }
         if (m_options.cropMarks)
-            m_current.cropMarks = CropMarksFor(m_current.labels, m_page);
+            m_current.cropMarks = CropMarksFor(m_current.labels, m_page, &m_current.cropMarksLeftOut);
         ++m_pagesEmitted;
         if (m_sink)
             m_sink(std::move(m_current));
@@ -291,9 +291,10 @@ private:
 
 } // namespace
 
-std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page)
+std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page, int* leftOut)
 {
     std::vector<LineMm> marks;
+    int dropped = 0;
     const ClearanceGrid grid(labels);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const RectMm& r = labels[i].rect;
@@ -320,8 +321,10 @@ std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const P
                 len = std::min(len, s.y);
             if (s.dy > 0)
                 len = std::min(len, page.height - s.y);
-            if (len < kCropMarkMinLengthMm)
+            if (len < kCropMarkMinLengthMm) {
+                ++dropped;
                 continue;
+            }
             // Stop short of every other label.
             grid.Along(s.x, s.y, s.dx, s.dy, len, [&](int j) {
                 if (std::size_t(j) == i || len <= 0)
@@ -357,11 +360,15 @@ std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const P
                 len = std::min(len, std::max(0.0, enter));
                 return len;
             });
-            if (len < kCropMarkMinLengthMm)
+            if (len < kCropMarkMinLengthMm) {
+                ++dropped;
                 continue;
+            }
             marks.push_back({s.x, s.y, s.x + s.dx * len, s.y + s.dy * len});
         }
     }
+    if (leftOut)
+        *leftOut = dropped;
     return marks;
 }
 
@@ -371,7 +378,10 @@ SheetLayout LayoutSheet(const std::vector<LayoutItem>& items, const PageSizeMm& 
     out.page = page;
     if (!CheckLayoutOptions(page, options, nullptr))
         return out;
-    SheetPacker packer(page, options, [&](SheetPage&& p) { out.pages.push_back(std::move(p)); });
+    SheetPacker packer(page, options, [&](SheetPage&& p) {
+        out.cropMarksLeftOut += p.cropMarksLeftOut;
+        out.pages.push_back(std::move(p));
+    });
     for (int i = 0; i < int(items.size()); ++i) {
         const LayoutItem& it = items[std::size_t(i)];
         if (!(it.widthMm > 0) || !(it.heightMm > 0) || !Finite(it.widthMm) || !Finite(it.heightMm))

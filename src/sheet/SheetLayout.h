@@ -76,6 +76,8 @@ struct PlacedLabel {
 struct SheetPage {
     std::vector<PlacedLabel> labels;
     std::vector<LineMm> cropMarks;
+    // Marks not drawn: they would cross a label or leave the paper.
+    int cropMarksLeftOut = 0;
 };
 
 struct SheetLayout {
@@ -86,6 +88,7 @@ struct SheetLayout {
     // On stock: items larger than their positions, left out.
     std::vector<int> refusedItems;
     int labelCount = 0;
+    int cropMarksLeftOut = 0; // over all pages
 };
 
 // Checks the options against the page; false (with a reason) when no label
@@ -137,7 +140,9 @@ private:
     int m_pagesEmitted = 0;
 };
 
-// The crop marks of the labels on one page (called by the packer; exposed for tests).
-std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page);
+// The crop marks of the labels on one page (called by the packer; exposed for
+// tests); leftOut, when given, receives how many of the eight per label had no room.
+std::vector<LineMm> CropMarksFor(const std::vector<PlacedLabel>& labels, const PageSizeMm& page,
+                                 int* leftOut = nullptr);
 
 } // namespace sheet

@@ -52,6 +52,13 @@ QString StockRefusal(double widthMm, double heightMm, const RectMm& position)
         .arg(mm(widthMm), mm(heightMm), mm(position.width), mm(position.height));
 }
 
+QString CropMarksLeftOutNote(int count)
+{
+    return (count == 1 ? QStringLiteral("1 crop mark was left out")
+                       : QStringLiteral("%1 crop marks were left out").arg(count)) +
+           QStringLiteral(": no room between the labels or before the paper's edge (a wider gap or margin makes room)");
+}
+
 QPageLayout SheetPageLayout(PaperChoice paper)
 {
     if (paper.stock) {

@@ -36,6 +36,8 @@ struct PaperChoice {
 // What a label too large for the positions of stock is told:
 // "the label (W x H mm) is larger than the stock's positions (W x H mm); it is left out".
 QString StockRefusal(double widthMm, double heightMm, const RectMm& position);
+// What to say when count crop marks had no room (count > 0).
+QString CropMarksLeftOutNote(int count);
 
 // The paper as a page layout without margins: page coordinates start at the
 // paper's corner.

@@ -132,8 +132,19 @@ TEST_F(PrintSheetDlg, PageSettingsAndAnUnreadableFile)
     dlg->MarginBox()->setValue(0);
     dlg->GapBox()->setValue(0);
     EXPECT_EQ(dlg->Layout().pages.size(), 1u);
+    EXPECT_TRUE(dlg->MarksNote()->isHidden()); // no marks asked for
     dlg->MarksBox()->setChecked(true);
     EXPECT_FALSE(dlg->Layout().pages[0].cropMarks.empty());
+    // Touching labels leave no room for the marks between them, and the dialog says so.
+    EXPECT_FALSE(dlg->MarksNote()->isHidden());
+    EXPECT_TRUE(dlg->MarksNote()->text().contains(
+        QStringLiteral("%1 crop marks were left out").arg(dlg->Layout().cropMarksLeftOut)))
+        << dlg->MarksNote()->text().toStdString();
+    dlg->MarginBox()->setValue(10);
+    dlg->GapBox()->setValue(4);
+    EXPECT_TRUE(dlg->MarksNote()->isHidden());
+    dlg->MarginBox()->setValue(0);
+    dlg->GapBox()->setValue(0);
     dlg->MarginBox()->setValue(100); // 15.9 mm left: every label is larger than that
     EXPECT_EQ(dlg->Layout().pages.size(), 12u);
     EXPECT_TRUE(dlg->Layout().pages[0].labels.at(0).oversize);

@@ -105,6 +105,17 @@ TEST_F(SheetCommandLine, AnOversizeLabelIsReportedOnStderr)
     EXPECT_TRUE(r.err.contains(QLatin1String("larger than the printable area"))) << r.err.toStdString();
 }
 
+TEST_F(SheetCommandLine, CropMarksWithNoRoomAreReportedOnStderr)
+{
+    // Two floppies side by side with no gap: the four marks between them are left out.
+    Result r = RunCli({"--sheet", File("m.pdf"), "--marks", "--gap", "0", File("floppy.slx") + ":2"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QLatin1String("sleevix: 4 crop marks were left out"))) << r.err.toStdString();
+    r = RunCli({"--sheet", File("m.pdf"), "--marks", File("floppy.slx") + ":2"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
 TEST_F(SheetCommandLine, ALabelWhosePictureCannotBeReadIsReportedOnStderr)
 {
     CSleevixDoc doc;

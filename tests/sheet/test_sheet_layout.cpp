@@ -335,6 +335,49 @@ TEST(CropMarks, EveryMarkIsCutByTheLabelsNearIt)
     }
 }
 
+TEST(CropMarks, MarksWithNoRoomAreCountedAsLeftOut)
+{
+    struct Case {
+        const char* name;
+        LayoutItem item;
+        double marginMm, gapMm;
+        int drawn, leftOut;
+    };
+    const Case cases[] = {
+        {"alone", {70, 50, 1}, 10, 4, 8, 0},
+        // Side by side and touching: the horizontal marks between them would cross the other label.
+        {"two touching", {70, 50, 2}, 10, 0, 12, 4},
+        {"two apart", {70, 50, 2}, 10, 12, 16, 0},
+        // 2 mm from each side of the paper: the horizontal marks have no room.
+        {"nearly page wide", {206, 50, 1}, 0, 4, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutOptions o;
+        o.cropMarks = true;
+        o.marginMm = c.marginMm;
+        o.gapMm = c.gapMm;
+        const SheetLayout layout = LayoutSheet({c.item}, PaperSize(Paper::A4, false), o);
+        ASSERT_EQ(layout.pages.size(), 1u);
+        EXPECT_EQ(int(layout.pages[0].cropMarks.size()), c.drawn);
+        EXPECT_EQ(layout.pages[0].cropMarksLeftOut, c.leftOut);
+        EXPECT_EQ(layout.cropMarksLeftOut, c.leftOut);
+    }
+    // Over several pages the layout adds up its pages.
+    LayoutOptions o;
+    o.cropMarks = true;
+    o.gapMm = 0;
+    const SheetLayout layout = LayoutSheet({{70, 50, 25}}, PaperSize(Paper::A4, false), o);
+    ASSERT_GT(layout.pages.size(), 1u);
+    int sum = 0;
+    for (const SheetPage& p : layout.pages) {
+        EXPECT_EQ(int(p.cropMarks.size()) + p.cropMarksLeftOut, 8 * int(p.labels.size()));
+        sum += p.cropMarksLeftOut;
+    }
+    EXPECT_GT(sum, 0);
+    EXPECT_EQ(layout.cropMarksLeftOut, sum);
+}
+
 TEST(CropMarks, NoMarksUnlessAskedFor)
 {
     const SheetLayout layout = LayoutSheet({{70, 50, 3}}, PaperSize(Paper::A4, false), LayoutOptions());
