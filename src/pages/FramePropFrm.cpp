@@ -220,6 +220,7 @@ void CFramePropFrm::ShowLabelType()
     const bool custom = type && type->freeSize;
     m_editWidth->setEnabled(custom);
     m_editHeight->setEnabled(custom);
+    SyncFrameControls();
 }
 
 void CFramePropFrm::OnSelchangeLabelType()
@@ -240,7 +241,8 @@ void CFramePropFrm::OnDocumentEdited(LabelFields which)
 {
     // The frame settings can also change in the Frame properties dialog.
     if (which.Has(&CLabelData::m_nFrameWidth) || which.Has(&CLabelData::m_nLineCount) ||
-        which.Has(&CLabelData::m_nLineStyle) || which.Has(&CLabelData::m_bRoundFrame) || which.Has(LabelFields::kOther))
+        which.Has(&CLabelData::m_nLineStyle) || which.Has(&CLabelData::m_bRoundFrame) ||
+        which.Has(&CLabelData::m_nLabelType) || which.Has(LabelFields::kOther))
         SyncFrameControls();
 }
 
@@ -284,7 +286,11 @@ void CFramePropFrm::SyncFrameControls()
     dx.ListIndex(m_cboLineCount, m_nLineCountIndex);
     dx.ListIndex(m_cboLineStyle, m_nLineStyleIndex);
     // There is no platform without rounded frames, but a document may still say so.
-    m_chkRoundFrame->setEnabled(!doc->Data().m_bWin9x);
+    // A disc has neither inner lines nor corners; their values are kept for
+    // when the label is another type again.
+    const bool disc = IsDiscLabel(doc->Data());
+    m_cboLineCount->setEnabled(!disc);
+    m_chkRoundFrame->setEnabled(!doc->Data().m_bWin9x && !disc);
     const QSignalBlocker block(m_chkRoundFrame);
     m_chkRoundFrame->setChecked(doc->Data().m_bRoundFrame != 0);
 }

@@ -105,6 +105,29 @@ TEST_F(LabelPageTest, CreateYourOwnEnablesSizeFromFiftyByFifty)
     EXPECT_EQ(page->m_cboLineCount->currentText(), "None");
 }
 
+// The disc: the common sticker, a size the user does not type here, and no
+// inner lines or rounded frame to choose (the values stay in the label).
+TEST_F(LabelPageTest, TheDiscDisablesLinesAndRoundedFrameAndKeepsThem)
+{
+    SetUpFields(doc)->m_bRoundFrame = 1;
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD/DVD Disc"));
+    EXPECT_EQ(doc.Data().m_nLabelType, kLabelTypeDisc);
+    EXPECT_EQ(doc.Data().m_nDiscDiameter, 1170);
+    EXPECT_EQ(doc.Data().m_nHoleDiameter, 410);
+    EXPECT_EQ(doc.Data().m_nLabelWidth, 1170);
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "117");
+    EXPECT_FALSE(page->m_editWidth->isEnabled());
+    EXPECT_FALSE(page->m_cboLineCount->isEnabled());
+    EXPECT_FALSE(page->m_chkRoundFrame->isEnabled());
+    EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
+
+    // Undone, the floppy's controls are back.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.Data().m_nLabelType, 0);
+    EXPECT_TRUE(page->m_cboLineCount->isEnabled());
+    EXPECT_TRUE(page->m_chkRoundFrame->isEnabled());
+}
+
 TEST_F(LabelPageTest, PresetsOfEveryType)
 {
     struct Case {
