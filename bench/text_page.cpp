@@ -2,7 +2,9 @@
 // box, the label and the view's next paint), and what a paste of 64 MiB costs.
 // Wall and window-thread CPU time per key (median), peak memory growth.
 //
-//   bench_text_page [--keys N]
+//   bench_text_page [--keys N] [--line CHARS]...
+//
+// Each --line adds a run typing at the end of a text of one line of CHARS.
 #include "doc/SleevixDoc.h"
 #include "pages/LabelTextFrm.h"
 #include "view/SleevixView.h"
@@ -61,20 +63,27 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     int keys = 20;
-    for (int i = 1; i < argc; ++i)
+    std::vector<qsizetype> lineLengths;
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--keys") && i + 1 < argc)
             keys = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--line") && i + 1 < argc)
+            lineLengths.push_back(std::max(1LL, std::atoll(argv[++i])));
+    }
 
     const qsizetype chars = CLabelTextFrm::kMaxEditChars - keys - 16;
     QString lines;
     while (lines.size() < chars)
         lines += QStringLiteral("Track %1: a song title of an ordinary length\n").arg(lines.size());
     lines.truncate(chars);
-    const QString oneLine(chars, QLatin1Char('w'));
+    std::vector<std::pair<QString, QString>> runs = {
+        {QStringLiteral("256 K characters in lines"), lines},
+        {QStringLiteral("256 K in one line"), QString(chars, QLatin1Char('w'))}};
+    for (qsizetype n : lineLengths)
+        runs.emplace_back(QStringLiteral("one line of %1").arg(n), QString(n, QLatin1Char('w')));
 
-    std::printf("%-32s %10s %10s\n", "typing into", "wall ms", "cpu ms");
-    for (const auto& [name, text] :
-         {std::pair{"256 K characters in lines", lines}, std::pair{"256 K in one line", oneLine}}) {
+    std::printf("%-32s %10s %10s %10s\n", "typing into", "wall ms", "cpu ms", "editable");
+    for (const auto& [name, text] : runs) {
         CSleevixDoc doc;
         doc.OnNewDocument();
         doc.Edit([&text](CLabelData& d) { d.m_strText = text; });
@@ -97,7 +106,8 @@ int main(int argc, char** argv)
             wall.push_back(ClockMs(CLOCK_MONOTONIC) - w);
             cpu.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - c);
         }
-        std::printf("%-32s %10.1f %10.1f\n", name, Median(wall), Median(cpu));
+        std::printf("%-32s %10.1f %10.1f %10s\n", qPrintable(name), Median(wall), Median(cpu),
+                    page->m_editText->isReadOnly() ? "no" : "yes");
         std::fflush(stdout);
     }
 

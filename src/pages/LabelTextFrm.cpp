@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -182,7 +183,7 @@ void CLabelTextFrm::OnInitialUpdate()
     m_nSizeIndex = sizeIndex >= 0 && sizeIndex < m_cboFontSize->count() ? int(sizeIndex) : -1;
 
     m_strLabelText = doc->Data().m_strText;
-    ShowTextEditable(m_strLabelText.size() <= kMaxEditChars);
+    ShowText();
     m_nAlignIndex = doc->Data().m_nTextAlign <= 2 ? int(doc->Data().m_nTextAlign) : -1;
     m_bBold = lf.lfWeight == FW_BOLD ? 1 : 0;
     m_bItalic = lf.lfItalic;
@@ -191,19 +192,42 @@ void CLabelTextFrm::OnInitialUpdate()
     UpdateData(false);
 }
 
-void CLabelTextFrm::ShowTextEditable(bool editable)
+namespace {
+
+qsizetype LongestLine(QStringView text)
 {
-    m_bTextTooLong = !editable;
-    m_editText->setReadOnly(!editable);
-    if (editable) {
-        m_editText->setPlaceholderText(QString());
-        return;
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        // The label keeps its line breaks as CR LF.
+        const bool cr = end > start && text[end - 1] == QLatin1Char('\r');
+        longest = std::max(longest, end - start - (cr ? 1 : 0));
+        start = end + 1;
     }
-    const QSignalBlocker block(m_editText);
-    m_editText->clear();
-    m_editText->setPlaceholderText(
-        QStringLiteral("This text has %L1 characters, too many to edit here. The label keeps it as it is.")
-            .arg(m_strLabelText.size()));
+    return longest;
+}
+
+} // namespace
+
+void CLabelTextFrm::ShowText()
+{
+    QString why;
+    if (m_strLabelText.size() > kMaxEditChars)
+        why = QStringLiteral("This text has %L1 characters, too many to edit here. The label keeps it as it is.")
+                  .arg(m_strLabelText.size());
+    else if (const qsizetype line = LongestLine(m_strLabelText); line > kMaxEditLineChars)
+        why = QStringLiteral("This text has a line of %L1 characters, too long to edit here. The label keeps it "
+                             "as it is.")
+                  .arg(line);
+    m_bTextTooLong = !why.isEmpty();
+    m_editText->setReadOnly(m_bTextTooLong);
+    m_editText->setPlaceholderText(why);
+    if (m_bTextTooLong) {
+        const QSignalBlocker block(m_editText);
+        m_editText->clear();
+    }
 }
 
 bool CLabelTextFrm::AllowPaste(const QString& text)
@@ -211,20 +235,28 @@ bool CLabelTextFrm::AllowPaste(const QString& text)
     const QTextCursor cursor = m_editText->textCursor();
     const qsizetype now = m_editText->document()->characterCount() - 1;
     const qsizetype after = now - (cursor.selectionEnd() - cursor.selectionStart()) + text.size();
-    if (after <= kMaxEditChars) {
-        if (const CSleevixDoc* doc = GetDocument()) {
-            CLabelData next = doc->Data();
-            next.m_strText = m_editText->toPlainText().replace(cursor.selectionStart(),
-                                                               cursor.selectionEnd() - cursor.selectionStart(), text);
-            AnnounceIfNotUndoable(this, *doc, next);
-        }
-        return true;
+    if (after > kMaxEditChars) {
+        ShowStatusNotice(this, QStringLiteral("The text to paste has %L1 characters, too many for a label's text "
+                                              "(at most %L2 here). The label keeps its text.")
+                                   .arg(text.size())
+                                   .arg(kMaxEditChars));
+        return false;
     }
-    ShowStatusNotice(this, QStringLiteral("The text to paste has %L1 characters, too many for a label's text "
-                                          "(at most %L2 here). The label keeps its text.")
-                               .arg(text.size())
-                               .arg(kMaxEditChars));
-    return false;
+    const QString pasted = m_editText->toPlainText().replace(cursor.selectionStart(),
+                                                             cursor.selectionEnd() - cursor.selectionStart(), text);
+    if (const qsizetype line = LongestLine(pasted); line > kMaxEditLineChars) {
+        ShowStatusNotice(this, QStringLiteral("The paste would make a line of %L1 characters, too long to edit here "
+                                              "(at most %L2). The label keeps its text.")
+                                   .arg(line)
+                                   .arg(kMaxEditLineChars));
+        return false;
+    }
+    if (const CSleevixDoc* doc = GetDocument()) {
+        CLabelData next = doc->Data();
+        next.m_strText = pasted;
+        AnnounceIfNotUndoable(this, *doc, next);
+    }
+    return true;
 }
 
 template <typename F> void CLabelTextFrm::Apply(F change, const QString& mergeKey)

@@ -61,7 +61,8 @@ public:
     int m_nSizeIndex = -1;
     int m_nAlignIndex = -1;
     bool m_bFirstUpdate = true;
-    // The document's text is longer than the text box edits (kMaxEditChars): the
+    // The document's text is longer than the text box edits (kMaxEditChars,
+    // or a line longer than kMaxEditLineChars): the
     // box shows why and is read-only, and the text stays in the label unchanged.
     bool m_bTextTooLong = false;
 
@@ -71,6 +72,9 @@ public:
     // A text box lays its whole text out, so a text of megabytes in one line took
     // seconds and gigabytes; a text typed for a label is far shorter than this.
     static constexpr qsizetype kMaxEditChars = 256 * 1024;
+    // The box lays a whole line out again on every key, at about 0.4 ms per
+    // thousand characters: a line this long still answers a key well within 50 ms.
+    static constexpr qsizetype kMaxEditLineChars = 32 * 1024;
 
 protected:
     // The typefaces offered in the font list (unsorted; the list sorts them).
@@ -78,10 +82,11 @@ protected:
 
 private:
     // Whether a paste or drop of `text` may go into the text box: not when the
-    // text would grow past kMaxEditChars (the status bar says why).
+    // text would grow past kMaxEditChars or hold a line longer than
+    // kMaxEditLineChars (the status bar says why).
     bool AllowPaste(const QString& text);
-    // Lets the text box edit the text, or shows instead why it cannot.
-    void ShowTextEditable(bool editable);
+    // Lets the text box edit m_strLabelText, or shows instead why it cannot.
+    void ShowText();
     // Reads the controls back, lets `change` write the document, stores the text
     // and redraws; nothing at all without a label view.
     template <typename F> void Apply(F change, const QString& mergeKey = QString());

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
@@ -306,21 +307,71 @@ TEST_F(TextPageTest, ATextTooLongToEditStaysWholeThroughOtherChanges)
     EXPECT_EQ(doc.Data().m_strText, "shorts");
 }
 
+// `count` characters `c` in lines of at most `line` characters (the line breaks counted).
+QString Lines(qsizetype count, char c, qsizetype line = 1000)
+{
+    QString text(count, QLatin1Char(c));
+    for (qsizetype i = line; i < count; i += line + 1)
+        text[i] = QLatin1Char('\n');
+    return text;
+}
+
+TEST_F(TextPageTest, ATextWithALineTooLongToEditIsShownReadOnly)
+{
+    // Every key lays the whole line out again: a line of 256 K characters took over 100 ms a key.
+    const qsizetype maxLine = CLabelTextFrm::kMaxEditLineChars;
+    struct Case {
+        const char* name;
+        QString text;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"one line one too long", QString(maxLine + 1, QLatin1Char('w')), false},
+        {"a long line among short ones", Lines(1000, 'a') + "\n" + QString(maxLine + 1, QLatin1Char('w')) + "\nb",
+         false},
+        {"one line of exactly the limit", QString(maxLine, QLatin1Char('w')), true},
+        {"many lines, the longest of the limit", Lines(CLabelTextFrm::kMaxEditChars - 16, 'a', maxLine), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The label keeps its line breaks as CR LF, the box shows LF.
+        const QString stored = QString(c.text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        SetUpFields(doc)->m_strText = stored;
+        page->OnInitialUpdate();
+        EXPECT_EQ(page->m_editText->isReadOnly(), !c.editable);
+        EXPECT_EQ(page->m_editText->toPlainText(), c.editable ? c.text : QString());
+        EXPECT_EQ(page->m_editText->placeholderText().contains(QStringLiteral("too long to edit")), !c.editable)
+            << page->m_editText->placeholderText().toStdString();
+        QTest::mouseClick(page->m_chkBold, Qt::LeftButton);
+        EXPECT_EQ(doc.Data().m_strText, stored) << "the label keeps its text";
+        if (c.editable) {
+            QTest::keyClick(page->m_editText, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(page->m_editText, 's');
+            EXPECT_EQ(doc.Data().m_strText, stored + "s");
+        }
+    }
+}
+
 TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
 {
     const qsizetype max = CLabelTextFrm::kMaxEditChars;
+    const qsizetype maxLine = CLabelTextFrm::kMaxEditLineChars;
     struct Case {
         const char* name;
-        qsizetype before;   // characters in the box
+        qsizetype before;   // characters in the box, in one line
         qsizetype selected; // of them, selected (and replaced by the paste)
-        qsizetype pasted;
+        qsizetype pasted;   // in lines of `pastedLine`
         bool taken;
+        qsizetype pastedLine = 1000;
     };
     const Case cases[] = {
         {"one too many", 10, 0, max - 9, false},
         {"exactly the limit", 10, 0, max - 10, true},
         {"fits once the selection is replaced", 10, 10, max, true},
         {"far too many", 0, 0, 4 * max, false},
+        {"a line one too long", 10, 0, maxLine - 9, false, maxLine},
+        {"a line of exactly the limit", 10, 0, maxLine - 10, true, maxLine},
+        {"a long line once the selection is replaced", 10, 10, maxLine, true, maxLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,17 +392,19 @@ TEST(TextPagePaste, APasteThatWouldMakeTheTextTooLongIsRefused)
         QTest::keyClick(page->m_editText, Qt::Key_End);
         for (qsizetype k = 0; k < c.selected; ++k)
             QTest::keyClick(page->m_editText, Qt::Key_Left, Qt::ShiftModifier);
-        QGuiApplication::clipboard()->setText(QString(c.pasted, QLatin1Char('p')));
+        QGuiApplication::clipboard()->setText(Lines(c.pasted, 'p', c.pastedLine));
         QTest::keyClick(page->m_editText, Qt::Key_V, Qt::ControlModifier);
 
         const QString expected =
-            c.taken ? QString(c.before - c.selected, QLatin1Char('a')) + QString(c.pasted, QLatin1Char('p'))
+            c.taken ? QString(c.before - c.selected, QLatin1Char('a')) + Lines(c.pasted, 'p', c.pastedLine)
                     : QString(c.before, QLatin1Char('a'));
-        EXPECT_EQ(doc.Data().m_strText.size(), expected.size());
-        EXPECT_EQ(doc.Data().m_strText, expected);
+        const QString stored = QString(expected).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        EXPECT_EQ(doc.Data().m_strText.size(), stored.size());
+        EXPECT_EQ(doc.Data().m_strText, stored);
         EXPECT_EQ(page->m_editText->toPlainText(), expected);
         EXPECT_EQ(doc.CanUndo(), c.taken);
-        EXPECT_EQ(frame.statusBar()->currentMessage().contains(QStringLiteral("too many")), !c.taken)
+        EXPECT_EQ(frame.statusBar()->currentMessage().contains(QRegularExpression(QStringLiteral("too (many|long)"))),
+                  !c.taken)
             << frame.statusBar()->currentMessage().toStdString();
     }
     QGuiApplication::clipboard()->clear();
@@ -380,9 +433,10 @@ TEST(TextPagePaste, APasteTooLargeToUndoIsAnnouncedAsItIsMade)
         doc.ClearHistory();
         doc.History().SetLimits(200, 64 * 1024);
         page->m_editText->setFocus();
-        QGuiApplication::clipboard()->setText(QString(c.pasted, QLatin1Char('p')));
+        QGuiApplication::clipboard()->setText(Lines(c.pasted, 'p'));
         QTest::keyClick(page->m_editText, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(doc.Data().m_strText.size(), c.pasted);
+        EXPECT_EQ(page->m_editText->toPlainText().size(), c.pasted);
+        EXPECT_EQ(doc.Data().m_strText.size(), c.pasted + c.pasted / 1001) << "its line breaks as CR LF";
         EXPECT_EQ(doc.CanUndo(), c.undoable);
         EXPECT_EQ(frame.statusBar()->currentMessage().contains(QStringLiteral("cannot be undone")), !c.undoable)
             << frame.statusBar()->currentMessage().toStdString();
