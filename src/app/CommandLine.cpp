@@ -6,6 +6,7 @@
 #include "platform/NativePath.h"
 #include "platform/SafeSave.h"
 #include "view/PrintSheet.h"
+#include "view/PrinterChoice.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,10 +23,20 @@ namespace {
 bool PrintSheetOnPrinter(const sheet::SheetLayout& layout, sheet::PaperChoice paper, const sheet::DocForItem& docFor,
                          const std::optional<QString>& printerName, const CInputFiles& inputs, QString* error)
 {
-    const QPrinterInfo info = printerName ? QPrinterInfo::printerInfo(*printerName) : QPrinterInfo::defaultPrinter();
+    QString name;
+    if (printerName) {
+        name = *printerName;
+    } else {
+        const PrinterChoice choice = ChooseDefaultPrinter();
+        if (!choice.error.isEmpty()) {
+            *error = choice.error;
+            return false;
+        }
+        name = choice.printer;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull()) {
-        *error = printerName ? QStringLiteral("Printer \"%1\" was not found.").arg(*printerName)
-                             : QStringLiteral("No printer is installed.");
+        *error = QStringLiteral("Printer \"%1\" was not found.").arg(name);
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);

@@ -13,6 +13,7 @@
 #include "res/Artwork.h"
 #include "res/Commands.h"
 #include "view/PrintLabel.h"
+#include "view/PrinterChoice.h"
 #include "view/SleevixView.h"
 
 #include <QAction>
@@ -403,9 +404,14 @@ int RunPrintCommand(const ShellCommand& command)
             return 1;
         }
     } else {
-        info = QPrinterInfo::defaultPrinter();
+        const PrinterChoice choice = ChooseDefaultPrinter();
+        if (!choice.error.isEmpty()) {
+            PrintError(choice.error);
+            return 1;
+        }
+        info = QPrinterInfo::printerInfo(choice.printer);
         if (info.isNull()) {
-            PrintError(QStringLiteral("No printer is installed."));
+            PrintError(QStringLiteral("Printer \"%1\" was not found.").arg(choice.printer));
             return 1;
         }
     }
