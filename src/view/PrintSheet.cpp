@@ -6,7 +6,7 @@
 
 namespace sheet {
 
-bool PrintSheet(const SheetLayout& layout, PaperChoice paper, const DocForItem& docFor, QPrinter& printer,
+bool PrintSheet(const SheetLayout& layout, const PaperChoice& paper, const DocForItem& docFor, QPrinter& printer,
                 QString* error)
 {
     if (layout.pages.empty()) {
