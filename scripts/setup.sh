@@ -30,8 +30,8 @@ RUN=(
 
 # The tests, the benchmarks and the format check, on top of RUN.
 TEST=(
-  # tests, and the format check
-  libgtest-dev clang-format
+  # tests, the format check and the lint (.clang-tidy, CONTRIBUTING.md)
+  libgtest-dev clang-format clang-tidy
   # the manual page's test reads it with man and lexgrog
   man-db groff-base
   # the desktop files' validators and the MIME database the sniffing test builds
