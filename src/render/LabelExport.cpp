@@ -8,6 +8,7 @@
 #include "render/LabelRenderer.h"
 #include "render/PngBandWriter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -27,7 +28,7 @@ constexpr double kMaxPixels = 2.0 * 1000 * 1000 * 1000;
 constexpr double kMaxSide = 1000000;
 constexpr qint64 kBandBytes = 32ll * 1024 * 1024;
 constexpr int kPdfResolution = 1200;
-constexpr double kMaxPdfSide = 50800; // 5080 mm: the largest page PDF allows
+constexpr double kMaxPdfPoints = 14400; // 5080 mm: the largest page PDF allows
 constexpr double kMaxSvgSide = 1000000;
 
 bool Fail(QString* error, const QString& message)
@@ -77,11 +78,15 @@ double LabelCanvasHalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi
     const double k = dpi / 254.0;
     // The outline lands on whole pixels (x = centre +- round(size/2 * k)).
     const double half = std::round(size / 2 * k);
-    // The frame pen is centred on the outline, so half of it lies outside; a
+    // The frame pen is centred on the outline and the canvas ends with the last
+    // pixel it touches: a pen of odd width is drawn centred on the outline's
+    // pixel, one of even width on its edge (as PainterDC strokes them). A
     // damaged file's pen of metres would make a canvas of mostly pen, so its
     // share is at most the label's own size.
-    const double penPx = std::max(1.0, std::ceil(std::abs(double(frameWidth)) * k));
-    return half + std::min(std::ceil(penPx / 2), std::max(1.0, half));
+    const double pen = std::max(1.0, std::abs(double(frameWidth)) * k);
+    const bool onPixel = std::llround(std::min(pen, 1e15)) % 2 == 1;
+    const double outside = onPixel ? std::ceil(pen / 2 - 0.5) : std::ceil(pen / 2) - 0.5;
+    return half + std::min(outside, std::max(1.0, half));
 }
 
 namespace {
@@ -120,47 +125,86 @@ bool ExportPng(const CLabelData& doc, const QString& path, int dpi, int bandRows
     return Finish(file, ok, error);
 }
 
+// The canvas at dpi, in pixels, as a size that may be too large for an int.
+QSizeF CanvasAt(const CLabelData& doc, int dpi)
+{
+    return {2 * LabelCanvasHalfExtent(doc.m_nLabelWidth, doc.m_nFrameWidth, dpi) + 1,
+            2 * LabelCanvasHalfExtent(doc.m_nLabelHeight, doc.m_nFrameWidth, dpi) + 1};
+}
+
+// Draws the label alone on a vector page whose canvas, of dpi pixels, starts at
+// topLeft. The label centre is the canvas's own, not the whole pixel before
+// it, so both sides of the frame pen keep their width on the page.
+void DrawOnVectorPage(const CLabelData& doc, QPainter& painter, int dpi, QSize canvas, QPointF topLeft)
+{
+    painter.translate(topLeft + QPointF(canvas.width() % 2 / 2.0, canvas.height() % 2 / 2.0));
+    PainterDC dc(painter, dpi, dpi, canvas, true);
+    LabelRenderer::DrawLabel(doc, dc, canvas);
+}
+
+// The PDF writer makes pages of whole points; the page's box is then written
+// with the exact size over the rounded one, padded to the same length so that
+// no offset in the file moves. Without such a box the rounded page is kept.
+void WriteExactMediaBox(QByteArray& pdf, QSize rounded, QSizeF exact)
+{
+    const auto num = [](double v) { return QByteArray::number(v, 'f', 6); };
+    const QByteArray old = "/MediaBox [0 0 " + num(rounded.width()) + ' ' + num(rounded.height()) + ']';
+    const qsizetype at = pdf.indexOf(old);
+    if (at < 0 || pdf.indexOf(old, at + 1) >= 0)
+        return;
+    QByteArray box = "/MediaBox [0 0 " + num(exact.width()) + ' ' + num(exact.height());
+    box += QByteArray(old.size() - 1 - box.size(), ' ') + ']';
+    if (box.size() == old.size())
+        pdf.replace(at, old.size(), box);
+}
+
 bool ExportPdf(const CLabelData& doc, const QString& path, const QString& title, QString* error)
 {
-    if (doc.m_nLabelWidth > kMaxPdfSide || doc.m_nLabelHeight > kMaxPdfSide)
+    const QSizeF canvasF = CanvasAt(doc, kPdfResolution);
+    const QSizeF points = canvasF * (72.0 / kPdfResolution);
+    if (points.width() > kMaxPdfPoints || points.height() > kMaxPdfPoints)
         return Fail(error, QStringLiteral("The label is too large for a PDF page."));
-    CSafeSaveFile file(path);
-    if (!file.Open(error))
-        return false;
+    const QSize canvas = canvasF.toSize();
+    const QSize rounded(int(std::ceil(points.width() - 1e-9)), int(std::ceil(points.height() - 1e-9)));
+    QByteArray pdf;
     {
-        QPdfWriter writer(file.Device());
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Sleevix"));
         writer.setTitle(title);
-        // PDF pages here are whole points: round up, so the label is never cut.
-        const QSize points(int(std::ceil(doc.m_nLabelWidth / 254.0 * 72 - 1e-9)),
-                           int(std::ceil(doc.m_nLabelHeight / 254.0 * 72 - 1e-9)));
-        const QPageSize size(points, QString(), QPageSize::ExactMatch);
+        const QPageSize size(rounded, QString(), QPageSize::ExactMatch);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer))
-            return Finish(file, false, error);
-        const QSize device(writer.width(), writer.height());
-        {
-            PainterDC dc(painter, writer.resolution(), writer.resolution(), device, true);
-            LabelRenderer::DrawLabel(doc, dc, device);
-        }
+            return Fail(error,
+                        QStringLiteral("Cannot write \"%1\": the PDF could not be made.").arg(DisplayPath(path)));
+        // The exact page is the rounded one's lower left part, where PDF pages start.
+        const double top = (rounded.height() - points.height()) * kPdfResolution / 72.0;
+        DrawOnVectorPage(doc, painter, kPdfResolution, canvas, QPointF(0, top));
         if (!painter.end())
-            return Finish(file, false, error);
+            return Fail(error,
+                        QStringLiteral("Cannot write \"%1\": the PDF could not be made.").arg(DisplayPath(path)));
     }
-    return file.Commit(error);
+    WriteExactMediaBox(pdf, rounded, points);
+    CSafeSaveFile file(path);
+    if (!file.Open(error))
+        return false;
+    return Finish(file, file.Device()->write(pdf) == pdf.size(), error);
 }
 
 bool ExportSvg(const CLabelData& doc, const QString& path, const QString& title, QString* error)
 {
-    if (doc.m_nLabelWidth > kMaxSvgSide || doc.m_nLabelHeight > kMaxSvgSide)
+    // 254 dpi makes one SVG unit one tenth of a millimetre, the label's own unit.
+    const QSizeF canvasF = CanvasAt(doc, 254);
+    if (canvasF.width() > kMaxSvgSide || canvasF.height() > kMaxSvgSide)
         return Fail(error, QStringLiteral("The label is too large to export."));
     CSafeSaveFile file(path);
     if (!file.Open(error))
         return false;
     {
-        // 254 dpi makes one SVG unit one tenth of a millimetre, the label's own unit.
-        const QSize size(doc.m_nLabelWidth, doc.m_nLabelHeight);
+        const QSize size = canvasF.toSize();
         QSvgGenerator generator;
         generator.setOutputDevice(file.Device());
         generator.setResolution(254);
@@ -171,10 +215,7 @@ bool ExportSvg(const CLabelData& doc, const QString& path, const QString& title,
         QPainter painter;
         if (!painter.begin(&generator))
             return Finish(file, false, error);
-        {
-            PainterDC dc(painter, 254, 254, size, true);
-            LabelRenderer::DrawLabel(doc, dc, size);
-        }
+        DrawOnVectorPage(doc, painter, 254, size, QPointF(0, 0));
         if (!painter.end())
             return Finish(file, false, error);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Writes the label as printed (true size, zoom 1, no shadow) to a file whose
-// format follows its extension: .png at dpi (the canvas is the label outline
-// plus the frame pen, transparent around the label), or .pdf / .svg as vector
-// pages the size of the label. The file is replaced atomically; on failure the
+// format follows its extension: .png at dpi (transparent around the label), or
+// .pdf / .svg as vector pages. In each the page is the label outline plus the
+// part of the frame pen outside it, so the whole frame shows and no more. The file is replaced atomically; on failure the
 // old file is untouched, false is returned and *error says why. A PDF or SVG
 // carries title (the document's title: its file name, or "Untitled").
 #include <QImage>
@@ -21,6 +21,7 @@ bool ExportLabelPng(const CLabelData& doc, const QString& outPath, int dpi, int 
 // Half the canvas a label is drawn on alone at dpi, along one axis of the given
 // size (0.1 mm), without the centre pixel: half the outline plus the part of
 // the frame pen outside it, the pen's part at most the label's own half size.
+// A half pixel when the pen's width is even: the canvas is then even too.
 double LabelCanvasHalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi);
 // The PNG canvas at dpi, in pixels; empty, with *error set, when dpi is out of
 // range or the picture would be too large.

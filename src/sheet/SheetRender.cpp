@@ -21,10 +21,10 @@ namespace {
 // Keeps absurd sizes from damaged documents inside int range.
 constexpr double kMaxHalfCanvas = double(1 << 28);
 
-// The same canvas as the PNG export's.
-int HalfExtent(std::int32_t size, std::int32_t frameWidth, int dpi)
+// The same canvas as the PNG export's, along one axis.
+int CanvasSide(std::int32_t size, std::int32_t frameWidth, int dpi)
 {
-    return int(std::clamp(LabelCanvasHalfExtent(size, frameWidth, dpi), 0.0, kMaxHalfCanvas));
+    return int(2 * std::clamp(LabelCanvasHalfExtent(size, frameWidth, dpi), 0.0, kMaxHalfCanvas) + 1);
 }
 
 void DrawCropMarks(QPainter& painter, int dpiX, int dpiY, const std::vector<LineMm>& marks)
@@ -73,8 +73,8 @@ QPageLayout SheetPageLayout(PaperChoice paper)
 
 QSize PrintedLabelCanvas(const CLabelData& doc, int dpiX, int dpiY)
 {
-    return {2 * HalfExtent(doc.m_nLabelWidth, doc.m_nFrameWidth, dpiX) + 1,
-            2 * HalfExtent(doc.m_nLabelHeight, doc.m_nFrameWidth, dpiY) + 1};
+    return {CanvasSide(doc.m_nLabelWidth, doc.m_nFrameWidth, dpiX),
+            CanvasSide(doc.m_nLabelHeight, doc.m_nFrameWidth, dpiY)};
 }
 
 double LabelOutsetMm(const CLabelData& doc)

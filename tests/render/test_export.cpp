@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -79,14 +81,15 @@ XmlContent ParseSvg(const QString& path)
     return xml;
 }
 
-QImage RenderSvg(const QString& path, QSize size)
+// The SVG's page drawn over size pixels, moved by shift pixels.
+QImage RenderSvg(const QString& path, QSize size, QPointF shift = {})
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QSvgRenderer renderer(path);
     EXPECT_TRUE(renderer.isValid()) << path.toStdString();
     QPainter p(&img);
-    renderer.render(&p);
+    renderer.render(&p, QRectF(shift, QSizeF(size)));
     return img;
 }
 
@@ -132,12 +135,12 @@ TEST(Export, FramePenWidensTheCanvasByAtMostTheLabelsSize)
     const int halfW = 886, halfH = 709;
     struct Case {
         std::int32_t frameWidth;
-        int sideX, sideY; // pen pixels beyond the outline
+        double sideX, sideY; // pen pixels beyond the outline's; a half more for an even pen
     };
     const Case cases[] = {
         {1, 1, 1},
-        {10, 6, 6},
-        {300, 178, 178},
+        {10, 5.5, 5.5},
+        {300, 177.5, 177.5},
         {1300, 768, halfH},
         {32768, halfW, halfH},
         {-32768, halfW, halfH},
@@ -149,7 +152,8 @@ TEST(Export, FramePenWidensTheCanvasByAtMostTheLabelsSize)
         CLabelData doc;
         MakeBackCover(doc);
         doc.m_nFrameWidth = c.frameWidth;
-        EXPECT_EQ(ExportPngSize(doc, 300, nullptr), QSize(2 * (halfW + c.sideX) + 1, 2 * (halfH + c.sideY) + 1));
+        EXPECT_EQ(ExportPngSize(doc, 300, nullptr),
+                  QSize(int(2 * (halfW + c.sideX) + 1), int(2 * (halfH + c.sideY) + 1)));
     }
     // Such a file exports, the label covered by its frame.
     QTemporaryDir dir;
@@ -180,22 +184,115 @@ TEST(Export, PngSizeFollowsDpi)
     EXPECT_LE(img.height(), 457);
 }
 
-TEST(Export, PdfPageIsTheLabelSize)
+// Pixels of the frame colour along one side of img: the column x, or the row y.
+int FramePixels(const QImage& img, int x, int y, QRgb frame)
 {
+    int n = 0;
+    const int length = x >= 0 ? img.height() : img.width();
+    for (int i = 0; i < length; ++i) {
+        const QRgb px = x >= 0 ? img.pixel(x, i) : img.pixel(i, y);
+        n += qAlpha(px) > 200 && std::abs(qRed(px) - qRed(frame)) < 60 && std::abs(qGreen(px) - qGreen(frame)) < 60 &&
+             std::abs(qBlue(px) - qBlue(frame)) < 60;
+    }
+    return n;
+}
+
+QImage RenderPdf(const QString& pdf, const QString& prefix)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-singlefile"),
+                                         QStringLiteral("-png"), pdf, prefix});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Every format's page is the label plus the half of the frame pen outside its
+// outline, and the pen's outer edge is on the page: a thin dashed frame and a
+// 4 mm one both reach each edge of the PNG at 254 dpi, the SVG and the PDF.
+TEST(Export, EveryPageIsTheLabelPlusItsPen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        std::int32_t width, height, frameWidth, lineStyle;
+    };
+    const Case cases[] = {
+        {"floppy", 700, 500, 1, PS_DASH},
+        {"thick", 1500, 1200, 40, PS_SOLID},
+    };
+    const QRgb frame = qRgb(0, 0, 255);
     QTemporaryDir dir;
-    CLabelData doc;
-    MakeBackCover(doc);
-    const QString path = dir.filePath(QStringLiteral("cover.pdf"));
-    QString error;
-    ASSERT_TRUE(ExportLabel(doc, path, 300, &error)) << error.toStdString();
-    const QByteArray pdf = ReadAll(path);
-    ASSERT_TRUE(pdf.startsWith("%PDF"));
-    const auto m = QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)\\s*\\]"))
-                       .match(QString::fromLatin1(pdf));
-    ASSERT_TRUE(m.hasMatch());
-    // 425.2 x 340.2 points, rounded up to whole points.
-    EXPECT_EQ(m.captured(1).toDouble(), 426);
-    EXPECT_EQ(m.captured(2).toDouble(), 341);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLabelData doc;
+        MakeBackCover(doc);
+        doc.m_nLabelWidth = c.width;
+        doc.m_nLabelHeight = c.height;
+        doc.m_nFrameWidth = c.frameWidth;
+        doc.m_nLineStyle = c.lineStyle;
+        doc.m_bRoundFrame = 0;
+        doc.m_crFrame = RGB(0, 0, 255);
+        doc.m_crInner = RGB(0, 0, 255); // the dashes' gaps: the whole pen is one colour
+        const double wantW = (c.width + c.frameWidth) / 10.0, wantH = (c.height + c.frameWidth) / 10.0; // mm
+        const QString base = dir.filePath(QString::fromLatin1(c.name));
+        QString error;
+
+        ASSERT_TRUE(ExportLabel(doc, base + ".png", 254, &error)) << error.toStdString();
+        ASSERT_TRUE(ExportLabel(doc, base + ".svg", 0, &error)) << error.toStdString();
+        ASSERT_TRUE(ExportLabel(doc, base + ".pdf", 0, &error)) << error.toStdString();
+
+        const QImage png = QImage(base + ".png").convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NEAR(png.width() / 10.0, wantW, 0.1);
+        EXPECT_NEAR(png.height() / 10.0, wantH, 0.1);
+
+        ParseSvg(base + ".svg");
+        const QString svg = QString::fromUtf8(ReadAll(base + ".svg"));
+        const auto sm = QRegularExpression(QStringLiteral("width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\"\\s*viewBox="
+                                                          "\"0 0 ([0-9.]+) ([0-9.]+)\""))
+                            .match(svg);
+        ASSERT_TRUE(sm.hasMatch()) << svg.left(300).toStdString();
+        EXPECT_NEAR(sm.captured(1).toDouble(), wantW, 0.1);
+        EXPECT_NEAR(sm.captured(2).toDouble(), wantH, 0.1);
+        // One unit is a tenth of a millimetre.
+        EXPECT_NEAR(sm.captured(3).toDouble() / 10, wantW, 0.1);
+        EXPECT_NEAR(sm.captured(4).toDouble() / 10, wantH, 0.1);
+
+        const QByteArray pdf = ReadAll(base + ".pdf");
+        const auto pm = QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)\\s*\\]"))
+                            .match(QString::fromLatin1(pdf));
+        ASSERT_TRUE(pm.hasMatch());
+        EXPECT_NEAR(pm.captured(1).toDouble() / 72 * 25.4, wantW, 0.1);
+        EXPECT_NEAR(pm.captured(2).toDouble() / 72 * 25.4, wantH, 0.1);
+
+        // At 254 dpi a pixel is 0.1 mm. The outermost pixels on each side are
+        // the frame's, over at least half of the side, and so is the pen's
+        // innermost pixel (the thick frame's 40th).
+        const QImage svgImage =
+            RenderSvg(base + ".svg", QSize(int(std::lround(wantW * 10)), int(std::lround(wantH * 10))))
+                .convertToFormat(QImage::Format_ARGB32);
+        const QImage pdfImage = RenderPdf(base + ".pdf", base + "-pdf");
+        ASSERT_FALSE(pdfImage.isNull());
+        const int pen = std::max(1, c.frameWidth);
+        for (const auto& [format, img] : {std::pair{"png", png}, {"svg", svgImage}, {"pdf", pdfImage}}) {
+            SCOPED_TRACE(format);
+            EXPECT_NEAR(img.width(), wantW * 10, 1);
+            EXPECT_NEAR(img.height(), wantH * 10, 1);
+            // pdftoppm rounds a page's fraction of a pixel up to a whole one.
+            const int w = int(std::lround(wantW * 10)), h = int(std::lround(wantH * 10));
+            for (const int inset : {0, pen - 1}) {
+                SCOPED_TRACE(inset);
+                EXPECT_GE(FramePixels(img, inset, -1, frame), h / 2) << "left";
+                EXPECT_GE(FramePixels(img, w - 1 - inset, -1, frame), h / 2) << "right";
+                EXPECT_GE(FramePixels(img, -1, inset, frame), w / 2) << "top";
+                EXPECT_GE(FramePixels(img, -1, h - 1 - inset, frame), w / 2) << "bottom";
+            }
+            // Inside the pen is the fill.
+            const QRgb fill = img.pixel(pen + 2, h / 2);
+            EXPECT_TRUE(qRed(fill) > 200 && qGreen(fill) > 200 && qBlue(fill) < 100) << "the fill";
+        }
+    }
 }
 
 // The SVG engine cannot clip: the outline clip is done before writing.
@@ -216,9 +313,10 @@ TEST(Export, SvgIsLabelSizedAndClipped)
 
     ParseSvg(path);
     const QByteArray svg = ReadAll(path);
-    EXPECT_TRUE(svg.contains("width=\"150mm\"")) << svg.left(400).toStdString();
-    EXPECT_TRUE(svg.contains("height=\"120mm\""));
-    EXPECT_TRUE(svg.contains("viewBox=\"0 0 1500 1200\""));
+    // The label and the half of its 0.1 mm pen outside the outline.
+    EXPECT_TRUE(svg.contains("width=\"150.1mm\"")) << svg.left(400).toStdString();
+    EXPECT_TRUE(svg.contains("height=\"120.1mm\""));
+    EXPECT_TRUE(svg.contains("viewBox=\"0 0 1501 1201\""));
 
     QSvgRenderer renderer(path);
     ASSERT_TRUE(renderer.isValid());
@@ -361,9 +459,12 @@ TEST(Export, SvgHatchMatchesThePng)
         ASSERT_TRUE(ExportLabel(doc, pngPath, 254, nullptr));
         ParseSvg(svgPath);
         const QImage png = QImage(pngPath).convertToFormat(QImage::Format_ARGB32);
-        // The PNG adds the pen around the label: compare the label's own area.
+        // Both pages add the pen around the label: compare the label's own area.
+        // The SVG's label is centred on its odd-sized page, half a unit off the
+        // PNG's pixels, where the raster puts it: drawn on the PNG's pixels.
         const int dx = (png.width() - 600) / 2, dy = (png.height() - 400) / 2;
-        const QImage svg = RenderSvg(svgPath, QSize(600, 400)).convertToFormat(QImage::Format_ARGB32);
+        const QPointF shift(-(png.width() % 2) / 2.0, -(png.height() % 2) / 2.0);
+        const QImage svg = RenderSvg(svgPath, png.size(), shift).convertToFormat(QImage::Format_ARGB32);
         // The raster hatch has a whole-pixel period and each is anchored at its
         // own device's origin, so the two are compared block by block: the
         // share of hatch colour, and the pixels left out at the rounded corners.
@@ -383,7 +484,7 @@ TEST(Export, SvgHatchMatchesThePng)
         for (const QRect block :
              {QRect(0, 0, 63, 63), QRect(537, 0, 63, 63), QRect(0, 337, 63, 63), QRect(537, 337, 63, 63),
               QRect(250, 150, 100, 100), QRect(0, 150, 63, 100), QRect(250, 0, 100, 63)}) {
-            const Counts s = count(svg, block);
+            const Counts s = count(svg, block.translated(dx, dy));
             const Counts p = count(png, block.translated(dx, dy));
             const double area = double(block.width()) * block.height();
             EXPECT_GT(s.red, area / 16) << style << ": hatch in block " << block.x() << "," << block.y();
