@@ -79,7 +79,7 @@ int CsvReader::Peek()
 
 CsvReader::Status CsvReader::Fail(const QString& message)
 {
-    m_error = QStringLiteral("line %1: %2").arg(m_line).arg(message);
+    m_error = QStringLiteral("line %1: %2").arg(m_recordLine).arg(message);
     m_final = Status::Error;
     m_buf.clear();
     m_pos = 0;
@@ -103,6 +103,35 @@ bool CsvReader::EndField(QStringList& fields, QByteArray& field)
     fields.append(decode(field));
     field.clear();
     return true;
+}
+
+char CsvReader::FindSeparator()
+{
+    // Looks no further than a record may be long; the bytes stay in m_buf.
+    int comma = 0, semicolon = 0, tab = 0;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < m_limits.maxRecordBytes; ++i) {
+        if (m_pos + i >= m_buf.size() && !Fill())
+            break;
+        const char c = m_buf[m_pos + i];
+        if (c == '"')
+            inQuotes = !inQuotes;
+        else if (inQuotes)
+            continue;
+        else if (c == '\n' || c == '\r')
+            break;
+        else if (c == ',')
+            ++comma;
+        else if (c == ';')
+            ++semicolon;
+        else if (c == '\t')
+            ++tab;
+    }
+    if (semicolon > comma && semicolon >= tab)
+        return ';';
+    if (tab > comma && tab > semicolon)
+        return '\t';
+    return ',';
 }
 
 CsvReader::Status CsvReader::Next(QStringList& fields)
@@ -141,6 +170,8 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
 
     m_recordLine = m_line;
     m_recordBytes = 0;
+    if (!m_separator)
+        m_separator = FindSeparator();
     QByteArray field;
     bool inQuotes = false;   // inside the quotes of a quoted field
     bool afterQuote = false; // the closing quote of the field has been read
@@ -148,8 +179,7 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
         const int c = Peek();
         if (c < 0) {
             if (inQuotes)
-                return Fail(
-                    QStringLiteral("a quoted field that starts on line %1 has no closing quote").arg(m_recordLine));
+                return Fail(QStringLiteral("a quoted field has no closing quote"));
             if (!EndField(fields, field))
                 return Status::Error;
             return Status::Record;
@@ -157,9 +187,8 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
         ++m_pos;
         if (++m_recordBytes > m_limits.maxRecordBytes) {
             if (inQuotes)
-                return Fail(QStringLiteral("a quoted field that starts on line %1 has no closing quote within %2 bytes")
-                                .arg(m_recordLine)
-                                .arg(m_limits.maxRecordBytes));
+                return Fail(
+                    QStringLiteral("a quoted field has no closing quote within %1 bytes").arg(m_limits.maxRecordBytes));
             return Fail(QStringLiteral("a record longer than %1 bytes").arg(m_limits.maxRecordBytes));
         }
         if (inQuotes) {
@@ -177,7 +206,7 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
                     ++m_line;
                 field.append(char(c));
             }
-        } else if (c == ',') {
+        } else if (c == m_separator) {
             if (!EndField(fields, field))
                 return Status::Error;
             afterQuote = false;

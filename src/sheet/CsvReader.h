@@ -1,9 +1,11 @@
 #pragma once
-// Reads comma-separated tables (RFC 4180): fields separated by commas, records
+// Reads tables as spreadsheets write them (RFC 4180): fields separated by a
+// comma, semicolon or tab (whichever the first record holds most of, outside
+// quotes; a comma when it holds none), records
 // by CR LF or LF, fields in double quotes may hold commas, quotes (doubled) and
 // line breaks. The text is UTF-8, with or without a byte order mark. Input is
 // untrusted: the reader streams it in small blocks and stops with a message
-// naming the line at the first fault or at the first record beyond its limits,
+// naming the line the faulty record starts on or at the first record beyond its limits,
 // so memory stays bounded whatever the input.
 #include <QByteArray>
 #include <QString>
@@ -32,12 +34,15 @@ public:
     QString ErrorString() const { return m_error; }
     // The line the last record started on (1-based).
     qint64 RecordLine() const { return m_recordLine; }
+    // The separator found in the first record.
+    char Separator() const { return m_separator; }
 
 private:
     bool Fill(); // more input into m_buf; false at the end of input
     int Peek();  // next byte or -1 at the end
     Status Fail(const QString& message);
     bool EndField(QStringList& fields, QByteArray& field);
+    char FindSeparator(); // from the record at m_pos, which stays unread
 
     QIODevice& m_in;
     CsvLimits m_limits;
@@ -45,6 +50,7 @@ private:
     qsizetype m_pos = 0;
     bool m_eof = false;
     bool m_started = false;
+    char m_separator = 0;            // found at the first record
     Status m_final = Status::Record; // End or Error once reached
     qint64 m_line = 1;
     qint64 m_recordLine = 1;

@@ -58,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CsvGood,
     ::testing::Values(
         CsvCase{"Plain", "text,fillColor\nA,#FF0000\n", {{"text", "fillColor"}, {"A", "#FF0000"}}},
+        CsvCase{"Semicolons", "text;fillColor\nA,B;#FF0000\n", {{"text", "fillColor"}, {"A,B", "#FF0000"}}},
+        CsvCase{"Tabs", "text\tfile\nA;B,C\tx\n", {{"text", "file"}, {"A;B,C", "x"}}},
+        CsvCase{"SeparatorsInQuotesDontCount", "\"a;b;c\",d\n1;2,3\n", {{"a;b;c", "d"}, {"1;2", "3"}}},
+        CsvCase{"MostOfTheHeaderWins", "a;b;c,d\n1;2;3,4\n", {{"a", "b", "c,d"}, {"1", "2", "3,4"}}},
+        CsvCase{"OneColumnIsCommas", "text\nA;B\tC\n", {{"text"}, {"A;B\tC"}}},
+        CsvCase{"FoundAfterEmptyLinesAndBom", "\xEF\xBB\xBF\n\na;b\n1;2\n", {{"a", "b"}, {"1", "2"}}},
         CsvCase{"CrLfAndNoFinalLineEnd", "a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}},
         CsvCase{"QuotedComma", "a\n\"x, y\"\n", {{"a"}, {"x, y"}}},
         CsvCase{"DoubledQuote", "a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}},
@@ -99,7 +105,8 @@ TEST_P(CsvBad, StopsWithAMessageNamingTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvBad,
-    ::testing::Values(BadCase{"UnterminatedQuote", "a\n\"open\nstill open", "closing quote", 3},
+    ::testing::Values(BadCase{"UnterminatedQuote", "a\n\"open\nstill open", "closing quote", 2},
+                      BadCase{"AfterAQuotedLineBreak", "a,b\n\"two\nlines\"y,x\n", "after the closing quote", 2},
                       BadCase{"UnterminatedQuoteBeyondTheRecordLimit", "a\n\"" + QByteArray(100, 'x'), "closing quote",
                               2},
                       BadCase{"InvalidUtf8", "a\nok\n\xFF\xFE\n", "not valid UTF-8", 3},
