@@ -3,6 +3,7 @@
 #include "color/ColorPickerDlg.h"
 #include "controls/FlatComboBox.h"
 #include "controls/FlatControls.h"
+#include "controls/FlatEdit.h"
 #include "controls/HoverButton.h"
 #include "doc/SleevixDoc.h"
 #include "forms/DataExchange.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -108,6 +110,20 @@ CLabelTextFrm::CLabelTextFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     });
     connect(TemplateControl<QAbstractButton>(w, IDC_APPLY_TEXT), &QAbstractButton::clicked, this,
             [this] { OnApplyText(); });
+    m_lblEdge[0] = TemplateControl<QWidget>(w, IDC_EDGE_TOP_LABEL);
+    m_lblEdge[1] = TemplateControl<QWidget>(w, IDC_EDGE_BOTTOM_LABEL);
+    m_editEdge[0] = TemplateControl<QWidget>(w, IDC_EDGE_TOP);
+    m_editEdge[1] = TemplateControl<QWidget>(w, IDC_EDGE_BOTTOM);
+    for (int i = 0; i < 2; ++i) {
+        connect(EdgeEdit(i), &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            // One undo step per burst of typing, as for the label text.
+            DocEdit edit(this, DocEdit::Needs::LabelView,
+                         i == 0 ? QStringLiteral("edgeTextTop") : QStringLiteral("edgeTextBottom"));
+            if (!edit)
+                return;
+            (i == 0 ? edit.Data().m_strEdgeTextTop : edit.Data().m_strEdgeTextBottom) = text;
+        });
+    }
     connect(m_chkBold, &QAbstractButton::clicked, this, [this] { OnBold(); });
     connect(m_chkItalic, &QAbstractButton::clicked, this, [this] { OnItalic(); });
     connect(m_chkUnderline, &QAbstractButton::clicked, this, [this] { OnUnderline(); });
@@ -190,6 +206,38 @@ void CLabelTextFrm::OnInitialUpdate()
     m_bStrikeOut = lf.lfStrikeOut;
     m_bUnderline = lf.lfUnderline;
     UpdateData(false);
+    ShowEdgeTexts();
+}
+
+QLineEdit* CLabelTextFrm::EdgeEdit(int i) const
+{
+    if (auto* flat = qobject_cast<CFlatEdit*>(m_editEdge[i]))
+        return flat->LineEdit();
+    return qobject_cast<QLineEdit*>(m_editEdge[i]);
+}
+
+void CLabelTextFrm::ShowEdgeTexts()
+{
+    const CSleevixDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const bool disc = IsDiscLabel(doc->Data());
+    const QString texts[2] = {doc->Data().m_strEdgeTextTop, doc->Data().m_strEdgeTextBottom};
+    for (int i = 0; i < 2; ++i) {
+        m_lblEdge[i]->setVisible(disc);
+        m_editEdge[i]->setVisible(disc);
+        QLineEdit* edit = EdgeEdit(i);
+        if (edit->text() != texts[i]) {
+            const QSignalBlocker block(edit);
+            edit->setText(texts[i]);
+        }
+    }
+}
+
+void CLabelTextFrm::OnDocumentEdited(LabelFields which)
+{
+    if (which.Has(&CLabelData::m_nLabelType) || which.Has(LabelFields::kOther))
+        ShowEdgeTexts();
 }
 
 namespace {

@@ -12,6 +12,7 @@ class CHoverButton;
 class CSleevixView;
 class QAbstractButton;
 class QPlainTextEdit;
+class QLineEdit;
 
 // The font list entry for a document's face name: the entry equal to it
 // (ignoring case); failing that the first entry that begins with it (ignoring
@@ -29,6 +30,7 @@ public:
     explicit CLabelTextFrm(CSleevixDoc* doc, QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
+    void OnDocumentEdited(LabelFields which) override;
     bool UpdateData(bool bSaveAndValidate = true);
 
     void OnApplyText();
@@ -45,6 +47,11 @@ public:
 
     CHoverButton* m_btnTextColor = nullptr;
     QPlainTextEdit* m_editText = nullptr;
+    // The disc's edge texts, with their captions (shown for a disc only).
+    QWidget* m_editEdge[2] = {nullptr, nullptr};
+    QWidget* m_lblEdge[2] = {nullptr, nullptr};
+    // The line edit of an edge field (0 top, 1 bottom).
+    QLineEdit* EdgeEdit(int i) const;
     CFlatComboBox* m_cboFontSize = nullptr;
     CFlatComboBox* m_cboFontName = nullptr;
     QAbstractButton* m_chkBold = nullptr;
@@ -90,4 +97,6 @@ private:
     // Reads the controls back, lets `change` write the document, stores the text
     // and redraws; nothing at all without a label view.
     template <typename F> void Apply(F change, const QString& mergeKey = QString());
+    // Shows the edge fields for a disc, with its texts.
+    void ShowEdgeTexts();
 };

@@ -16,6 +16,10 @@ enum : int {
     IDC_ALIGN_LEFT = 1028,
     IDC_ALIGN_CENTER = 1031,
     IDC_ALIGN_RIGHT = 1032,
+    IDC_EDGE_TOP_LABEL = 1033,
+    IDC_EDGE_TOP = 1034,
+    IDC_EDGE_BOTTOM_LABEL = 1035,
+    IDC_EDGE_BOTTOM = 1036,
 };
 
 const DlgTemplate& TextPageTemplate();

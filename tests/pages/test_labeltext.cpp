@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -481,6 +482,43 @@ TEST(TextPageFonts, OffersTheInstalledFamiliesAndTheCommonFacesTheyStandFor)
         EXPECT_EQ(shown.size(), PlainFamilies(installed).size() + (installed.contains("Liberation Sans") ? 1 : 0) +
                                     (installed.contains("Liberation Mono") ? 1 : 0) + 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The edge fields: shown only for a disc, typed into the label, following undo.
+TEST_F(TextPageTest, EdgeFieldsAreShownForADiscAndEditItsRim)
+{
+    EXPECT_FALSE(page->m_editEdge[0]->isVisible());
+    EXPECT_FALSE(page->m_editEdge[1]->isVisible());
+    doc.Edit([](CLabelData& d) {
+        d.m_nLabelType = kLabelTypeDisc;
+        ApplyLabelType(d, LabelTypeApply::Chosen);
+    });
+    ASSERT_TRUE(page->m_editEdge[0]->isVisible());
+    ASSERT_TRUE(page->m_editEdge[1]->isVisible());
+    EXPECT_TRUE(page->m_lblEdge[0]->isVisible());
+
+    doc.ClearHistory();
+    QTest::keyClicks(page->EdgeEdit(0), "Over the top");
+    QTest::keyClicks(page->EdgeEdit(1), "Along the bottom");
+    EXPECT_EQ(doc.Data().m_strEdgeTextTop, "Over the top");
+    EXPECT_EQ(doc.Data().m_strEdgeTextBottom, "Along the bottom");
+    EXPECT_EQ(doc.History().UndoCount(), 2); // one step per field's typing
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Data().m_strEdgeTextBottom.isEmpty());
+    EXPECT_TRUE(page->EdgeEdit(1)->text().isEmpty());
+    EXPECT_EQ(page->EdgeEdit(0)->text(), "Over the top");
+
+    // Another type hides the fields; the label keeps the text.
+    doc.Edit([](CLabelData& d) {
+        d.m_nLabelType = 2;
+        ApplyLabelType(d, LabelTypeApply::Chosen);
+    });
+    EXPECT_FALSE(page->m_editEdge[0]->isVisible());
+    EXPECT_EQ(doc.Data().m_strEdgeTextTop, "Over the top");
 }
 
 } // namespace
