@@ -202,9 +202,29 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
         clip = RectPath(box);
         if (m_clipOn)
             clip = clip.intersected(m_clip);
-    } else {
-        m_p.setClipRect(rc.intersected(m_guard), Qt::IntersectClip);
     }
+    // The text is clipped to its box. A vector engine writes every clip change
+    // into its output (and again when the state is restored), so there the
+    // clip is set only before the first line that could reach outside the box.
+    const QRectF textClip = rc.intersected(m_guard);
+    bool clipped = false;
+    // Room for glyphs' ink beyond the bounds their metrics give.
+    const double inkMargin = std::max(double(font.pixelSize()), FontResolver::StretchedEmPx(font)) / 16 + 2;
+    auto clipFor = [&](const QRectF& cell, const QPointF& baseline, const QString& line) {
+        if (clipped)
+            return;
+        if (!m_rasterEngine && !outlines) {
+            const QRectF ink =
+                fm.tightBoundingRect(line).translated(baseline).adjusted(-inkMargin, -inkMargin, inkMargin, inkMargin);
+            const QRectF advance(baseline.x(), cell.top(), fm.horizontalAdvance(line), cell.height());
+            if (textClip.contains(ink) && textClip.contains(advance) && (m_bkMode != OPAQUE || textClip.contains(cell)))
+                return;
+        }
+        m_p.setClipRect(textClip, Qt::IntersectClip);
+        clipped = true;
+    };
+    if (!m_emulateClip && (m_rasterEngine || outlines))
+        clipFor(QRectF(), QPointF(), QString());
     // Lines break only at CR LF; a lone CR or LF has no glyph and is left out.
     // Lines are found in place: a document may be one huge line or millions of
     // short ones, and only the few that reach the box are looked at.
@@ -241,6 +261,7 @@ void PainterDC::DrawText(const QString& text, int l, int t, int r, int b, unsign
             }
             continue;
         }
+        clipFor(cell, baseline, slice.text);
         if (m_bkMode == OPAQUE)
             m_p.fillRect(cell, Qc(m_bkColor));
         if (outlines)

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <climits>
 #include <functional>
 #include <set>
@@ -583,3 +584,36 @@ TEST(FontResolver, CellHeightAndStyles)
 }
 
 } // namespace
+
+// A vector device (here a recorded picture) gets the text's clip only when some
+// line could reach outside its box: text inside the box is drawn whole, text
+// running past it is cut at the box, as on the raster engine.
+TEST(PainterDC, TextOnAVectorDeviceStaysInsideItsBox)
+{
+    struct Case {
+        const char* text;
+    };
+    for (const Case& c : {Case{"Ab"}, Case{"A line far too long for its box"}}) {
+        QPicture picture;
+        {
+            QPainter painter(&picture);
+            PainterDC dc(painter, 96, 96, QSize(200, 100), false);
+            LOGFONT lf;
+            lf.lfHeight = -20;
+            lf.SetFaceName(QStringLiteral("Liberation Sans"));
+            dc.SelectFont(lf);
+            dc.SetBkMode(TRANSPARENT);
+            dc.DrawText(QString::fromLatin1(c.text), 20, 20, 120, 60, 0);
+        }
+        QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            picture.play(&painter);
+        }
+        const QRect box(20, 20, 100, 40);
+        EXPECT_GT(Colours(img, box).size(), 1u) << c.text << ": the text is drawn";
+        std::set<QRgb> outside = Colours(img, QRect(box.right() + 1, 0, 200 - box.right() - 1, 100));
+        EXPECT_EQ(outside, std::set<QRgb>{qRgb(255, 255, 255)}) << c.text << ": nothing right of the box";
+    }
+}
