@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -63,6 +64,20 @@ QString ResolvePicturePath(const QString& cell, const QString& baseDir)
 
 // --- the table ---------------------------------------------------------------
 
+namespace {
+
+// A byte order mark before a name (a second one at the start of the file, or
+// one where tables were joined) is not part of it.
+QString HeaderName(const QString& cell)
+{
+    QString name = cell.trimmed();
+    while (name.startsWith(QChar(0xFEFF)))
+        name = name.mid(1).trimmed();
+    return name;
+}
+
+} // namespace
+
 bool MergeTable::Open(const QString& path, QString* error)
 {
     m_path = path;
@@ -101,20 +116,27 @@ bool MergeTable::Open(const QString& path, QString* error)
     case CsvReader::Status::Record:
         break;
     }
-    const QStringList keys = DocFieldKeys();
+    QStringList keys = DocFieldKeys();
+    keys << QLatin1String(kFileColumn);
+    // Spreadsheets write empty columns after the last named one.
+    while (!header.isEmpty() && HeaderName(header.last()).isEmpty())
+        header.removeLast();
+    if (header.isEmpty())
+        return Fail(error, QStringLiteral("%1: column 1 of the header has no name").arg(path));
     QSet<QString> seen;
     for (int i = 0; i < header.size(); ++i) {
-        // A byte order mark before a name (a second one at the start of the
-        // file, or one where tables were joined) is not part of it.
-        QString name = header[i].trimmed();
-        while (name.startsWith(QChar(0xFEFF)))
-            name = name.mid(1).trimmed();
-        if (name.isEmpty())
+        const QString typed = HeaderName(header[i]);
+        if (typed.isEmpty())
             return Fail(error, QStringLiteral("%1: column %2 of the header has no name").arg(path).arg(i + 1));
-        if (name != QLatin1String(kFileColumn) && !keys.contains(name))
+        // "Text" and "FILLCOLOR" name the fields "text" and "fillColor".
+        const auto key = std::find_if(keys.cbegin(), keys.cend(), [&typed](const QString& k) {
+            return k.compare(typed, Qt::CaseInsensitive) == 0;
+        });
+        if (key == keys.cend())
             return Fail(error, QStringLiteral("%1: unknown column \"%2\" in the header (columns are field names "
                                               "such as text, picturePath, fillColor, or \"file\"; see --help)")
-                                   .arg(path, Visible(name.left(100))));
+                                   .arg(path, Visible(typed.left(100))));
+        const QString& name = *key;
         if (seen.contains(name))
             return Fail(error, QStringLiteral("%1: column \"%2\" appears twice in the header").arg(path, name));
         seen.insert(name);
@@ -139,6 +161,9 @@ bool MergeTable::Next(QStringList& cells, QString* error)
     case CsvReader::Status::Record:
         break;
     }
+    // Cells under the header's empty trailing columns are ignored when empty.
+    while (cells.size() > m_header.size() && cells.last().trimmed().isEmpty())
+        cells.removeLast();
     if (cells.size() != m_header.size())
         return Fail(error, QStringLiteral("%1: line %2: %3 cells where the header has %4 columns")
                                .arg(m_path)

@@ -76,6 +76,31 @@ TEST_F(Merge, EachRowIsTheTemplateWithItsCellsApplied)
     EXPECT_EQ(b.Data().m_bRoundFrame, 1);
 }
 
+TEST_F(Merge, TablesAsSpreadsheetsWriteThem)
+{
+    struct Case {
+        const char* name;
+        QByteArray csv;
+    };
+    const Case cases[] = {
+        {"names in any case", "FILE,Text,FillColor\nfirst,Hello,#FF0000\n"},
+        {"empty trailing columns", "file,text,fillColor,,\r\nfirst,Hello,#FF0000,,\r\n"},
+        {"semicolons and empty trailing columns", "File;TEXT;fillcolor;;\nfirst;Hello;#FF0000;;\n"},
+        {"tabs", "file\ttext\tfillColor\nfirst\tHello\t#FF0000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Path("out")).removeRecursively();
+        QString error;
+        ASSERT_TRUE(SaveEach(Table(c.csv), &error)) << error.toStdString();
+        EXPECT_EQ(Written(), QStringList{"first.slx"});
+        CSleevixDoc doc;
+        ASSERT_TRUE(doc.ReadFileFields(Path("out/first.slx"), &error)) << error.toStdString();
+        EXPECT_EQ(doc.Data().m_strText, QStringLiteral("Hello"));
+        EXPECT_EQ(doc.Data().m_crFill, RGB(255, 0, 0));
+    }
+}
+
 TEST_F(Merge, LabelTypeComesFirstAndCustomSizesNeedTheCustomType)
 {
     QString error;
@@ -119,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MergeBadTable,
     ::testing::Values(BadTable{"UnknownHeader", "text,colour\nx,y\n", "unknown column \"colour\""},
                       BadTable{"DuplicateHeader", "text,text\nx,y\n", "appears twice"},
-                      BadTable{"EmptyHeaderName", "text,\nx,y\n", "column 2 of the header has no name"},
+                      BadTable{"EmptyHeaderName", "text,,fillColor\nx,,y\n", "column 2 of the header has no name"},
+                      BadTable{"NoHeaderName", ",,\nx,y,z\n", "column 1 of the header has no name"},
+                      BadTable{"AValueUnderANamelessTrailingColumn", "text,,\nx,,y\n",
+                               "line 2: 3 cells where the header has 1 columns"},
+                      BadTable{"SameNameInAnotherCase", "text,TEXT\nx,y\n", "appears twice"},
                       BadTable{"BadValueNamesTheLineAndField", "text,fillColor\na,#FF0000\nb,red\n",
                                "line 3: bad value \"red\" for fillColor"},
                       BadTable{"MissingCell", "text,fillColor\na\n", "line 2: 1 cells where the header has 2 columns"},
