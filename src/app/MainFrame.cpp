@@ -12,6 +12,7 @@
 #include "view/FormView.h"
 #include "view/PrintSetupDlg.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,8 +20,10 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -304,7 +307,12 @@ bool CMainFrame::CreateZoomBar()
     auto* combo = new ZoomComboClass(m_wndZoomBar);
     m_wndZoomCombo = combo;
     combo->setObjectName(QStringLiteral("zoomCombo"));
-    combo->setEditable(false);
+    // A factor can be typed as well as picked; no completion, which would
+    // turn the first digit typed into a list entry.
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->lineEdit()->setValidator(new QIntValidator(0, 9999, combo));
     for (int v = 25; v <= 1000; v += 25)
         combo->addItem(QString::asprintf("%i", v));
     combo->setCurrentIndex(3);
@@ -314,7 +322,11 @@ bool CMainFrame::CreateZoomBar()
     m_fontZoomCombo.setItalic(false);
     m_fontZoomCombo.setPixelSize(int(std::lround(11.0 * combo->logicalDpiY() / 72.0)));
     combo->setFont(m_fontZoomCombo);
+    // Wide enough for the widest entry, in the box and in the list.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setFixedWidth(std::max(kZoomComboWidth, combo->sizeHint().width()));
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 2 * combo->view()->frameWidth() +
+                                   combo->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo));
     combo->setMaxVisibleItems(std::max(1, kZoomComboDropHeight / std::max(1, combo->fontMetrics().height() + 2)));
     combo->SetDropHeight(kZoomComboDropHeight);
     combo->setStatusTip(CommandPrompt(IDC_ZOOM_COMBO));
@@ -323,6 +335,13 @@ bool CMainFrame::CreateZoomBar()
     combo->setFocusPolicy(Qt::StrongFocus);
     m_wndZoomBar->SetButtonWidget(ID_ZOOM_COMBO_PLACE, combo);
     connect(combo, &QComboBox::activated, m_pView, &CSleevixView::OnSelchangeZoomCombo);
+    connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, combo] {
+        if (m_pView->OnZoomTyped(combo->currentText()))
+            return;
+        QApplication::beep();
+        statusBar()->showMessage(QStringLiteral("Type a zoom from 25 to 1000 %."), 5000);
+        combo->setEditText(QString::number(std::lround(m_pDocument->Data().m_dZoom * 100)));
+    });
 
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_wndZoomBar);

@@ -161,6 +161,19 @@ void CSleevixView::OnSelchangeZoomCombo(int index)
     viewport()->update();
 }
 
+bool CSleevixView::OnZoomTyped(const QString& text)
+{
+    bool ok = false;
+    const int percent = text.trimmed().toInt(&ok);
+    if (!ok || percent < 25 || percent > 1000)
+        return false;
+    // Not held to the list's steps: Zoom In and Out step on from here.
+    EditZoom(percent / 100.0);
+    SetScrollSizesKeepingCentre(ScrollSizeFor(m_pDocument->Data()));
+    viewport()->update();
+    return true;
+}
+
 void CSleevixView::OnRefresh()
 {
     Invalidate();

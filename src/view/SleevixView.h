@@ -76,6 +76,9 @@ public:
     // in a window of avail pixels; 0.25 when even that does not fit.
     static double FitZoom(QSize avail, std::int32_t width, std::int32_t height, std::int32_t shadow);
     void OnSelchangeZoomCombo(int index);
+    // A zoom typed into the list's box, in percent: whole numbers from 25 to
+    // 1000. False (nothing changed) for anything else.
+    bool OnZoomTyped(const QString& text);
     void OnRefresh();
 
     // Colours picked in the colour picker; a changed colour marks the document modified.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -104,6 +105,47 @@ TEST_F(FrameFixture, ZoomListHasFortyFactorsWithHundredSelected)
     EXPECT_EQ(combo->itemText(0), "25");
     EXPECT_EQ(combo->itemText(1), "50");
     EXPECT_EQ(combo->itemText(39), "1000");
+}
+
+TEST_F(FrameFixture, AZoomTypedIntoTheBoxIsAppliedOnEnter)
+{
+    Show();
+    QComboBox* combo = frame->GetZoomCombo();
+    combo->setFocus();
+    struct Case {
+        const char* typed;
+        double zoom; // after Enter
+        QString shown;
+    };
+    const Case cases[] = {
+        {"333", 3.33, "333"},                      // not a list entry
+        {"1000", 10.0, "1000"},                    // the top
+        {"25", 0.25, "25"},                        // the bottom
+        {"80", 0.8, "80"},      {"10", 0.8, "80"}, // below the range: nothing changes
+        {"2000", 0.8, "80"},                       // above it
+        {"x", 0.8, "80"},                          // not a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, QString::fromLatin1(c.typed));
+        QTest::keyClick(combo, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(app->GetDocument().Data().m_dZoom, c.zoom);
+        EXPECT_EQ(combo->currentText(), c.shown);
+        EXPECT_EQ(combo->count(), 40); // nothing typed joins the list
+    }
+    // Zoom In steps on from a typed factor.
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("333"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    frame->Action(ID_ZOOM_IN)->trigger();
+    EXPECT_DOUBLE_EQ(app->GetDocument().Data().m_dZoom, 3.58);
+
+    // Every entry fits, in the box and in the open list.
+    const QFontMetrics fm(combo->font());
+    const int widest = fm.horizontalAdvance(QStringLiteral("1000"));
+    EXPECT_GE(combo->lineEdit()->width(), widest);
+    EXPECT_GE(combo->view()->minimumWidth(), combo->view()->sizeHintForColumn(0));
 }
 
 TEST_F(FrameFixture, ToolbarsHoldTheirButtonsInOrder)
