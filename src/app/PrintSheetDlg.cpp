@@ -324,7 +324,7 @@ CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QD
     };
     m_chooseTable = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Add from Table"), QString(),
-                                            QStringLiteral("Tables (*.csv);;All Files (*)"));
+                                            QStringLiteral("Tables (*.csv *.tsv *.txt);;All Files (*)"));
     };
     m_choosePdf = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), QStringLiteral("sheet.pdf"),

@@ -177,7 +177,10 @@ int RunMerge(const SheetArgs& a, QTextStream& out, QTextStream& err)
         for (const QString& w : result.warnings)
             err << "sleevix: warning: " << w << "\n";
         err.flush();
-        out << QStringLiteral("%1 documents written to %2\n").arg(result.rows).arg(*a.saveEach);
+        out << (result.rows == 1 ? QStringLiteral("%1 document written to %2\n")
+                                 : QStringLiteral("%1 documents written to %2\n"))
+                   .arg(result.rows)
+                   .arg(*a.saveEach);
         out.flush();
         return 0;
     }

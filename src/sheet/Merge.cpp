@@ -134,7 +134,7 @@ bool MergeTable::Open(const QString& path, QString* error)
         });
         if (key == keys.cend())
             return Fail(error, QStringLiteral("%1: unknown column \"%2\" in the header (columns are field names "
-                                              "such as text, picturePath, fillColor, or \"file\"; see --help)")
+                                              "such as text, picturePath, fillColor, or \"file\")")
                                    .arg(path, Visible(typed.left(100))));
         const QString& name = *key;
         if (seen.contains(name))

@@ -228,6 +228,7 @@ TEST_F(PrintSheetDlg, ExportPdfAndAddFromTable)
     QTest::mouseClick(Button(*dlg, "Add from table..."), Qt::LeftButton);
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains(QLatin1String("unknown column \"txt\"")));
+    EXPECT_FALSE(m_errors[0].contains(QLatin1String("--help"))) << "the window's words";
     EXPECT_EQ(dlg->Entries().size(), 3u);
 }
 

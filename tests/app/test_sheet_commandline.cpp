@@ -98,6 +98,26 @@ TEST_F(SheetCommandLine, CopiesPaperAndOrientationDecideThePages)
     }
 }
 
+TEST_F(SheetCommandLine, SaveEachCountsTheDocumentsWritten)
+{
+    struct Case {
+        const char* rows;
+        const char* said;
+    };
+    for (const Case& c : {Case{"a\n", "1 document written to "}, Case{"a\nb\n", "2 documents written to "}}) {
+        SCOPED_TRACE(c.said);
+        QFile f(File("count.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("text\n") + c.rows);
+        f.close();
+        QDir(File("count")).removeRecursively();
+        const auto r =
+            RunCli({"--merge", File("count.csv"), "--from", File("floppy.slx"), "--save-each", File("count")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QLatin1String(c.said))) << r.out.toStdString();
+    }
+}
+
 TEST_F(SheetCommandLine, AnOversizeLabelIsReportedOnStderr)
 {
     const Result r = RunCli({"--sheet", File("o.pdf"), File("big.slx")});
