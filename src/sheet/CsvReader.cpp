@@ -5,7 +5,56 @@
 
 namespace {
 constexpr qint64 kBlock = 64 * 1024;
+
+// Windows-1252's bytes 0x80-0x9F; the five it leaves undefined stay C1 controls.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
 }
+
+// Whether the rest of `in` is UTF-8, read in blocks; `in` is left where it was.
+bool RestIsUtf8(QIODevice& in)
+{
+    const qint64 start = in.pos();
+    QByteArray carry; // an incomplete sequence at a block's end
+    bool valid = true;
+    for (;;) {
+        QByteArray block = carry + in.read(kBlock);
+        if (block.size() == carry.size())
+            break;
+        // Hold back a sequence that the next block may complete.
+        qsizetype cut = block.size();
+        for (qsizetype k = 1; k <= 3 && k <= block.size(); ++k) {
+            const auto b = static_cast<unsigned char>(block[block.size() - k]);
+            if ((b & 0xC0) != 0x80) {
+                if (b >= 0xC0)
+                    cut = block.size() - k;
+                break;
+            }
+        }
+        carry = block.mid(cut);
+        if (!IsValidUtf8(block.constData(), cut)) {
+            valid = false;
+            break;
+        }
+    }
+    if (valid && !carry.isEmpty())
+        valid = IsValidUtf8(carry.constData(), carry.size());
+    in.seek(start);
+    return valid;
+}
+
+} // namespace
 
 bool IsValidUtf8(const char* data, qsizetype size)
 {
@@ -88,13 +137,16 @@ CsvReader::Status CsvReader::Fail(const QString& message)
 
 bool CsvReader::EndField(QStringList& fields, QByteArray& field)
 {
-    if (!IsValidUtf8(field.constData(), field.size())) {
-        Fail(QStringLiteral("field %1 is not valid UTF-8 text").arg(fields.size() + 1));
-        return false;
-    }
+    if (!m_windows1252 && !IsValidUtf8(field.constData(), field.size()))
+        m_windows1252 = true; // input that can't seek: from here on
     if (fields.size() >= m_limits.maxFields) {
         Fail(QStringLiteral("more than %1 fields in one record").arg(m_limits.maxFields));
         return false;
+    }
+    if (m_windows1252) {
+        fields.append(FromWindows1252(field));
+        field.clear();
+        return true;
     }
     // A U+FEFF at the start of a field is text, not a byte order mark: only the
     // one at the start of the input is dropped (in Next).
@@ -141,6 +193,8 @@ CsvReader::Status CsvReader::Next(QStringList& fields)
         return m_final;
     if (!m_started) {
         m_started = true;
+        if (!m_in.isSequential())
+            m_windows1252 = !RestIsUtf8(m_in);
         // A byte order mark is not part of the first field.
         if (Peek() == 0xEF) {
             while (m_buf.size() - m_pos < 3 && Fill()) {

@@ -3,7 +3,8 @@
 // comma, semicolon or tab (whichever the first record holds most of, outside
 // quotes; a comma when it holds none), records
 // by CR LF or LF, fields in double quotes may hold commas, quotes (doubled) and
-// line breaks. The text is UTF-8, with or without a byte order mark. Input is
+// line breaks. The text is UTF-8, with or without a byte order mark; input that
+// is not is read as Windows-1252, as older spreadsheets write it. Input is
 // untrusted: the reader streams it in small blocks and stops with a message
 // naming the line the faulty record starts on or at the first record beyond its limits,
 // so memory stays bounded whatever the input.
@@ -36,6 +37,9 @@ public:
     qint64 RecordLine() const { return m_recordLine; }
     // The separator found in the first record.
     char Separator() const { return m_separator; }
+    // The input is not UTF-8 and is read as Windows-1252 (known after the first
+    // call for input that can seek, else from the first field that isn't UTF-8).
+    bool ReadsWindows1252() const { return m_windows1252; }
 
 private:
     bool Fill(); // more input into m_buf; false at the end of input
@@ -50,7 +54,8 @@ private:
     qsizetype m_pos = 0;
     bool m_eof = false;
     bool m_started = false;
-    char m_separator = 0;            // found at the first record
+    char m_separator = 0; // found at the first record
+    bool m_windows1252 = false;
     Status m_final = Status::Record; // End or Error once reached
     qint64 m_line = 1;
     qint64 m_recordLine = 1;

@@ -175,6 +175,19 @@ bool MergeTable::Next(QStringList& cells, QString* error)
     return true;
 }
 
+namespace {
+
+// Said once for the whole table.
+void NoteWindows1252(const QString& tablePath, MergeResult& result)
+{
+    MergeTable table;
+    QString ignored;
+    if (table.Open(tablePath, &ignored) && table.ReadsWindows1252())
+        result.warnings << QStringLiteral("%1: the table is not UTF-8 text; it is read as Windows-1252").arg(tablePath);
+}
+
+} // namespace
+
 // --- pictures ------------------------------------------------------------------
 
 bool PictureCache::Apply(CPicture& picture, const QString& path)
@@ -371,6 +384,7 @@ bool MergeToPdf(const QString& tablePath, const CLabelData& templ, PaperChoice p
     std::map<int, CLabelData> pending;
     auto docFor = [&](int item) -> const CLabelData& { return pending.at(item); };
     MergeResult local;
+    NoteWindows1252(tablePath, local);
     const SheetPacker::PageSink sink = [&](SheetPage&& page) {
         writer.AddPage(page, docFor);
         for (const PlacedLabel& l : page.labels)
@@ -473,6 +487,7 @@ bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QStr
         return false;
     const int pictureColumn = int(table.Header().indexOf(QLatin1String("picturePath")));
     MergeResult local;
+    NoteWindows1252(tablePath, local);
     PictureCache pictures;
     std::vector<std::unique_ptr<CSafeSaveFile>> files;
     CLabelData doc;

@@ -47,6 +47,8 @@ public:
     int RowsRead() const { return m_rows; }
     QString BaseDir() const { return m_baseDir; }
     QString Path() const { return m_path; }
+    // The table is not UTF-8 and is read as Windows-1252 (known once opened).
+    bool ReadsWindows1252() const { return m_reader && m_reader->ReadsWindows1252(); }
 
 private:
     QString m_path;

@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CsvGood,
     ::testing::Values(
         CsvCase{"Plain", "text,fillColor\nA,#FF0000\n", {{"text", "fillColor"}, {"A", "#FF0000"}}},
+        // Not UTF-8: Windows-1252, the whole table (the first row too).
+        CsvCase{"Windows1252",
+                "a\n\xC3\xA9\n\x80\x93\xFF\xFE\n",
+                {{"a"}, {u"\u00C3\u00A9"_qs}, {u"\u20AC\u201C\u00FF\u00FE"_qs}}},
+        CsvCase{"Utf16SurrogateIsNotUtf8", "a\n\xED\xA0\x80\n", {{"a"}, {u"\u00ED\u00A0\u20AC"_qs}}},
         CsvCase{"Semicolons", "text;fillColor\nA,B;#FF0000\n", {{"text", "fillColor"}, {"A,B", "#FF0000"}}},
         CsvCase{"Tabs", "text\tfile\nA;B,C\tx\n", {{"text", "file"}, {"A;B,C", "x"}}},
         CsvCase{"SeparatorsInQuotesDontCount", "\"a;b;c\",d\n1;2,3\n", {{"a;b;c", "d"}, {"1;2", "3"}}},
@@ -109,8 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"AfterAQuotedLineBreak", "a,b\n\"two\nlines\"y,x\n", "after the closing quote", 2},
                       BadCase{"UnterminatedQuoteBeyondTheRecordLimit", "a\n\"" + QByteArray(100, 'x'), "closing quote",
                               2},
-                      BadCase{"InvalidUtf8", "a\nok\n\xFF\xFE\n", "not valid UTF-8", 3},
-                      BadCase{"Utf16Surrogate", "a\n\xED\xA0\x80\n", "not valid UTF-8", 2},
                       BadCase{"TextAfterClosingQuote", "a,b\n\"x\"y,z\n", "after the closing quote", 2},
                       BadCase{"QuoteInsideUnquotedField", "a\nab\"c\n", "quote inside unquoted field", 2},
                       BadCase{"TooManyFields", "a,b,c,d,e,f,g,h,i\n", "more than 8 fields", 1},
@@ -142,7 +145,7 @@ TEST(CsvReader, FieldsSpanningReadBlocksAreWhole)
 
 TEST(CsvReader, ErrorLineCountsLineBreaksInsideQuotedFields)
 {
-    const Result r = ReadAll("a,b\n\"1\n2\n3\",x\n\xFF,y\n");
+    const Result r = ReadAll("a,b\n\"1\n2\n3\",x\n\"z\"q,y\n");
     EXPECT_TRUE(r.error.startsWith(QLatin1String("line 5:"))) << r.error.toStdString();
     EXPECT_EQ(r.records.size(), 2u);
 }

@@ -101,6 +101,25 @@ TEST_F(Merge, TablesAsSpreadsheetsWriteThem)
     }
 }
 
+TEST_F(Merge, ATableThatIsNotUtf8IsReadAsWindows1252AndSaidOnce)
+{
+    QString error;
+    MergeResult result;
+    ASSERT_TRUE(SaveEach(Table("file,text\nfirst,Caf\xE9 \x80\nsecond,\xC3\x28\n"), &error, &result))
+        << error.toStdString();
+    ASSERT_EQ(result.warnings.size(), 1) << result.warnings.join('\n').toStdString();
+    EXPECT_TRUE(result.warnings[0].contains(QLatin1String("Windows-1252"))) << result.warnings[0].toStdString();
+    CSleevixDoc doc;
+    ASSERT_TRUE(doc.ReadFileFields(Path("out/first.slx"), &error)) << error.toStdString();
+    EXPECT_EQ(doc.Data().m_strText, QString::fromUtf8("Caf\u00E9 \u20AC"));
+    ASSERT_TRUE(doc.ReadFileFields(Path("out/second.slx"), &error)) << error.toStdString();
+    EXPECT_EQ(doc.Data().m_strText, QString::fromUtf8("\u00C3("));
+
+    result = MergeResult();
+    ASSERT_TRUE(SaveEach(Table("file,text\nthird,Caf\xC3\xA9\n", "utf8.csv"), &error, &result));
+    EXPECT_TRUE(result.warnings.isEmpty()) << "UTF-8 is said nothing about";
+}
+
 TEST_F(Merge, LabelTypeComesFirstAndCustomSizesNeedTheCustomType)
 {
     QString error;
@@ -153,7 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "line 3: bad value \"red\" for fillColor"},
                       BadTable{"MissingCell", "text,fillColor\na\n", "line 2: 1 cells where the header has 2 columns"},
                       BadTable{"UnterminatedQuote", "text\n\"never closed\n", "no closing quote"},
-                      BadTable{"InvalidUtf8", "text\nok\n\xC3\x28\n", "line 3: field 1 is not valid UTF-8"},
                       BadTable{"OnlyAHeader", "text\n", "no rows"}, BadTable{"Empty", "", "the table is empty"}),
     [](const ::testing::TestParamInfo<BadTable>& test) { return test.param.name; });
 
