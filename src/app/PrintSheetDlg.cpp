@@ -506,10 +506,13 @@ void CPrintSheetDlg::OnAddFromTable()
     const Entry templ = m_entries[std::size_t(row)];
     std::vector<CLabelData> docs;
     QString error;
-    if (!sheet::MergeLoadDocuments(table, *templ.doc, docs, &error)) {
+    QStringList notes;
+    if (!sheet::MergeLoadDocuments(table, *templ.doc, docs, &error, &notes)) {
         m_showError(error);
         return;
     }
+    if (!notes.isEmpty())
+        m_showError(notes.join(QLatin1Char('\n')));
     const QString base = QFileInfo(table).fileName();
     for (std::size_t i = 0; i < docs.size(); ++i)
         m_entries.push_back({std::make_shared<const CLabelData>(std::move(docs[i])),

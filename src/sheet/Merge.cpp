@@ -532,7 +532,7 @@ bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QStr
 }
 
 bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::vector<CLabelData>& docs,
-                        QString* error)
+                        QString* error, QStringList* notes)
 {
     std::vector<CLabelData> out;
     const bool merged = ForEachMergedDoc(
@@ -544,6 +544,11 @@ bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::
     if (!merged)
         return false;
     docs = std::move(out);
+    if (notes) {
+        MergeResult said;
+        NoteWindows1252(tablePath, said);
+        *notes << said.warnings;
+    }
     return true;
 }
 

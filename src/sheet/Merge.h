@@ -111,7 +111,8 @@ bool MergeSaveEach(const QString& tablePath, const CLabelData& templ, const QStr
                    MergeResult* result, QString* error, const CInputFiles& inputs = CInputFiles());
 
 // Every row as a label (for the sheet dialog). Bounded by kMaxTableRows.
+// *notes (when given) gets what is worth saying about a table that was read.
 bool MergeLoadDocuments(const QString& tablePath, const CLabelData& templ, std::vector<CLabelData>& docs,
-                        QString* error);
+                        QString* error, QStringList* notes = nullptr);
 
 } // namespace sheet

@@ -219,6 +219,19 @@ TEST_F(PrintSheetDlg, ExportPdfAndAddFromTable)
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 1);
 
+    // A table in Windows-1252 is read, and said once.
+    {
+        QFile old(table);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("text\nCaf\xE9\n");
+    }
+    QTest::mouseClick(Button(*dlg, "Add from table..."), Qt::LeftButton);
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].contains(QLatin1String("Windows-1252"))) << m_errors[0].toStdString();
+    ASSERT_EQ(dlg->Entries().size(), 4u);
+    EXPECT_EQ(dlg->Entries()[3].doc->m_strText, QStringLiteral("Caf\u00E9"));
+    m_errors.clear();
+
     // A bad table is reported and adds nothing.
     {
         QFile bad(table);
@@ -229,7 +242,7 @@ TEST_F(PrintSheetDlg, ExportPdfAndAddFromTable)
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains(QLatin1String("unknown column \"txt\"")));
     EXPECT_FALSE(m_errors[0].contains(QLatin1String("--help"))) << "the window's words";
-    EXPECT_EQ(dlg->Entries().size(), 3u);
+    EXPECT_EQ(dlg->Entries().size(), 4u);
 }
 
 } // namespace
