@@ -24,8 +24,10 @@ std::vector<QStringList> ReadAll(const QByteArray& bytes, const CsvLimits& limit
         if (s == CsvReader::Status::Record) {
             if (fields.size() > limits.maxFields || fields.isEmpty())
                 std::abort();
+            // A byte of Windows-1252 is up to three of UTF-8.
+            const qsizetype maxUtf8 = limits.maxFieldBytes * (reader.ReadsWindows1252() ? 3 : 1);
             for (const QString& f : fields)
-                if (f.toUtf8().size() > limits.maxFieldBytes)
+                if (f.toUtf8().size() > maxUtf8)
                     std::abort();
             records.push_back(fields);
             if (records.size() > std::size_t(bytes.size()) + 1)
@@ -64,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         again += quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     CsvLimits roomy = limits;
-    roomy.maxRecordBytes = 4 * limits.maxRecordBytes + 16;
-    roomy.maxFieldBytes = limits.maxFieldBytes;
+    roomy.maxRecordBytes = 3 * 4 * limits.maxRecordBytes + 16;
+    roomy.maxFieldBytes = 3 * limits.maxFieldBytes;
     bool ok2 = false;
     if (ReadAll(again, roomy, &ok2) != records || !ok2)
         std::abort();
