@@ -475,7 +475,16 @@ void CMainFrame::CreatePageBar()
     }
     m_wndPageBar->setWidget(m_pPageTabs);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndPageBar);
-    resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
+    KeepPageBarWide();
+}
+
+void CMainFrame::KeepPageBarWide()
+{
+    // Never narrower than its tabs: a window made small and then large again
+    // would otherwise leave the bar narrow, with tabs behind scroll arrows.
+    const int width = PageBarWidth();
+    m_wndPageBar->setMinimumWidth(width);
+    resizeDocks({m_wndPageBar}, {width}, Qt::Horizontal);
 }
 
 int CMainFrame::PageBarWidth() const
@@ -596,7 +605,7 @@ void CMainFrame::showEvent(QShowEvent* event)
         // The dock layout takes sizes only once it has room: give the page bar its
         // default width when the window first appears.
         m_bShownOnce = true;
-        resizeDocks({m_wndPageBar}, {PageBarWidth()}, Qt::Horizontal);
+        KeepPageBarWide();
     }
 }
 

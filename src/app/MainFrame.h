@@ -116,6 +116,7 @@ private:
     void CreateStatusBar();
     void CreatePageBar();
     int PageBarWidth() const;
+    void KeepPageBarWide();
 
     CSleevixDoc* m_pDocument;
     QHash<int, QAction*> m_actions;

@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -442,4 +443,17 @@ TEST_F(FrameFixture, AShortWindowKeepsItsStatusBarAndScrollsThePage)
     frame->resize(900, 900);
     QApplication::processEvents();
     EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(FrameFixture, PageBarShowsAllItsTabsAfterTheWindowWasSmall)
+{
+    Show();
+    frame->resize(300, 300);
+    QApplication::processEvents();
+    frame->resize(1600, 1000);
+    QApplication::processEvents();
+    QTabBar* tabs = frame->GetPageTabs()->tabBar();
+    EXPECT_GE(tabs->width(), tabs->sizeHint().width());
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible());
 }
