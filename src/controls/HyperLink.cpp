@@ -60,30 +60,26 @@ bool HasHandler(const QUrl& url)
            linkcmd::FindHandler(QStringLiteral("text/html"));
 }
 
-// Opens the link through the desktop. With the freedesktop launcher its exit
-// status is watched, and a failure found only then beeps and is reported.
-bool DesktopOpen(const QUrl& url)
+// Starts a launcher or a registered program and watches it: a failure found
+// only when it exits beeps and is reported. `exitResult` reads its exit status.
+bool StartWatched(const QString& program, const QStringList& args, linkcmd::OpenResult (*exitResult)(int))
 {
-    if (!url.isValid() || !HasHandler(url))
-        return false;
-    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (launcher.isEmpty())
-        return QDesktopServices::openUrl(url);
     // No parent: a launcher still running (it may wait for the browser) is left
     // running when the program exits, rather than killed with it.
     auto* process = new QProcess;
-    process->setProgram(launcher);
-    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setProgram(program);
+    process->setArguments(args);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process](int code, QProcess::ExitStatus status) {
-        --Launchers();
-        process->deleteLater();
-        if (status == QProcess::NormalExit && code == 0)
-            return;
-        QApplication::beep();
-        CHyperLink::ShowOpenError(linkcmd::ErrorCode(LauncherFailure(status == QProcess::NormalExit ? code : -1)));
-    });
+    QObject::connect(
+        process, &QProcess::finished, process, [process, exitResult](int code, QProcess::ExitStatus status) {
+            --Launchers();
+            process->deleteLater();
+            if (status == QProcess::NormalExit && code == 0)
+                return;
+            QApplication::beep();
+            CHyperLink::ShowOpenError(linkcmd::ErrorCode(exitResult(status == QProcess::NormalExit ? code : -1)));
+        });
     process->start();
     if (!process->waitForStarted()) {
         delete process;
@@ -91,6 +87,24 @@ bool DesktopOpen(const QUrl& url)
     }
     ++Launchers();
     return true;
+}
+
+// A registered program says nothing through its exit status but that it failed.
+linkcmd::OpenResult HandlerFailure(int)
+{
+    return linkcmd::OpenResult::AssocIncomplete;
+}
+
+// Opens the link through the desktop. With the freedesktop launcher its exit
+// status is watched.
+bool DesktopOpen(const QUrl& url)
+{
+    if (!url.isValid() || !HasHandler(url))
+        return false;
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty())
+        return QDesktopServices::openUrl(url);
+    return StartWatched(launcher, {url.toString(QUrl::FullyEncoded)}, LauncherFailure);
 }
 
 // Every link on screen, so that new class-wide colours show at once.
@@ -272,7 +286,12 @@ linkcmd::OpenResult CHyperLink::OpenUrl(const QString& target)
     const auto handler = linkcmd::FindHandler(QStringLiteral("text/html"));
     if (!handler)
         return linkcmd::OpenResult::NoAssoc;
-    return linkcmd::RunHandler(*handler, target);
+    QString program;
+    QStringList args;
+    const linkcmd::OpenResult r = linkcmd::PrepareHandler(*handler, target, program, args);
+    if (r != linkcmd::OpenResult::Ok)
+        return r;
+    return StartWatched(program, args, HandlerFailure) ? linkcmd::OpenResult::Ok : linkcmd::OpenResult::AccessDenied;
 }
 
 int CHyperLink::RunningLaunchers()

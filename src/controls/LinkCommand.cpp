@@ -371,16 +371,15 @@ OpenResult BuildCommand(const DesktopEntry& entry, const QString& target, QStrin
     return OpenResult::Ok;
 }
 
-OpenResult RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid)
+OpenResult PrepareHandler(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args)
 {
-    QString program;
-    QStringList args;
-    const OpenResult r = BuildCommand(entry, target, program, args);
+    QString name;
+    const OpenResult r = BuildCommand(entry, target, name, args);
     if (r != OpenResult::Ok)
         return r;
-    QString path = program;
-    if (!program.contains(QLatin1Char('/'))) {
-        path = QStandardPaths::findExecutable(program);
+    QString path = name;
+    if (!name.contains(QLatin1Char('/'))) {
+        path = QStandardPaths::findExecutable(name);
         if (path.isEmpty())
             return OpenResult::FileNotFound;
     }
@@ -389,6 +388,17 @@ OpenResult RunHandler(const DesktopEntry& entry, const QString& target, qint64* 
         return OpenResult::FileNotFound;
     if (!fi.isFile() || !fi.isExecutable())
         return OpenResult::AccessDenied;
+    program = path;
+    return OpenResult::Ok;
+}
+
+OpenResult RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid)
+{
+    QString path;
+    QStringList args;
+    const OpenResult r = PrepareHandler(entry, target, path, args);
+    if (r != OpenResult::Ok)
+        return r;
     qint64 started = 0;
     if (!QProcess::startDetached(path, args, QString(), &started))
         return OpenResult::AccessDenied;

@@ -55,6 +55,10 @@ bool SplitCommand(const QString& command, QStringList& argv, const DesktopEntry*
 // argument. `program` and `args` are set on success.
 OpenResult BuildCommand(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args);
 
+// Builds the command and finds its program: `program` becomes the program's
+// path, checked to be an executable file.
+OpenResult PrepareHandler(const DesktopEntry& entry, const QString& target, QString& program, QStringList& args);
+
 // Builds the command and starts it detached. `pid` receives the started
 // process's id.
 OpenResult RunHandler(const DesktopEntry& entry, const QString& target, qint64* pid = nullptr);

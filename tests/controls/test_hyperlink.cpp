@@ -301,11 +301,15 @@ protected:
               "#!/bin/sh\necho \"$1\" > '" + Marker().toUtf8() + "'\nexit " + QByteArray::number(exitCode) + "\n",
               true);
     }
-    void RegisterBrowser()
+    void RegisterBrowser(int exitCode = 0)
     {
-        // The browser itself is never started here: the launcher stands for it.
-        Write("applications/web.desktop", "[Desktop Entry]\nType=Application\nName=Web\nExec=/bin/true %u\n");
-        Write("mimeapps.list", "[Default Applications]\nx-scheme-handler/http=web.desktop;\ntext/html=web.desktop;\n");
+        // The registered program is the launcher script too: it stands for a
+        // browser or mail program and records that it ran.
+        Write("applications/web.desktop",
+              "[Desktop Entry]\nType=Application\nName=Web\nExec=" + dir.path().toUtf8() + "/bin/xdg-open %u\n");
+        Write("mimeapps.list", "[Default Applications]\nx-scheme-handler/http=web.desktop;\n"
+                               "x-scheme-handler/mailto=web.desktop;\ntext/html=web.desktop;\n");
+        Launcher(exitCode);
     }
     void Write(const QString& rel, const QByteArray& text, bool executable = false)
     {
@@ -324,24 +328,34 @@ protected:
 TEST_F(DesktopLinkTest, LauncherFailureFoundLaterIsStillReported)
 {
     struct Case {
+        const char* url;
+        bool emptyPath; // no launcher can be found: the registered program is run itself
         int exitCode;
         const char* message; // empty: opened
     };
+    const char* noAssoc = "Can't open link:\n\nThere is no application associated\nwith the given filename extension.";
+    const char* unknown = "Can't open link:\n\nThe filename association is\nincomplete or invalid.";
     const Case cases[] = {
-        {3, "Can't open link:\n\nThere is no application associated\nwith the given filename extension."},
-        {2, "Can't open link:\n\nThe specified file was not found."},
-        {0, ""},
+        {"http://b.example/", false, 3, noAssoc},
+        {"http://b.example/", false, 2, "Can't open link:\n\nThe specified file was not found."},
+        {"http://b.example/", false, 0, ""},
+        {"mailto:someone@example.com", false, 1, unknown},
+        {"mailto:someone@example.com", false, 0, ""},
+        {"http://b.example/", true, 1, unknown},
+        {"mailto:someone@example.com", true, 1, unknown},
+        {"mailto:someone@example.com", true, 0, ""},
     };
-    RegisterBrowser();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.exitCode);
+        SCOPED_TRACE(testing::Message() << c.url << " empty PATH " << c.emptyPath << " exit " << c.exitCode);
         messages.clear();
         QFile::remove(Marker());
-        Launcher(c.exitCode);
-        CHyperLink* l = Make("Visit Us", "http://b.example/");
+        RegisterBrowser(c.exitCode);
+        qputenv("PATH", c.emptyPath ? QByteArray() : (dir.path() + "/bin:" + QString::fromUtf8(savedPath)).toUtf8());
+        CHyperLink* l = Make("Visit Us", c.url);
         QTest::keyClick(l, Qt::Key_Space);
         ASSERT_TRUE(QTest::qWaitFor([] { return CHyperLink::RunningLaunchers() == 0; }, 20000));
-        EXPECT_TRUE(QFile::exists(Marker()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Marker()); }, 20000));
+        QApplication::processEvents();
         if (*c.message) {
             ASSERT_EQ(messages.size(), 1);
             EXPECT_EQ(messages[0], c.message);
