@@ -157,8 +157,20 @@ QStringList CLabelTextFrm::AvailableFontFamilies() const
 bool CLabelTextFrm::UpdateData(bool bSaveAndValidate)
 {
     ddx::Exchange dx(bSaveAndValidate);
-    if (!m_bTextTooLong)
+    if (!m_bTextTooLong) {
+        // Showing the text again (after an undo, say) would put the caret at the
+        // start: keep it where the text stays the same, at most where it changed.
+        const QString before = bSaveAndValidate ? QString() : m_editText->toPlainText();
+        const int caret = m_editText->textCursor().position();
         dx.Text(m_editText, m_strLabelText);
+        if (!bSaveAndValidate) {
+            const QString after = m_editText->toPlainText();
+            const auto differ = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+            QTextCursor cursor = m_editText->textCursor();
+            cursor.setPosition(std::min(caret, int(differ.second - after.begin())));
+            m_editText->setTextCursor(cursor);
+        }
+    }
     dx.Check(m_chkBold, m_bBold);
     dx.Check(m_chkItalic, m_bItalic);
     dx.Check(m_chkStrikeOut, m_bStrikeOut);
