@@ -204,7 +204,10 @@ void CMainFrame::CreateActions()
     connect(Action(ID_FILE_PRINT_PREVIEW), &QAction::triggered, view, &CSleevixView::OnFilePrintPreview);
     connect(Action(ID_FILE_PRINT_SHEET), &QAction::triggered, this, [this] {
         CPrintSheetDlg dlg(*m_pDocument, this);
+        if (m_lastSheet)
+            dlg.Restore(*m_lastSheet);
         dlg.exec();
+        m_lastSheet = dlg.Saved();
     });
 
     connect(Action(ID_EDIT_UNDO), &QAction::triggered, this, [this] { m_pDocument->Undo(); });

@@ -2,6 +2,7 @@
 // The main window: menu, the main and zoom toolbars stacked at the top with the
 // zoom list inside the second, the status bar with its key indicators, the
 // property-page bar docked on the left and the label view in the rest.
+#include "app/PrintSheetDlg.h"
 #include "view/SleevixView.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class CHiColorToolBar;
 class CFormView;
@@ -120,6 +122,8 @@ private:
 
     CSleevixDoc* m_pDocument;
     QHash<int, QAction*> m_actions;
+    // The last Print Sheet, shown again when the dialog is reopened.
+    std::optional<CPrintSheetDlg::Sheet> m_lastSheet;
 
     QComboBox* m_wndZoomCombo = nullptr;
     QFont m_fontZoomCombo;

@@ -388,6 +388,29 @@ sheet::LayoutOptions CPrintSheetDlg::Options() const
     return o;
 }
 
+CPrintSheetDlg::Sheet CPrintSheetDlg::Saved() const
+{
+    return {m_entries, m_paper->currentIndex(), m_landscape->isChecked(), Options(), m_list->currentRow()};
+}
+
+void CPrintSheetDlg::Restore(const Sheet& saved)
+{
+    m_entries = saved.entries;
+    {
+        // One layout for the whole sheet, not one per option.
+        const QSignalBlocker blocks[] = {QSignalBlocker(m_paper),  QSignalBlocker(m_landscape),
+                                         QSignalBlocker(m_margin), QSignalBlocker(m_gap),
+                                         QSignalBlocker(m_marks),  QSignalBlocker(m_rotate)};
+        m_paper->setCurrentIndex(saved.paper);
+        m_landscape->setChecked(saved.landscape);
+        m_margin->setValue(saved.options.marginMm);
+        m_gap->setValue(saved.options.gapMm);
+        m_marks->setChecked(saved.options.cropMarks);
+        m_rotate->setChecked(saved.options.allowRotation);
+    }
+    RefreshList(saved.selected);
+}
+
 QString CPrintSheetDlg::ListText(const Entry& e) const
 {
     return QStringLiteral("%1  x %2").arg(e.title).arg(e.copies);

@@ -37,6 +37,16 @@ public:
         int copies = 1;
     };
     const std::vector<Entry>& Entries() const { return m_entries; }
+    // What the dialog holds, so that the window can show it again next time.
+    struct Sheet {
+        std::vector<Entry> entries;
+        int paper = 0;
+        bool landscape = false;
+        sheet::LayoutOptions options;
+        int selected = 0;
+    };
+    Sheet Saved() const;
+    void Restore(const Sheet& saved);
     const sheet::SheetLayout& Layout() const { return m_layout; }
     sheet::PaperChoice Paper() const;
     sheet::LayoutOptions Options() const;
