@@ -3,6 +3,7 @@
 // and Fit to Window, dropped files, the page bar toggle and the shortcuts.
 #include "app/HiColorToolBar.h"
 #include "app/MainFrame.h"
+#include "app/PrintSheetDlg.h"
 #include "app/ShellDialogs.h"
 #include "app/SleevixApp.h"
 #include "controls/FlatComboBox.h"
@@ -22,21 +23,27 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -274,6 +281,97 @@ TEST_F(EditingFixture, TypingIsOneStepAndTheWindowUndoesItFromTheField)
     EXPECT_EQ(doc->Data().m_strText, "Side A");
     Press(edit, Qt::Key_Y);
     EXPECT_EQ(doc->Data().m_strText, "Side AB");
+}
+
+TEST_F(EditingFixture, UndoInTheTextBoxLeavesTheCaretWhereTheChangeWas)
+{
+    Show();
+    doc->History().SetClock([] { return std::int64_t(5000); });
+    auto* page = ShowPage<CLabelTextFrm>(3);
+    ASSERT_NE(page, nullptr);
+    QPlainTextEdit* edit = page->findChild<QPlainTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, "Side A");
+    view->setFocus();
+    edit->setFocus();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(4);
+    edit->setTextCursor(cursor);
+    QTest::keyClicks(edit, "XY");
+    ASSERT_EQ(doc->Data().m_strText, "SideXY A");
+    ASSERT_EQ(edit->textCursor().position(), 6);
+
+    // The caret after the change goes back to where the change was.
+    Press(edit, Qt::Key_Z);
+    EXPECT_EQ(edit->toPlainText(), "Side A");
+    EXPECT_EQ(edit->textCursor().position(), 4);
+
+    // A caret before the change stays where it is.
+    cursor.setPosition(2);
+    edit->setTextCursor(cursor);
+    Press(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->toPlainText(), "SideXY A");
+    EXPECT_EQ(edit->textCursor().position(), 2);
+
+    // The document's own Undo, from outside the box, does the same.
+    cursor.setPosition(8);
+    edit->setTextCursor(cursor);
+    doc->Undo();
+    EXPECT_EQ(edit->toPlainText(), "Side A");
+    EXPECT_EQ(edit->textCursor().position(), 4);
+}
+
+TEST_F(EditingFixture, PrintSheetShowsTheLastSheetWhenReopened)
+{
+    Show();
+    const QString other = dir.filePath("back.slx");
+    {
+        CSleevixDoc back;
+        back.OnNewDocument();
+        SetUpFields(back)->m_nLabelType = 3;
+        ASSERT_TRUE(back.WriteFile(other, nullptr));
+    }
+    // The dialog is modal: each step runs once it is up, then closes it.
+    const auto inSheet = [this](const std::function<void(CPrintSheetDlg&)>& step) {
+        bool ran = false;
+        QTimer::singleShot(0, frame, [&] {
+            auto* dlg = qobject_cast<CPrintSheetDlg*>(QApplication::activeModalWidget());
+            if (dlg) {
+                step(*dlg);
+                ran = true;
+                dlg->reject();
+            }
+        });
+        frame->Action(ID_FILE_PRINT_SHEET)->trigger();
+        EXPECT_TRUE(ran);
+    };
+    inSheet([&](CPrintSheetDlg& dlg) {
+        dlg.m_chooseDocuments = [&] { return QStringList{other}; };
+        dlg.OnAdd();
+        dlg.CopiesBox()->setValue(3);
+        dlg.PaperBox()->setCurrentIndex(1);
+        dlg.LandscapeBox()->setChecked(true);
+        dlg.MarginBox()->setValue(6.5);
+        dlg.GapBox()->setValue(2.0);
+        dlg.MarksBox()->setChecked(true);
+    });
+    inSheet([&](CPrintSheetDlg& dlg) {
+        ASSERT_EQ(dlg.Entries().size(), 2u);
+        EXPECT_EQ(dlg.Entries()[1].doc->m_nLabelType, 3);
+        EXPECT_EQ(dlg.Entries()[1].copies, 3);
+        EXPECT_EQ(dlg.List()->count(), 2);
+        EXPECT_EQ(dlg.SelectedRow(), 1);
+        EXPECT_EQ(dlg.CopiesBox()->value(), 3);
+        EXPECT_EQ(dlg.PaperBox()->currentIndex(), 1);
+        EXPECT_TRUE(dlg.LandscapeBox()->isChecked());
+        EXPECT_EQ(dlg.MarginBox()->value(), 6.5);
+        EXPECT_EQ(dlg.GapBox()->value(), 2.0);
+        EXPECT_TRUE(dlg.MarksBox()->isChecked());
+        // The layout is that of the sheet shown, not of the defaults.
+        EXPECT_EQ(dlg.Options().marginMm, 6.5);
+        EXPECT_TRUE(dlg.Paper().landscape);
+    });
 }
 
 TEST_F(EditingFixture, LabelTypeAndPlacementUndoWithTheirControlsAndDrawing)
