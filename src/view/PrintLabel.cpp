@@ -49,18 +49,21 @@ bool PrintLabelToPdfFile(const CLabelData& doc, QPrinter& printer, QString* erro
 
 } // namespace
 
+QString PrinterStartFailure(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return QStringLiteral("Cannot write the file %1.").arg(printer.outputFileName());
+    return QStringLiteral("The printer could not be started.");
+}
+
 bool PrintLabel(const CLabelData& doc, QPrinter& printer, QString* error)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return PrintLabelToPdfFile(doc, printer, error);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        if (error) {
-            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-                *error = QStringLiteral("Cannot write the file %1.").arg(printer.outputFileName());
-            else
-                *error = QStringLiteral("The printer could not be started.");
-        }
+        if (error)
+            *error = PrinterStartFailure(printer);
         return false;
     }
     const QSize printable = printer.pageRect(QPrinter::DevicePixel).size().toSize();

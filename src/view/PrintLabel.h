@@ -16,6 +16,9 @@ void DrawPrintedLabel(const CLabelData& doc, QPainter& painter, int dpiX, int dp
 // Prints the one page on printer. False, with *error set to a message for the
 // user, when the printer (or the output file) can't be started.
 bool PrintLabel(const CLabelData& doc, QPrinter& printer, QString* error);
+// The message for a printer whose painting could not begin: a PDF file that
+// cannot be written names the file.
+QString PrinterStartFailure(const QPrinter& printer);
 
 // The default printer's resolution; false (and nothing written) when the system
 // has no default printer.

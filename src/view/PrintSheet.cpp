@@ -1,4 +1,5 @@
 #include "view/PrintSheet.h"
+#include "view/PrintLabel.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -22,12 +23,8 @@ bool PrintSheet(const SheetLayout& layout, const PaperChoice& paper, const DocFo
     printer.setPageLayout(SheetPageLayout(paper));
     QPainter painter;
     if (!painter.begin(&printer)) {
-        if (error) {
-            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-                *error = QStringLiteral("Cannot write the file %1.").arg(printer.outputFileName());
-            else
-                *error = QStringLiteral("The printer could not be started.");
-        }
+        if (error)
+            *error = PrinterStartFailure(printer);
         return false;
     }
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
