@@ -86,6 +86,9 @@ void CSleevixView::OnInitialUpdate()
     // A label larger than the window opens with its centre in the middle.
     horizontalScrollBar()->setValue(horizontalScrollBar()->maximum() / 2);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum() / 2);
+    // The window may still take its size (opened before it is shown): the
+    // centre is kept from the size it was centred for.
+    m_sizeViewport = viewport()->size();
     int dpiX = 0;
     int dpiY = 0;
     if (QueryDefaultPrinterDpi(&dpiX, &dpiY))

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -87,6 +88,24 @@ TEST_F(ViewWindow, ALabelLargerThanTheWindowOpensCentred)
     const QPointF off = CentreOffset();
     EXPECT_LE(std::abs(off.x()), 2.0);
     EXPECT_LE(std::abs(off.y()), 2.0);
+}
+
+TEST_F(ViewWindow, ALabelOpenedBeforeTheWindowIsShownOpensCentred)
+{
+    // Opened before the window is shown and laid out, as at start-up: once it
+    // has its size the scroll bars are at their middle.
+    CSleevixView fresh(&doc);
+    fresh.SetHost(&host);
+    SetUpFields(doc)->m_dZoom = 3.0;
+    fresh.OnInitialUpdate();
+    fresh.resize(600, 560);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QApplication::processEvents();
+    for (const QScrollBar* bar : {fresh.horizontalScrollBar(), fresh.verticalScrollBar()}) {
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_LE(std::abs(bar->value() - bar->maximum() / 2), 1);
+    }
 }
 
 TEST_F(ViewWindow, EveryZoomCommandKeepsThePointAtTheCentre)
