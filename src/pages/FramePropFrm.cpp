@@ -19,6 +19,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -60,6 +62,38 @@ bool TypedSizeInRange(const CFlatEdit* edit)
     int mm = 0;
     return edit->LineEdit()->hasAcceptableInput() && ddx::ParseInt(edit->LineEdit()->text(), mm) && SizeInRange(mm);
 }
+
+// A diameter as typed: millimetres with at most one decimal, in tenths. Four
+// digits are more than any disc needs, so the tenths always fit.
+const QRegularExpression& DiameterPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,4})(?:\\.([0-9]))?$"));
+    return re;
+}
+
+bool ParseDiameter(const QString& text, std::int32_t& tenths)
+{
+    const QRegularExpressionMatch m = DiameterPattern().match(text);
+    if (!m.hasMatch())
+        return false;
+    tenths = m.captured(1).toInt() * 10 + (m.captured(2).isEmpty() ? 0 : m.captured(2).toInt());
+    return true;
+}
+
+QString DiameterText(std::int32_t tenths)
+{
+    return QString::number(tenths / 10.0, 'f', 1);
+}
+
+// The preset row of a diameter pair, or -1.
+int DiscPresetIndex(std::int32_t outer, std::int32_t hole)
+{
+    for (std::size_t i = 0; i < kDiscPresets.size(); ++i) {
+        if (kDiscPresets[i].outer == outer && kDiscPresets[i].hole == hole)
+            return int(i);
+    }
+    return -1;
+}
 } // namespace
 
 CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc, parent)
@@ -79,6 +113,15 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     }
     m_chkRoundFrame = TemplateControl<QAbstractButton>(w, IDC_ROUND_FRAME);
     m_btnFrameColor = TemplateControl<CHoverButton>(w, IDC_FRAME_COLOR);
+    m_cboDiscSize = TemplateControl<CFlatComboBox>(w, IDC_DISC_SIZE);
+    {
+        const QSignalBlocker block(m_cboDiscSize);
+        for (const DiscPreset& preset : kDiscPresets)
+            m_cboDiscSize->addItem(QString::fromLatin1(preset.name));
+    }
+    m_cboDiscSize->hide();
+    m_lblWidth = TemplateControl<QLabel>(w, IDC_LABEL_WIDTH_TEXT);
+    m_lblHeight = TemplateControl<QLabel>(w, IDC_LABEL_HEIGHT_TEXT);
 
     // The frame lists take the room from their labels' text to the group's
     // edge: at the template's width "3 pt - Semi-bold" does not fit.
@@ -135,22 +178,38 @@ CFramePropFrm::CFramePropFrm(CSleevixDoc* doc, QWidget* parent) : CFormView(doc,
     OnSelChange(m_cboFrameWidth, this, [this] { OnSelchangeFrameWidth(); });
     OnSelChange(m_cboLineCount, this, [this] { OnSelchangeLineCount(); });
     OnSelChange(m_cboLineStyle, this, [this] { OnSelchangeLineStyle(); });
+    OnSelChange(m_cboDiscSize, this, [this] { OnSelchangeDiscSize(); });
     connect(m_chkRoundFrame, &QAbstractButton::clicked, this, [this] { OnRoundFrame(); });
     // The size fields take digits and a leading minus as they are typed; an
     // empty field, a lone minus or a size no label may have is a number still
     // being typed: never stored, and refused only when the field is left.
     for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
         edit->LineEdit()->setValidator(new CIntegerValidator(kMinTypedMm, kMaxTypedMm, edit->LineEdit()));
+        // A disc's diameters: digits and one decimal as typed.
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,4}(\\.[0-9]?)?$")),
+                                        edit->LineEdit());
         edit->LineEdit()->installEventFilter(this);
     }
     connect(m_editHeight->LineEdit(), &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange() && TypedSizeInRange(m_editHeight))
+        if (ddx::InExchange())
+            return;
+        if (!m_bDiscFields && TypedSizeInRange(m_editHeight))
             OnChangeHeight();
     });
     connect(m_editWidth->LineEdit(), &QLineEdit::textChanged, this, [this] {
-        if (!ddx::InExchange() && TypedSizeInRange(m_editWidth))
+        if (ddx::InExchange())
+            return;
+        if (!m_bDiscFields && TypedSizeInRange(m_editWidth))
             OnChangeWidth();
     });
+    // A diameter is stored when it is entered: on the way to a longer one a
+    // typed prefix may be a size the user does not want (11 of 112).
+    for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
+        connect(edit->LineEdit(), &QLineEdit::returnPressed, this, [this, edit] {
+            if (m_bDiscFields)
+                OnChangeDiameter(edit);
+        });
+    }
     connect(m_btnFrameColor, &QAbstractButton::clicked, this, [this] { OnFrameColor(); });
 }
 
@@ -192,6 +251,15 @@ bool CFramePropFrm::UpdateData(bool bSaveAndValidate)
     dx.ListIndex(m_cboFrameWidth, m_nFrameWidthIndex);
     dx.ListIndex(m_cboLineCount, m_nLineCountIndex);
     dx.ListIndex(m_cboLineStyle, m_nLineStyleIndex);
+    if (m_bDiscFields) {
+        // A disc's diameters are stored as they are typed, never read back here.
+        if (!bSaveAndValidate) {
+            const CLabelData& d = GetDocument()->Data();
+            m_editWidth->LineEdit()->setText(DiameterText(d.m_nDiscDiameter));
+            m_editHeight->LineEdit()->setText(DiameterText(d.m_nHoleDiameter));
+        }
+        return true;
+    }
     // Height before width: a bad height leaves the width unread.
     if (!ExchangeSize(dx, m_editHeight, m_nHeightMm)) {
         m_failedField = Field::Height;
@@ -215,12 +283,86 @@ void CFramePropFrm::ShowLabelType()
     m_nWidthMm = d.m_nLabelWidth / 10;
     m_nHeightMm = d.m_nLabelHeight / 10;
     LoadFrameMembers();
-    UpdateData(false);
     const LabelType* type = FindLabelType(d.m_nLabelType);
+    const bool disc = type && type->disc;
+    ShowDiscFields(disc);
+    UpdateData(false);
     const bool custom = type && type->freeSize;
-    m_editWidth->setEnabled(custom);
-    m_editHeight->setEnabled(custom);
+    m_editWidth->setEnabled(custom || disc);
+    m_editHeight->setEnabled(custom || disc);
     SyncFrameControls();
+}
+
+void CFramePropFrm::ShowDiscFields(bool disc)
+{
+    const CLabelData& d = GetDocument()->Data();
+    {
+        const QSignalBlocker block(m_cboDiscSize);
+        m_cboDiscSize->setCurrentIndex(disc ? DiscPresetIndex(d.m_nDiscDiameter, d.m_nHoleDiameter) : -1);
+    }
+    m_cboDiscSize->setVisible(disc);
+    if (disc == m_bDiscFields)
+        return;
+    m_bDiscFields = disc;
+    m_lblWidth->setText(disc ? QStringLiteral("Outer (mm):") : QStringLiteral("Width (mm):"));
+    m_lblHeight->setText(disc ? QStringLiteral("Hole (mm):") : QStringLiteral("Height (mm):"));
+    for (CFlatEdit* edit : {m_editWidth, m_editHeight}) {
+        QLineEdit* line = edit->LineEdit();
+        if (disc)
+            line->setValidator(line->findChild<QRegularExpressionValidator*>());
+        else
+            line->setValidator(line->findChild<CIntegerValidator*>());
+    }
+}
+
+void CFramePropFrm::OnSelchangeDiscSize()
+{
+    const int index = m_cboDiscSize->currentIndex();
+    if (index < 0 || index >= int(kDiscPresets.size()))
+        return;
+    {
+        DocEdit edit(this);
+        if (!edit)
+            return;
+        CLabelData& d = edit.Data();
+        d.m_nDiscDiameter = kDiscPresets[std::size_t(index)].outer;
+        d.m_nHoleDiameter = kDiscPresets[std::size_t(index)].hole;
+        AppliedLabelSize(d, d.m_nLabelWidth, d.m_nLabelHeight);
+    }
+    ShowLabelType();
+}
+
+void CFramePropFrm::OnChangeDiameter(CFlatEdit* field)
+{
+    const bool outerField = field == m_editWidth;
+    const CLabelData& now = GetDocument()->Data();
+    std::int32_t outer = now.m_nDiscDiameter;
+    std::int32_t hole = now.m_nHoleDiameter;
+    std::int32_t typed = 0;
+    const bool number = ParseDiameter(field->LineEdit()->text(), typed);
+    (outerField ? outer : hole) = typed;
+    if (number && ValidDiscSize(outer, hole)) {
+        {
+            DocEdit edit(this, DocEdit::Needs::LabelView,
+                         outerField ? QStringLiteral("discDiameter") : QStringLiteral("holeDiameter"));
+            if (!edit)
+                return;
+            CLabelData& d = edit.Data();
+            d.m_nDiscDiameter = outer;
+            d.m_nHoleDiameter = hole;
+            AppliedLabelSize(d, d.m_nLabelWidth, d.m_nLabelHeight);
+        }
+        const QSignalBlocker block(m_cboDiscSize);
+        m_cboDiscSize->setCurrentIndex(DiscPresetIndex(outer, hole));
+        return;
+    }
+    // The range follows the other diameter: the ring is at least 10 mm wide.
+    const std::int32_t lo = outerField ? std::max(kMinDiscDiameter, now.m_nHoleDiameter + kMinDiscRing) : 0;
+    const std::int32_t hi = outerField ? kMaxDiscDiameter : now.m_nDiscDiameter - kMinDiscRing;
+    ddx::ShowWarning(field, QStringLiteral("Please enter a number between %1 and %2 with at most one decimal.")
+                                .arg(DiameterText(lo), DiameterText(hi)));
+    field->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(field->LineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 void CFramePropFrm::OnSelchangeLabelType()
@@ -344,7 +486,12 @@ bool CFramePropFrm::eventFilter(QObject* watched, QEvent* event)
         CFlatEdit* edit = watched == m_editWidth->LineEdit() ? m_editWidth : m_editHeight;
         // Only when the user moves on, not when a menu or another window opens.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && edit->isEnabled() &&
-            !TypedSizeInRange(edit)) {
+            m_bDiscFields) {
+            m_bCheckingSize = true;
+            OnChangeDiameter(edit);
+            m_bCheckingSize = false;
+        } else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && edit->isEnabled() &&
+                   !TypedSizeInRange(edit)) {
             m_bCheckingSize = true;
             if (edit == m_editWidth)
                 OnChangeWidth();

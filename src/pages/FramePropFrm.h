@@ -8,6 +8,7 @@ class CFlatEdit;
 class CHoverButton;
 class CSleevixView;
 class QAbstractButton;
+class QLabel;
 namespace ddx {
 class Exchange;
 }
@@ -36,6 +37,7 @@ public:
     void OnChangeHeight();
     void OnChangeWidth();
     void OnFrameColor();
+    void OnSelchangeDiscSize();
 
     CFlatComboBox* m_cboLineStyle = nullptr;
     CFlatComboBox* m_cboFrameWidth = nullptr;
@@ -50,6 +52,11 @@ public:
     int m_nHeightMm = 0;
     int m_nWidthMm = 0;
     CHoverButton* m_btnFrameColor = nullptr;
+    // For a disc the size edits take the outer and hole diameters in
+    // millimetres with one decimal, and the list offers the common sizes.
+    CFlatComboBox* m_cboDiscSize = nullptr;
+    QLabel* m_lblWidth = nullptr;
+    QLabel* m_lblHeight = nullptr;
 
 protected:
     void OnDocumentRestored() override;
@@ -67,9 +74,15 @@ private:
     // A size read from the edit is one a label may have; else says so, with the
     // range, and gives the edit the focus.
     bool SizeAccepted(CFlatEdit* edit, int mm);
+    // The size edits as diameters (a disc) or as width and height.
+    void ShowDiscFields(bool disc);
+    // Stores the entered diameter when the pair is one a disc may have; else
+    // says so, with the range, and nothing is stored.
+    void OnChangeDiameter(CFlatEdit* edit);
 
     // The size field at which the last read-back stopped, or None.
     Field m_failedField = Field::None;
     bool m_bCheckingSize = false;
     bool m_bIconsSet = false;
+    bool m_bDiscFields = false;
 };

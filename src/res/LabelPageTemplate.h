@@ -12,6 +12,9 @@ enum : int {
     IDC_LABEL_TYPE = 1006,
     IDC_LABEL_WIDTH = 1007,
     IDC_LABEL_HEIGHT = 1008,
+    IDC_DISC_SIZE = 1009,
+    IDC_LABEL_WIDTH_TEXT = 1010,
+    IDC_LABEL_HEIGHT_TEXT = 1011,
 };
 
 const DlgTemplate& LabelPageTemplate();

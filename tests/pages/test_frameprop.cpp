@@ -115,8 +115,11 @@ TEST_F(LabelPageTest, TheDiscDisablesLinesAndRoundedFrameAndKeepsThem)
     EXPECT_EQ(doc.Data().m_nDiscDiameter, 1170);
     EXPECT_EQ(doc.Data().m_nHoleDiameter, 410);
     EXPECT_EQ(doc.Data().m_nLabelWidth, 1170);
-    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "117");
-    EXPECT_FALSE(page->m_editWidth->isEnabled());
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "117.0");
+    EXPECT_EQ(page->m_editHeight->LineEdit()->text(), "41.0");
+    EXPECT_TRUE(page->m_editWidth->isEnabled());
+    EXPECT_TRUE(page->m_cboDiscSize->isVisibleTo(page.get()));
+    EXPECT_EQ(page->m_cboDiscSize->currentText(), "117 mm, 41 mm hole");
     EXPECT_FALSE(page->m_cboLineCount->isEnabled());
     EXPECT_FALSE(page->m_chkRoundFrame->isEnabled());
     EXPECT_EQ(doc.Data().m_bRoundFrame, 1);
@@ -126,6 +129,113 @@ TEST_F(LabelPageTest, TheDiscDisablesLinesAndRoundedFrameAndKeepsThem)
     EXPECT_EQ(doc.Data().m_nLabelType, 0);
     EXPECT_TRUE(page->m_cboLineCount->isEnabled());
     EXPECT_TRUE(page->m_chkRoundFrame->isEnabled());
+    EXPECT_FALSE(page->m_cboDiscSize->isVisibleTo(page.get()));
+    EXPECT_EQ(page->m_editWidth->LineEdit()->text(), "70");
+}
+
+TEST_F(LabelPageTest, ChoosingADiscSizeSetsBothDiameters)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD/DVD Disc"));
+    const struct {
+        const char* name;
+        int outer;
+        int hole;
+    } cases[] = {
+        {"117 mm full face, 17 mm hole", 1170, 170},
+        {"118 mm, 22 mm hole", 1180, 220},
+        {"116 mm printable disc, 22 mm hub", 1160, 220},
+        {"78 mm mini disc, 41 mm hole", 780, 410},
+        {"117 mm, 41 mm hole", 1170, 410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ChooseText(page->m_cboDiscSize, QString::fromLatin1(c.name)));
+        EXPECT_EQ(doc.Data().m_nDiscDiameter, c.outer);
+        EXPECT_EQ(doc.Data().m_nHoleDiameter, c.hole);
+        // The label is the square around the disc.
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.outer);
+        EXPECT_EQ(doc.Data().m_nLabelHeight, c.outer);
+        EXPECT_EQ(page->m_editWidth->LineEdit()->text(), QString::number(c.outer / 10.0, 'f', 1));
+        EXPECT_EQ(page->m_editHeight->LineEdit()->text(), QString::number(c.hole / 10.0, 'f', 1));
+    }
+    // One undo step per choice.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.Data().m_nDiscDiameter, 780);
+    EXPECT_EQ(page->m_cboDiscSize->currentText(), "78 mm mini disc, 41 mm hole");
+}
+
+TEST_F(LabelPageTest, TypedDiscDiametersAreStoredInTenthsOrRefusedWhenLeft)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD/DVD Disc"));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const struct {
+        bool outerField;
+        const char* typed;
+        const char* message; // empty when accepted
+        int outer;
+        int hole;
+    } cases[] = {
+        {true, "120.5", "", 1205, 410},
+        {true, "300", "", 3000, 410},
+        {true, "19", "Please enter a number between 51.0 and 300.0 with at most one decimal.", 1170, 410},
+        {true, "300.1", "Please enter a number between 51.0 and 300.0 with at most one decimal.", 1170, 410},
+        {true, "51", "", 510, 410},
+        {false, "112", "Please enter a number between 0.0 and 107.0 with at most one decimal.", 1170, 410},
+        {false, "107", "", 1170, 1070},
+        {false, "0", "", 1170, 0},
+        {false, ".", "Please enter a number between 0.0 and 107.0 with at most one decimal.", 1170, 410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        {
+            SetUpFields fields(doc);
+            fields->m_nDiscDiameter = fields->m_nLabelWidth = fields->m_nLabelHeight = 1170;
+            fields->m_nHoleDiameter = 410;
+        }
+        page->OnInitialUpdate();
+        capture.messages.clear();
+        CFlatEdit* field = c.outerField ? page->m_editWidth : page->m_editHeight;
+        CFlatEdit* other = c.outerField ? page->m_editHeight : page->m_editWidth;
+        field->setFocus(Qt::TabFocusReason);
+        field->LineEdit()->selectAll();
+        QTest::keyClick(field->LineEdit(), Qt::Key_Backspace);
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClick(field->LineEdit(), *k);
+            // Nothing is stored while typing.
+            EXPECT_EQ(doc.Data().m_nDiscDiameter, 1170);
+            EXPECT_EQ(doc.Data().m_nHoleDiameter, 410);
+        }
+        EXPECT_EQ(field->LineEdit()->text(), QString::fromLatin1(c.typed));
+        other->setFocus(Qt::TabFocusReason);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(doc.Data().m_nDiscDiameter, c.outer);
+        EXPECT_EQ(doc.Data().m_nHoleDiameter, c.hole);
+        EXPECT_EQ(doc.Data().m_nLabelWidth, c.outer);
+        if (*c.message) {
+            EXPECT_EQ(capture.messages, QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(page->focusWidget(), field->LineEdit());
+        } else {
+            EXPECT_TRUE(capture.messages.isEmpty()) << capture.messages.join(' ').toStdString();
+            EXPECT_EQ(page->focusWidget(), other->LineEdit());
+        }
+    }
+}
+
+TEST_F(LabelPageTest, DiscDiameterFieldsTakeOneDecimalAsTyped)
+{
+    ASSERT_TRUE(ChooseText(page->m_cboLabelType, "CD/DVD Disc"));
+    QLineEdit* outer = page->m_editWidth->LineEdit();
+    outer->setFocus(Qt::TabFocusReason);
+    outer->selectAll();
+    QTest::keyClick(outer, Qt::Key_Backspace);
+    QTest::keyClicks(outer, "12a0.55-");
+    EXPECT_EQ(outer->text(), "120.5");
+    // Stored when entered, not on the way.
+    EXPECT_EQ(doc.Data().m_nDiscDiameter, 1170);
+    QTest::keyClick(outer, Qt::Key_Return);
+    EXPECT_EQ(doc.Data().m_nDiscDiameter, 1205);
+    EXPECT_EQ(doc.Data().m_nLabelHeight, 1205);
 }
 
 TEST_F(LabelPageTest, PresetsOfEveryType)
