@@ -61,8 +61,10 @@ bool HasHandler(const QUrl& url)
 }
 
 // Starts a launcher or a registered program and watches it: a failure found
-// only when it exits beeps and is reported. `exitResult` reads its exit status.
-bool StartWatched(const QString& program, const QStringList& args, linkcmd::OpenResult (*exitResult)(int))
+// only when it exits beeps and is reported against `address`. `exitResult`
+// reads its exit status.
+bool StartWatched(const QString& address, const QString& program, const QStringList& args,
+                  linkcmd::OpenResult (*exitResult)(int))
 {
     // No parent: a launcher still running (it may wait for the browser) is left
     // running when the program exits, rather than killed with it.
@@ -71,15 +73,16 @@ bool StartWatched(const QString& program, const QStringList& args, linkcmd::Open
     process->setArguments(args);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(
-        process, &QProcess::finished, process, [process, exitResult](int code, QProcess::ExitStatus status) {
-            --Launchers();
-            process->deleteLater();
-            if (status == QProcess::NormalExit && code == 0)
-                return;
-            QApplication::beep();
-            CHyperLink::ShowOpenError(linkcmd::ErrorCode(exitResult(status == QProcess::NormalExit ? code : -1)));
-        });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, address, exitResult](int code, QProcess::ExitStatus status) {
+                         --Launchers();
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && code == 0)
+                             return;
+                         QApplication::beep();
+                         CHyperLink::ShowOpenError(
+                             address, linkcmd::ErrorCode(exitResult(status == QProcess::NormalExit ? code : -1)));
+                     });
     process->start();
     if (!process->waitForStarted()) {
         delete process;
@@ -97,14 +100,14 @@ linkcmd::OpenResult HandlerFailure(int)
 
 // Opens the link through the desktop. With the freedesktop launcher its exit
 // status is watched.
-bool DesktopOpen(const QUrl& url)
+bool DesktopOpen(const QString& address, const QUrl& url)
 {
     if (!url.isValid() || !HasHandler(url))
         return false;
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (launcher.isEmpty())
         return QDesktopServices::openUrl(url);
-    return StartWatched(launcher, {url.toString(QUrl::FullyEncoded)}, LauncherFailure);
+    return StartWatched(address, launcher, {url.toString(QUrl::FullyEncoded)}, LauncherFailure);
 }
 
 // Every link on screen, so that new class-wide colours show at once.
@@ -269,7 +272,7 @@ void CHyperLink::FollowLink()
     const linkcmd::OpenResult r = OpenUrl(m_strUrl);
     if (r != linkcmd::OpenResult::Ok) {
         QApplication::beep();
-        ShowOpenError(linkcmd::ErrorCode(r));
+        ShowOpenError(m_strUrl, linkcmd::ErrorCode(r));
         return;
     }
     m_bVisited = true;
@@ -279,7 +282,7 @@ void CHyperLink::FollowLink()
 linkcmd::OpenResult CHyperLink::OpenUrl(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
-    const bool opened = ShellHook() ? ShellHook()(url) : DesktopOpen(url);
+    const bool opened = ShellHook() ? ShellHook()(url) : DesktopOpen(target, url);
     if (opened)
         return linkcmd::OpenResult::Ok;
     // The desktop could not: the program registered for web pages, if any.
@@ -291,7 +294,8 @@ linkcmd::OpenResult CHyperLink::OpenUrl(const QString& target)
     const linkcmd::OpenResult r = linkcmd::PrepareHandler(*handler, target, program, args);
     if (r != linkcmd::OpenResult::Ok)
         return r;
-    return StartWatched(program, args, HandlerFailure) ? linkcmd::OpenResult::Ok : linkcmd::OpenResult::AccessDenied;
+    return StartWatched(target, program, args, HandlerFailure) ? linkcmd::OpenResult::Ok
+                                                               : linkcmd::OpenResult::AccessDenied;
 }
 
 int CHyperLink::RunningLaunchers()
@@ -299,9 +303,10 @@ int CHyperLink::RunningLaunchers()
     return Launchers();
 }
 
-void CHyperLink::ShowOpenError(int code)
+void CHyperLink::ShowOpenError(const QString& address, int code)
 {
-    const QString text = QStringLiteral("Can't open link:\n\n") + linkcmd::ErrorText(code);
+    const QString text =
+        QStringLiteral("Can't open link:\n\n") + address + QStringLiteral("\n\n") + linkcmd::ErrorText(code);
     if (MsgHook()) {
         MsgHook()(text);
         return;

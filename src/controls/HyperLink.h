@@ -56,7 +56,8 @@ public:
     // Opens a target: the desktop first, then the program registered for web
     // pages.
     static linkcmd::OpenResult OpenUrl(const QString& target);
-    static void ShowOpenError(int code);
+    // Tells the user that `address` could not be opened, and why.
+    static void ShowOpenError(const QString& address, int code);
     // Desktop launchers started by OpenUrl that have not yet exited; a launcher
     // that exits with a failure beeps and reports it then.
     static int RunningLaunchers();

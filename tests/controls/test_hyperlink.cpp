@@ -271,11 +271,11 @@ TEST_F(HyperLinkTest, FailureIsReportedAndLeavesTheLinkUnvisited)
     CHyperLink* l = Make("Visit Us", "http://b.example/");
     QTest::keyClick(l, Qt::Key_Space);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0],
-              "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+    EXPECT_EQ(messages[0], "Can't open link:\n\nhttp://b.example/\n\nThere is no application associated\nwith the "
+                           "given filename extension.");
     EXPECT_FALSE(l->m_bVisited);
-    CHyperLink::ShowOpenError(99);
-    EXPECT_EQ(messages[1], "Can't open link:\n\nUnknown Error (99) occurred.");
+    CHyperLink::ShowOpenError("mailto:someone@example.com", 99);
+    EXPECT_EQ(messages[1], "Can't open link:\n\nmailto:someone@example.com\n\nUnknown Error (99) occurred.");
 }
 
 // The desktop's own opener, not the test hook: the launcher is a script in a
@@ -331,13 +331,13 @@ TEST_F(DesktopLinkTest, LauncherFailureFoundLaterIsStillReported)
         const char* url;
         bool emptyPath; // no launcher can be found: the registered program is run itself
         int exitCode;
-        const char* message; // empty: opened
+        const char* reason; // empty: opened
     };
-    const char* noAssoc = "Can't open link:\n\nThere is no application associated\nwith the given filename extension.";
-    const char* unknown = "Can't open link:\n\nThe filename association is\nincomplete or invalid.";
+    const char* noAssoc = "There is no application associated\nwith the given filename extension.";
+    const char* unknown = "The filename association is\nincomplete or invalid.";
     const Case cases[] = {
         {"http://b.example/", false, 3, noAssoc},
-        {"http://b.example/", false, 2, "Can't open link:\n\nThe specified file was not found."},
+        {"http://b.example/", false, 2, "The specified file was not found."},
         {"http://b.example/", false, 0, ""},
         {"mailto:someone@example.com", false, 1, unknown},
         {"mailto:someone@example.com", false, 0, ""},
@@ -356,9 +356,9 @@ TEST_F(DesktopLinkTest, LauncherFailureFoundLaterIsStillReported)
         ASSERT_TRUE(QTest::qWaitFor([] { return CHyperLink::RunningLaunchers() == 0; }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Marker()); }, 20000));
         QApplication::processEvents();
-        if (*c.message) {
+        if (*c.reason) {
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_EQ(messages[0], c.message);
+            EXPECT_EQ(messages[0], QString("Can't open link:\n\n") + c.url + "\n\n" + c.reason);
         } else {
             EXPECT_TRUE(messages.isEmpty());
         }
@@ -375,8 +375,8 @@ TEST_F(DesktopLinkTest, NothingRegisteredFailsAtOnceWithoutStartingTheLauncher)
         CHyperLink* l = Make("Mail Us", url);
         QTest::keyClick(l, Qt::Key_Space);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0],
-                  "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+        EXPECT_EQ(messages[0], QString("Can't open link:\n\n") + url +
+                                   "\n\nThere is no application associated\nwith the given filename extension.");
         EXPECT_FALSE(l->m_bVisited);
         EXPECT_FALSE(QFile::exists(Marker()));
         delete l;
