@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <thread>
 
 // The page as it will print, scaled to the widget: white paper on grey, the
@@ -326,6 +328,13 @@ CPrintSheetDlg::CPrintSheetDlg(const CSleevixDoc& current, QWidget* parent) : QD
         return QFileDialog::getOpenFileName(this, QStringLiteral("Add from Table"), QString(),
                                             QStringLiteral("Tables (*.csv *.tsv *.txt);;All Files (*)"));
     };
+    m_chooseTemplate = [this](const QStringList& items, int selected) {
+        bool ok = false;
+        const QString item =
+            QInputDialog::getItem(this, QStringLiteral("Add from Table"), QStringLiteral("Label the rows start from:"),
+                                  items, selected, false, &ok);
+        return ok ? int(items.indexOf(item)) : -1;
+    };
     m_choosePdf = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), QStringLiteral("sheet.pdf"),
                                             QStringLiteral("PDF Files (*.pdf)"));
@@ -519,13 +528,24 @@ void CPrintSheetDlg::OnAdd()
 
 void CPrintSheetDlg::OnAddFromTable()
 {
-    const int row = std::max(0, m_list->currentRow());
+    int row = std::max(0, m_list->currentRow());
     if (m_entries.empty())
         return;
+    // Every row starts from one label; with more than one label in the list, the user says which.
+    std::set<const CLabelData*> labels;
+    QStringList items;
+    for (const Entry& e : m_entries) {
+        labels.insert(e.doc.get());
+        items << QStringLiteral("%1. %2").arg(items.size() + 1).arg(e.title);
+    }
+    if (labels.size() > 1) {
+        row = m_chooseTemplate(items, row);
+        if (row < 0 || row >= int(m_entries.size()))
+            return;
+    }
     const QString table = m_chooseTable();
     if (table.isEmpty())
         return;
-    // The selected label is the template every row starts from.
     const Entry templ = m_entries[std::size_t(row)];
     std::vector<CLabelData> docs;
     QString error;

@@ -55,6 +55,8 @@ public:
     // The choosers the buttons use; tests replace them.
     std::function<QStringList()> m_chooseDocuments;
     std::function<QString()> m_chooseTable;
+    // Asks which entry a table's rows start from: an index into items, or -1 for Cancel.
+    std::function<int(const QStringList& items, int current)> m_chooseTemplate;
     std::function<QString()> m_choosePdf;
     // Reports an error to the user; tests replace it.
     std::function<void(const QString&)> m_showError;

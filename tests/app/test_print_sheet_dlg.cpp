@@ -41,6 +41,7 @@ protected:
     {
         auto dlg = std::make_unique<CPrintSheetDlg>(m_current);
         dlg->m_showError = [this](const QString& m) { m_errors << m; };
+        dlg->m_chooseTemplate = [](const QStringList&, int current) { return current; };
         return dlg;
     }
     QStringList Titles(const CPrintSheetDlg& dlg) const
@@ -243,6 +244,52 @@ TEST_F(PrintSheetDlg, ExportPdfAndAddFromTable)
     EXPECT_TRUE(m_errors[0].contains(QLatin1String("unknown column \"txt\"")));
     EXPECT_FALSE(m_errors[0].contains(QLatin1String("--help"))) << "the window's words";
     EXPECT_EQ(dlg->Entries().size(), 4u);
+}
+
+TEST_F(PrintSheetDlg, AddFromTableAsksWhichLabelTheRowsStartFrom)
+{
+    auto dlg = Make();
+    dlg->m_chooseDocuments = [this] { return QStringList{m_dir.filePath("back.slx")}; };
+    QTest::mouseClick(Button(*dlg, "Add..."), Qt::LeftButton);
+    ASSERT_EQ(dlg->Entries().size(), 2u);
+    dlg->SelectRow(1); // the back cover is selected, but the rows are to be 70 x 50 labels
+    const QString table = m_dir.filePath("rows.csv");
+    {
+        QFile f(table);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("text\nOne\nTwo\n");
+    }
+    int tables = 0;
+    dlg->m_chooseTable = [&] {
+        ++tables;
+        return table;
+    };
+    QStringList offered;
+    int offeredCurrent = -1;
+    int answer = -1; // Cancel
+    dlg->m_chooseTemplate = [&](const QStringList& items, int current) {
+        offered = items;
+        offeredCurrent = current;
+        return answer;
+    };
+
+    QTest::mouseClick(Button(*dlg, "Add from table..."), Qt::LeftButton);
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered[0].contains(dlg->Entries()[0].title)) << offered[0].toStdString();
+    EXPECT_TRUE(offered[1].contains(QLatin1String("back"))) << offered[1].toStdString();
+    EXPECT_EQ(offeredCurrent, 1) << "the selected entry is the default";
+    EXPECT_EQ(dlg->Entries().size(), 2u) << "Cancel adds nothing";
+    EXPECT_EQ(tables, 0);
+
+    answer = 0;
+    QTest::mouseClick(Button(*dlg, "Add from table..."), Qt::LeftButton);
+    ASSERT_EQ(dlg->Entries().size(), 4u);
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_EQ(dlg->Entries()[i].doc->m_nLabelType, 0) << i;
+        EXPECT_EQ(dlg->Entries()[i].doc->m_crFill, RGB(0, 160, 0)) << i;
+    }
+    EXPECT_EQ(dlg->Entries()[3].doc->m_strText, QStringLiteral("Two"));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
 } // namespace
