@@ -4,6 +4,7 @@
 // --listing N, also a listing of a folder of N empty files.
 //
 //   bench_contents [--files N] [--rounds R] [--listing N] [--keep DIR]
+#include "bench_clock.h"
 #include "contents/ContentsText.h"
 #include "contents/Folder.h"
 #include "contents/MusicFile.h"
@@ -30,9 +31,7 @@ namespace {
 
 double CpuSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID) / 1e3;
 }
 
 double ChildrenCpuSeconds()

@@ -3,6 +3,7 @@
 // view scrolled to the label's middle. Process CPU time per paint (median).
 //
 //   bench_huge_label [--runs N] [METRES...]     (default: 2000 20000 214000)
+#include "bench_clock.h"
 #include "doc/SleevixDoc.h"
 #include "view/SleevixView.h"
 
@@ -39,9 +40,7 @@ private:
 
 double ProcessMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 } // namespace

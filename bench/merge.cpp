@@ -15,6 +15,7 @@
 // The template is a floppy label with a hatched fill, a centred picture (one
 // of two, alternating by row) and two lines of text from the row.
 #include "sheet/Merge.h"
+#include "bench_clock.h"
 #include "doc/SleevixDoc.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetRender.h"
@@ -43,9 +44,7 @@ namespace {
 
 double Now(clockid_t clock)
 {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
+    return BenchClockMs(clock) / 1e3;
 }
 
 // A photo-like picture: smooth shapes with a little grain, about `bytes` as JPEG.

@@ -6,6 +6,7 @@
 //
 //   bench_print_sheet_dlg [--runs N]
 #include "app/PrintSheetDlg.h"
+#include "bench_clock.h"
 #include "doc/SleevixDoc.h"
 
 #include <QApplication>
@@ -29,9 +30,7 @@ namespace {
 
 double ClockMs(clockid_t clock)
 {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return BenchClockMs(clock);
 }
 // The window's thread alone.
 double ThreadMs()

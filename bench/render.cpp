@@ -9,6 +9,7 @@
 // at zoom 1, 4 and 10; (d) a disc with a stretched 4000 x 3000 photo, a hatch
 // and both edge texts at zoom 10, next to the same label as a 117 mm square.
 // --dump writes each case as a PNG.
+#include "bench_clock.h"
 #include "doc/LabelTypes.h"
 #include "doc/SleevixDoc.h"
 #include "platform/PainterDC.h"
@@ -49,9 +50,7 @@ private:
 // work; and on a busy machine wall time is dominated by preemption.
 double ProcessMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 double MedianMs(int runs, const std::function<void()>& before, const std::function<void()>& work)

@@ -10,6 +10,7 @@
 // measured under the same load.
 //
 //   bench_startup [--runs N] [--program PATH-TO-SLEEVIX] [--compare PATH-TO-OTHER-SLEEVIX]
+#include "bench_clock.h"
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -37,9 +38,7 @@ struct Sample {
 
 double NowMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return BenchClockMs(CLOCK_MONOTONIC);
 }
 
 // Runs argv with stdout and stderr sent to /dev/null; returns its times.

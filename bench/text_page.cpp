@@ -5,6 +5,7 @@
 //   bench_text_page [--keys N] [--line CHARS]...
 //
 // Each --line adds a run typing at the end of a text of one line of CHARS.
+#include "bench_clock.h"
 #include "doc/SleevixDoc.h"
 #include "pages/LabelTextFrm.h"
 #include "view/SleevixView.h"
@@ -28,9 +29,7 @@ namespace {
 
 double ClockMs(clockid_t clock)
 {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return BenchClockMs(clock);
 }
 
 long PeakKb()

@@ -25,6 +25,7 @@
 // from one moment to the next, and each ratio is taken at one moment. The
 // ratio is given twice: for the first fill of the cache, and for the refills
 // after the jumps, which take the memory of the thumbnails that left it.
+#include "bench_clock.h"
 #include "pages/ThumbnailWnd.h"
 #include "pictures/Picture.h"
 
@@ -60,17 +61,13 @@ namespace {
 // CPU time of the whole process (every thread), in ms.
 double ProcessCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // CPU time of the calling thread, in ms.
 double ThreadCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    return BenchClockMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double PeakRssMb()

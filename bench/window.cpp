@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/ShellCommand.h"
 #include "app/SleevixApp.h"
+#include "bench_clock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +29,7 @@ namespace {
 
 double CpuSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
+    return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID) / 1e3;
 }
 
 // Prints the process's CPU time at the window's first paint, then quits.
